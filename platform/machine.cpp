@@ -1,0 +1,86 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+Machine* installed = nullptr;
+
+int Offset(int row, int col) { return (row * ScreenCols + col) * 2; }
+}  // namespace
+
+void InstallMachine(Machine& machine) { installed = &machine; }
+
+Machine& TheMachine() {
+    if (installed == nullptr) {
+        std::fputs("tbupgrade: no machine installed\n", stderr);
+        std::abort();
+    }
+    return *installed;
+}
+
+void Machine::SetCursorPosition(uint8_t row, uint8_t col) {
+    cursorRow_ = row;
+    cursorCol_ = col;
+}
+
+void Machine::SetCursorLines(uint8_t start, uint8_t end) {
+    cursorStart_ = start;
+    cursorEnd_ = end;
+}
+
+void Machine::ScrollUp(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+    int lastRow = std::min<int>(bottom, ScreenRows - 1);
+    int lastCol = std::min<int>(right, ScreenCols - 1);
+    if (top > lastRow || left > lastCol) return;
+    int bytes = (lastCol - left + 1) * 2;
+    for (int row = top; row < lastRow; ++row) {
+        std::copy_n(Video.begin() + Offset(row + 1, left), bytes, Video.begin() + Offset(row, left));
+    }
+    BlankRect(static_cast<uint8_t>(lastRow), left, static_cast<uint8_t>(lastRow),
+              static_cast<uint8_t>(lastCol), attr);
+}
+
+void Machine::BlankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+    int lastRow = std::min<int>(bottom, ScreenRows - 1);
+    int lastCol = std::min<int>(right, ScreenCols - 1);
+    for (int row = top; row <= lastRow; ++row) {
+        for (int col = left; col <= lastCol; ++col) {
+            Video[Offset(row, col)] = ' ';
+            Video[Offset(row, col) + 1] = attr;
+        }
+    }
+}
+
+void Machine::WriteBlanks(uint16_t count, uint8_t attr) {
+    int offset = Offset(cursorRow_, cursorCol_);
+    for (int i = 0; i < count && offset < VideoBytes; ++i, offset += 2) {
+        Video[offset] = ' ';
+        Video[offset + 1] = attr;
+    }
+}
+
+uint16_t Machine::EquipmentWord() const {
+    // Bits 4-5: 11 = 80x25 monochrome, 10 = 80x25 colour.
+    return adapter_ == AdapterKind::Monochrome ? 0x0030 : 0x0020;
+}
+
+bool Machine::ReserveMemory(uint32_t bytes) {
+    if (bytes > freeMemory_) return false;
+    freeMemory_ -= bytes;
+    return true;
+}
+
+void Machine::ReleaseMemory(uint32_t bytes) {
+    freeMemory_ = bytes > 0xFFFFFFFFu - freeMemory_ ? 0xFFFFFFFFu : freeMemory_ + bytes;
+}
+
+uint8_t Machine::CrtStatus() {
+    retracePhase_ = !retracePhase_;
+    return retracePhase_ ? 0 : 1;
+}
+
+}  // namespace platform

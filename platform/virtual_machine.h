@@ -1,0 +1,75 @@
+// A machine in memory: keys from a script, a clock that moves only when the
+// program waits or sounds a tone, and a log of what happened. Used by the
+// tests and by tbupgrade-headless.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+// One entry of a key script: a key to type, or a lock key to toggle.
+struct ScriptKey {
+    KeyStroke Stroke;
+    uint8_t ToggleFlags = 0;  // non-zero: toggle these keyboard flags, type nothing
+    std::string Name;         // as written in the log: "a", "{Enter}", "{x20}"
+};
+
+// Parses the key notation ("ab{Enter}{C-P}{x7B}{Caps}"). On an unknown
+// name returns false and sets error.
+bool ParseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, std::string& error);
+
+class VirtualMachine : public Machine {
+public:
+    explicit VirtualMachine(AdapterKind adapter = AdapterKind::Ega);
+
+    void SetKeys(std::vector<ScriptKey> keys);
+    void SetClock(DateTime start);
+    void SetKeyboardFlags(uint8_t flags) { flags_ = flags; }
+    // Called when the program waits for a key and the script is empty, and
+    // by Exit; both end the process. Tests replace them to stay in-process.
+    std::function<void()> OnKeysExhausted;
+    std::function<void(int)> OnExit;
+
+    bool KeyWaiting() override;
+    KeyStroke ReadKey() override;
+    uint8_t KeyboardFlags() override { return flags_; }
+    void IdleWait() override;
+    DateTime Now() override;
+    void Tone(uint16_t hz, uint16_t ms) override;
+    void Wait(uint16_t ms) override;
+    [[noreturn]] void Exit(int code) override;
+
+    // Appends "file OP NAME STATUS" and the like to the event log.
+    void LogEvent(std::string line);
+    const std::vector<std::string>& Events() const { return events_; }
+
+    // The screen as 25 lines of 80 characters (UTF-8, code page 437 glyphs,
+    // 0 and 255 as blanks), and the attributes as 25 lines of 80 two-digit
+    // upper-case hex numbers. Each line ends in "\n".
+    std::string ScreenText() const;
+    std::string AttributeText() const;
+    // One row (0-based) of the screen text, without its line end.
+    std::string Row(int row) const;
+
+private:
+    void Advance(uint32_t ms);
+
+    std::deque<ScriptKey> keys_;
+    uint8_t flags_ = 0;
+    DateTime start_;
+    uint64_t elapsedMs_ = 0;
+    std::vector<std::string> events_;
+};
+
+// The Unicode character of a code page 437 byte, as UTF-8 (0 and 255 give
+// a blank). Shared by both machines.
+const char* Cp437ToUtf8(uint8_t ch);
+
+}  // namespace platform
