@@ -1,0 +1,22 @@
+// File error reporting: the words for a status code, and the check that
+// follows every file operation and ends the run on a failure.
+#pragma once
+
+#include <cstdint>
+
+#include "core/counted_string.h"
+#include "platform/dos.h"
+
+namespace tb {
+
+extern int16_t LastIoStatus;
+extern CountedString<47> IoStatusMessage;
+
+// Sets IoStatusMessage to the text for a status code.
+void IoStatusText(int16_t status);
+// Fetches and clears the pending status into LastIoStatus; on a failure
+// shows the file and the reason, sounds the alarm and ends the run.
+void CheckFile(const platform::DosFile& file);
+[[noreturn]] void FatalStop();
+
+}  // namespace tb

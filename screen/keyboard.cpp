@@ -1,0 +1,154 @@
+#include "screen/keyboard.h"
+
+#include <string>
+
+#include "input/dates.h"
+#include "input/number_format.h"
+#include "platform/machine.h"
+#include "screen/key_hook.h"
+#include "screen/message_lines.h"
+#include "screen/video.h"
+
+namespace tb {
+
+uint8_t Key = 0;
+bool Extended = false;
+bool IsDigit = false;
+uint8_t DigitValue = 0;
+uint8_t UpKey = 0;
+bool ScrollLockOn = false;
+
+namespace {
+
+bool ClockShown = false;
+uint16_t LastHour = 0xFF;
+uint16_t LastMinute = 0xFF;
+uint8_t LastLocks = 0xFF;
+
+// The position and cursor of the interrupted prompt, kept across an idle
+// drawing on the status line.
+struct ScreenContext {
+    uint8_t X;
+    uint8_t Y;
+    uint8_t Shape;
+};
+
+ScreenContext SaveScreenContext() {
+    PushWindow(WholeScreenWindow);
+    ReadCursor();
+    ScreenContext context{WinX, WinY, CursorShape};
+    SetCursorShape(HiddenCursor);
+    return context;
+}
+
+void RestoreScreenContext(const ScreenContext& context) {
+    GotoWin(context.X, context.Y);
+    PopWindow();
+    SetCursorShape(context.Shape);
+}
+
+std::string ClockText(uint8_t hour, uint8_t minute) {
+    std::string text(DayNames[Today.DayOfWeek % 7]);
+    text += ' ';
+    text += DateToText(Today, 2);
+    int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    text += IntToText(static_cast<int16_t>(hour12), ' ', 3);
+    text += ':';
+    text += IntToText(minute, '0', 2);
+    text += hour < 12 ? 'a' : 'p';
+    text += 'm';
+    if (text.size() > 23) text.resize(23);
+    return text;
+}
+
+void DrawClock() {
+    platform::DateTime now = platform::TheMachine().Now();
+    ClockShown = true;
+    if (now.Hour == LastHour && now.Minute == LastMinute) return;
+    GetToday(Today);
+    LastHour = now.Hour;
+    LastMinute = now.Minute;
+    ScreenContext context = SaveScreenContext();
+    GotoWin(58, 23);
+    CurrentAttr = FieldColour;
+    WriteColourText(ClockText(now.Hour, now.Minute));
+    RestoreScreenContext(context);
+}
+
+void EraseClock() {
+    ClockShown = false;
+    ScreenContext context = SaveScreenContext();
+    GotoWin(58, 23);
+    WriteColourText(SeparatorLine.View().substr(0, 23));
+    RestoreScreenContext(context);
+}
+
+template <size_t N>
+void DrawIndicator(uint8_t x, bool on, const CountedString<N>& indicator) {
+    GotoWin(x, 23);
+    if (on) {
+        WriteColourText(indicator.View());
+    } else {
+        IndicatorBlank.SetLength(indicator.Size());
+        WriteColourText(IndicatorBlank.View());
+    }
+}
+
+void DrawLockIndicators() {
+    uint8_t flags = platform::TheMachine().KeyboardFlags();
+    if (flags == LastLocks) return;
+    ScreenContext context = SaveScreenContext();
+    DrawIndicator(39, (flags & platform::CapsLockFlag) != 0, CapsIndicator);
+    DrawIndicator(47, (flags & platform::NumLockFlag) != 0, NumIndicator);
+    ScrollLockOn = (flags & platform::ScrollLockFlag) != 0;
+    DrawIndicator(52, ScrollLockOn, ScrollIndicator);
+    LastLocks = flags;
+    RestoreScreenContext(context);
+}
+
+}  // namespace
+
+void InitKeyboard() {
+    ClockShown = false;
+}
+
+void IdleStep() {
+    if (ClockOn) {
+        DrawClock();
+    } else if (ClockShown) {
+        EraseClock();
+    }
+    DrawLockIndicators();
+}
+
+void GetKey() {
+    platform::Machine& machine = platform::TheMachine();
+    LastLocks = 0xFF;
+    LastMinute = 0xFF;
+    for (;;) {
+        IdleStep();
+        if (machine.KeyWaiting()) break;
+        machine.IdleWait();
+    }
+    platform::KeyStroke stroke = machine.ReadKey();
+    if (stroke.Char == 0 && stroke.Scan != 0) {
+        Key = stroke.Scan < 0x7F ? static_cast<uint8_t>(stroke.Scan + 0x80) : stroke.Scan;
+        Extended = true;
+    } else {
+        Key = stroke.Char;
+        Extended = false;
+    }
+    IsDigit = Key >= '0' && Key <= '9';
+    DigitValue = static_cast<uint8_t>(Key - '0');
+    UpKey = Key >= 'a' && Key <= 'z' ? static_cast<uint8_t>(Key - 32) : Key;
+}
+
+bool ReadYesNo() {
+    do {
+        CallKeyHook();
+    } while (UpKey != Keys::Esc && UpKey != 'N' && UpKey != 'Y');
+    Key = UpKey;
+    return Key == 'Y';
+}
+
+}  // namespace tb

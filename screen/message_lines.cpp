@@ -1,0 +1,154 @@
+#include "screen/message_lines.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "core/colour_text.h"
+#include "screen/key_hook.h"
+#include "screen/video.h"
+
+namespace tb {
+
+ColourScheme Colours = DefaultColourScheme;
+uint8_t FieldColour = DefaultColourScheme.FieldColour;
+uint8_t HintColour = DefaultColourScheme.HintColour;
+
+CountedString<2> NormalSwitch;
+CountedString<2> HighlightSwitch;
+CountedString<95> SeparatorLine;
+CountedString<95> ErrorText;
+CountedString<95> MessageText1;
+CountedString<95> MessageText2;
+
+CountedString<20> EscToExitText;
+CountedString<20> DosExitText;
+CountedString<30> PressAnyKeyText;
+CountedString<20> PleaseWaitText;
+CountedString<25> AreYouSureText;
+CountedString<30> AbortPrintText;
+CountedString<8> CapsIndicator;
+CountedString<8> NumIndicator;
+CountedString<8> ScrollIndicator;
+CountedString<8> IndicatorBlank;
+
+uint16_t CurrentTopic = 0;
+std::array<CountedString<15>, TopicCount> TopicTitles{};
+std::array<uint16_t, TopicStackSize> TopicStack{};
+uint16_t TopicStackTop = 0;
+
+namespace {
+
+constexpr char DoubleLine = '\xCD';
+
+struct Run {
+    uint8_t Attr;
+    std::string_view Text;
+};
+
+// A text made of runs, each led by its colour switch.
+template <size_t N>
+void Compose(CountedString<N>& text, std::initializer_list<Run> runs) {
+    std::string bytes;
+    for (const Run& run : runs) {
+        bytes += ColourSwitch(run.Attr);
+        bytes += run.Text;
+    }
+    text.Assign(bytes);
+}
+
+}  // namespace
+
+void InitMessageLines() {
+    SetColourScheme(DefaultColourScheme, false);
+    CurrentTopic = 0;
+    TopicStack.fill(0);
+    TopicStackTop = 0;
+}
+
+void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
+    Colours = scheme;
+    HighlightSwitch.Assign(ColourSwitch(scheme.Highlight));
+    NormalSwitch.Assign(ColourSwitch(scheme.Normal));
+    FieldColour = scheme.FieldColour;
+    HintColour = scheme.HintColour;
+
+    Compose(EscToExitText, {{scheme.Highlight, "Esc"}, {scheme.Normal, " to exit"}});
+    Compose(DosExitText, {{scheme.Normal, "Return to "}, {scheme.Highlight, "DOS"}});
+    Compose(PressAnyKeyText, {{scheme.Normal, "Press Any Key to Continue"}});
+    Compose(PleaseWaitText, {{scheme.Normal, "* Please Wait *"}});
+    Compose(AreYouSureText, {{scheme.Normal, "Are you sure? "}, {scheme.Highlight, "y/n "}});
+    Compose(AbortPrintText, {{scheme.Normal, "Press "},
+                             {scheme.Normal, "ESC"},
+                             {scheme.Highlight, " to abort print "}});
+
+    // The whole storage is double lines, so that shorter copies taken from
+    // it (the clock eraser, the topic filler) are double lines too.
+    std::fill(SeparatorLine.Chars.begin(), SeparatorLine.Chars.end(),
+              static_cast<uint8_t>(DoubleLine));
+    SeparatorLine.Length = 82;
+    SeparatorLine.Chars[0] = 0;
+    SeparatorLine.Chars[1] = scheme.LineColour;
+    Compose(IndicatorBlank, {{scheme.LineColour, std::string(6, DoubleLine)}});
+
+    Compose(CapsIndicator, {{scheme.CapsColour, "Caps"}});
+    Compose(NumIndicator, {{scheme.NumColour, "Num"}});
+    Compose(ScrollIndicator, {{scheme.ScrollColour, "Scroll"}});
+
+    if (drawNow) {
+        PushWindow(WholeScreenWindow);
+        GotoWin(1, 23);
+        WriteColourText(SeparatorLine.View());
+        PopWindow();
+    }
+}
+
+void ShowMessageLines(std::string_view line1, std::string_view line2) {
+    PushWindow(MessageWindow);
+    uint8_t shape = CursorShape;
+    SetCursorShape(HiddenCursor);
+    GotoWin(1, 1);
+    WriteColourText(line1);
+    ClearToEol();
+    GotoWin(1, 2);
+    WriteColourText(line2);
+    ClearToEol();
+    SetCursorShape(shape);
+    PopWindow();
+}
+
+void ShowErrorAndWait() {
+    ShowMessageLines(ErrorText.View(), PressAnyKeyText.View());
+    CallKeyHook();
+}
+
+void DrawTopicTitle() {
+    ReadCursor();
+    uint8_t x = WinX;
+    uint8_t y = WinY;
+    std::string text = ColourSwitch(HintColour);
+    text += TopicTitles[CurrentTopic].View();
+    std::string_view filler = SeparatorLine.View();
+    for (size_t i = 0; text.size() < 20; ++i) text += filler[i];
+    PushWindow(WholeScreenWindow);
+    GotoWin(2, 23);
+    WriteColourText(text);
+    PopWindow();
+    GotoWin(x, y);
+}
+
+void PushTopic(uint16_t topic) {
+    if (TopicStackTop < TopicStackSize - 1) {
+        ++TopicStackTop;
+        TopicStack[TopicStackTop] = CurrentTopic;
+        CurrentTopic = topic;
+    }
+    DrawTopicTitle();
+}
+
+void PopTopic() {
+    CurrentTopic = TopicStack[TopicStackTop];
+    if (TopicStackTop > 0) --TopicStackTop;
+    DrawTopicTitle();
+}
+
+}  // namespace tb

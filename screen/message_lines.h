@@ -1,0 +1,64 @@
+// The colour scheme, the two message lines (rows 24 and 25), the status line
+// (row 23) with the title of the current topic, and the error line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/counted_string.h"
+
+namespace tb {
+
+struct ColourScheme {
+    uint8_t Normal;
+    uint8_t Highlight;
+    uint8_t LineColour;
+    uint8_t ScrollColour;
+    uint8_t NumColour;
+    uint8_t CapsColour;
+    uint8_t FieldColour;
+    uint8_t HintColour;
+};
+
+constexpr ColourScheme DefaultColourScheme{7, 15, 7, 143, 7, 7, 112, 112};
+
+extern ColourScheme Colours;
+extern uint8_t FieldColour;
+extern uint8_t HintColour;
+
+extern CountedString<2> NormalSwitch;
+extern CountedString<2> HighlightSwitch;
+extern CountedString<95> SeparatorLine;
+extern CountedString<95> ErrorText;
+extern CountedString<95> MessageText1;
+extern CountedString<95> MessageText2;
+
+// Standard prompt texts, recoloured whenever the scheme changes.
+extern CountedString<20> EscToExitText;
+extern CountedString<20> DosExitText;
+extern CountedString<30> PressAnyKeyText;
+extern CountedString<20> PleaseWaitText;
+extern CountedString<25> AreYouSureText;
+extern CountedString<30> AbortPrintText;
+extern CountedString<8> CapsIndicator;
+extern CountedString<8> NumIndicator;
+extern CountedString<8> ScrollIndicator;
+extern CountedString<8> IndicatorBlank;
+
+constexpr int TopicCount = 48;
+constexpr int TopicStackSize = 32;
+extern uint16_t CurrentTopic;
+extern std::array<CountedString<15>, TopicCount> TopicTitles;
+extern std::array<uint16_t, TopicStackSize> TopicStack;
+extern uint16_t TopicStackTop;
+
+void InitMessageLines();
+void SetColourScheme(const ColourScheme& scheme, bool drawNow);
+void ShowMessageLines(std::string_view line1, std::string_view line2);
+void ShowErrorAndWait();
+void PushTopic(uint16_t topic);
+void PopTopic();
+void DrawTopicTitle();
+
+}  // namespace tb

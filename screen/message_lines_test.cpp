@@ -1,0 +1,139 @@
+#include "screen/message_lines.h"
+
+#include <string>
+
+#include "screen/keyboard.h"
+#include "support/machine_fixture.h"
+
+namespace tb {
+namespace {
+
+using MessageLinesTest = testing::MachineFixture;
+
+// Attribute of each visible character of a colour text, in order.
+std::string Shown(std::string_view text, std::string* attrs) {
+    std::string chars;
+    uint8_t attr = 7;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == 0) {
+            attr = static_cast<uint8_t>(text[++i]);
+            continue;
+        }
+        chars += text[i];
+        attrs->push_back(static_cast<char>(attr));
+    }
+    return chars;
+}
+
+TEST_F(MessageLinesTest, StartUpDrawsNothing) {
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(CharAt(22, col), 0);
+    EXPECT_EQ(NormalSwitch.View(), std::string("\0\x07", 2));
+    EXPECT_EQ(HighlightSwitch.View(), std::string("\0\x0F", 2));
+}
+
+TEST_F(MessageLinesTest, SchemeRecoloursSwitchesPromptsAndStatusLine) {
+    SetColourScheme({3, 12, 4, 143, 3, 12, 112, 116}, true);
+    EXPECT_EQ(NormalSwitch.View(), std::string("\0\x03", 2));
+    EXPECT_EQ(HighlightSwitch.View(), std::string("\0\x0C", 2));
+    for (int col = 0; col < 80; ++col) {
+        ASSERT_EQ(CharAt(22, col), 0xCD);
+        ASSERT_EQ(AttrAt(22, col), 4);
+    }
+    struct Case {
+        std::string_view Text;
+        std::string Chars;
+        std::string Attrs;
+    };
+    auto attrs = [](std::initializer_list<std::pair<size_t, int>> runs) {
+        std::string out;
+        for (auto [count, attr] : runs) out += std::string(count, static_cast<char>(attr));
+        return out;
+    };
+    const Case cases[] = {
+        {AreYouSureText.View(), "Are you sure? y/n ", attrs({{14, 3}, {4, 12}})},
+        {AbortPrintText.View(), "Press ESC to abort print ", attrs({{9, 3}, {16, 12}})},
+        {EscToExitText.View(), "Esc to exit", attrs({{3, 12}, {8, 3}})},
+        {DosExitText.View(), "Return to DOS", attrs({{10, 3}, {3, 12}})},
+        {PressAnyKeyText.View(), "Press Any Key to Continue", attrs({{25, 3}})},
+        {PleaseWaitText.View(), "* Please Wait *", attrs({{15, 3}})},
+        {CapsIndicator.View(), "Caps", attrs({{4, 12}})},
+        {NumIndicator.View(), "Num", attrs({{3, 3}})},
+        {ScrollIndicator.View(), "Scroll", attrs({{6, 143}})},
+        {IndicatorBlank.View(), std::string(6, '\xCD'), attrs({{6, 4}})},
+    };
+    for (const Case& c : cases) {
+        std::string shownAttrs;
+        EXPECT_EQ(Shown(c.Text, &shownAttrs), c.Chars);
+        EXPECT_EQ(shownAttrs, c.Attrs) << c.Chars;
+    }
+    EXPECT_EQ(FieldColour, 112);
+    EXPECT_EQ(HintColour, 116);
+}
+
+TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
+    for (int i = 0; i < 160; ++i) {
+        machine->Video[(23 * 80) * 2 + i * 2] = 'x';
+        machine->Video[(23 * 80) * 2 + i * 2 + 1] = 0x70;
+    }
+    SetCursorShape(NormalCursor);
+    std::string line1 = std::string("\0\x0F", 2) + "0123456789";
+    ShowMessageLines(line1, "");
+    EXPECT_EQ(Row(24), "0123456789" + std::string(70, ' '));
+    EXPECT_EQ(AttrAt(23, 0), 15);
+    for (int col = 10; col < 80; ++col) ASSERT_EQ(AttrAt(23, col), 7);
+    EXPECT_EQ(Row(25), std::string(80, ' ')) << "an empty text blanks its line";
+    EXPECT_EQ(machine->CursorRow(), 24);
+    EXPECT_EQ(machine->CursorCol(), 0) << "cursor after line 2's text";
+    EXPECT_EQ(CursorShape, NormalCursor);
+    EXPECT_EQ(CurrentWindow, 0);
+}
+
+TEST_F(MessageLinesTest, TopicTitleCoversSixteenColumns) {
+    SetColourScheme({7, 15, 4, 143, 7, 7, 112, 0x1F}, true);
+    GotoWin(30, 5);
+    DrawTopicTitle();
+    for (int col = 1; col <= 16; ++col) {
+        EXPECT_EQ(CharAt(22, col), 0xCD);
+        EXPECT_EQ(AttrAt(22, col), 4);
+    }
+    EXPECT_EQ(WinX, 30) << "the output position is kept";
+    EXPECT_EQ(WinY, 5);
+
+    TopicTitles[3].Assign("  CALCULATOR   ");
+    TopicTitles[4].Assign("ABCDEFGHIJKLMNO");
+    PushTopic(3);
+    PushTopic(4);
+    EXPECT_EQ(Cells(23, 2, 15), "ABCDEFGHIJKLMNO");
+    for (int col = 1; col <= 15; ++col) EXPECT_EQ(AttrAt(22, col), 0x1F);
+    EXPECT_EQ(CharAt(22, 16), 0xCD);
+    EXPECT_EQ(AttrAt(22, 16), 4);
+    PopTopic();
+    EXPECT_EQ(Cells(23, 2, 15), "  CALCULATOR   ");
+    PopTopic();
+    PopTopic();
+    EXPECT_EQ(CurrentTopic, 0) << "a pop with nothing pushed keeps topic 0";
+    EXPECT_EQ(CharAt(22, 1), 0xCD);
+}
+
+TEST_F(MessageLinesTest, TopicStackIgnoresPushesPastThirtyOne) {
+    for (uint16_t i = 1; i <= 32; ++i) PushTopic(i);
+    EXPECT_EQ(CurrentTopic, 31);
+    EXPECT_EQ(TopicStackTop, 31);
+}
+
+void ReadOneKey() {
+    GetKey();
+}
+
+TEST_F(MessageLinesTest, ErrorLineWaitsForOneKeyAndStays) {
+    KeyHook = ReadOneKey;
+    ErrorText.Assign("Path not found.");
+    Type("ab");
+    ShowErrorAndWait();
+    EXPECT_EQ(Key, 'a');
+    EXPECT_EQ(Row(24).substr(0, 15), "Path not found.");
+    EXPECT_EQ(Row(25).substr(0, 25), "Press Any Key to Continue");
+}
+
+}  // namespace
+}  // namespace tb

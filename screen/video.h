@@ -1,0 +1,82 @@
+// The video layer: colour text written straight into text video memory, the
+// hardware cursor, the speaker, and 32 numbered window rectangles with a
+// stack of window selections.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tb {
+
+struct WindowRect {
+    uint8_t Left;
+    uint8_t Top;
+    uint8_t Right;
+    uint8_t Bottom;
+};
+
+struct CursorLines {
+    uint8_t Start;
+    uint8_t End;
+};
+
+constexpr int WindowCount = 32;
+constexpr int WindowStackSize = 16;
+
+// Window numbers with a fixed use.
+constexpr uint16_t WholeScreenWindow = 0;
+constexpr uint16_t MessageWindow = 1;
+constexpr uint16_t WorkAreaWindow = 6;
+constexpr uint16_t HeadedWorkAreaWindow = 7;
+
+// Cursor shape indices.
+constexpr uint8_t HiddenCursor = 0;
+constexpr uint8_t NormalCursor = 1;
+constexpr uint8_t LargeCursor = 2;
+
+extern uint8_t AdapterKind;  // 0 monochrome, 1 CGA, 2 EGA or better
+extern uint16_t VideoSegment;
+extern uint16_t CrtStatusPort;
+extern bool RetraceWait;
+extern uint8_t CurrentAttr;
+extern uint8_t VideoPage;
+extern std::array<CursorLines, 3> CursorShapes;
+extern uint8_t CursorShape;
+
+extern std::array<WindowRect, WindowCount> WindowTable;
+extern uint16_t CurrentWindow;
+extern std::array<uint8_t, WindowStackSize> WindowStack;
+extern uint16_t WindowStackTop;
+extern uint8_t WindowHeight;
+extern uint8_t WindowWidth;
+
+// Output position: 0-based screen cell, and 1-based within the window.
+extern uint8_t CursorCol;
+extern uint8_t CursorRow;
+extern uint8_t WinX;
+extern uint8_t WinY;
+
+void InitVideo();
+void Beep(uint16_t frequency, uint16_t duration);
+void SetCursorShape(uint8_t shape);
+void GotoWin(uint8_t x, uint8_t y);
+void ReadCursor();
+void ClearToEol();
+void ScrollWindowUp();
+void ClearWindow();
+void MeasureWindow(uint16_t window);
+void PushWindow(uint16_t window);
+void PopWindow();
+// Writes the bytes of a colour text (the bytes after its length byte; at
+// most 255 are used) at the output position.
+void WriteColourText(std::string_view text);
+
+// One cell (character and attribute) or one attribute byte of video memory
+// at a byte offset, waiting for a retrace first when RetraceWait is on.
+uint16_t ReadCell(uint16_t offset);
+void WriteCell(uint16_t offset, uint8_t character, uint8_t attr);
+uint8_t ReadAttr(uint16_t offset);
+void WriteAttr(uint16_t offset, uint8_t attr);
+
+}  // namespace tb
