@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -67,9 +68,5 @@ private:
     uint64_t elapsedMs_ = 0;
     std::vector<std::string> events_;
 };
-
-// The Unicode character of a code page 437 byte, as UTF-8 (0 and 255 give
-// a blank). Shared by both machines.
-const char* Cp437ToUtf8(uint8_t ch);
 
 }  // namespace platform
