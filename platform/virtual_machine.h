@@ -22,22 +22,31 @@ struct ScriptKey {
     std::string Name;         // as written in the log: "a", "{Enter}", "{x20}"
 };
 
-// Parses the key notation ("ab{Enter}{C-P}{x7B}{Caps}"). On an unknown
-// name returns false and sets error.
+// Parses the key notation ("ab{Enter}{C-P}{x7B}{Caps}") and appends the
+// entries to keys. On an unknown name or a byte that is not printable ASCII
+// returns false, sets error and leaves keys as it was.
 bool ParseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, std::string& error);
 
 class VirtualMachine : public Machine {
-public:
+  public:
     explicit VirtualMachine(AdapterKind adapter = AdapterKind::Ega);
 
     void SetKeys(std::vector<ScriptKey> keys);
+    // The clock starts at this date and time; the weekday is worked out
+    // from the date, whatever start.DayOfWeek says.
     void SetClock(DateTime start);
     void SetKeyboardFlags(uint8_t flags) { flags_ = flags; }
-    // Called when the program waits for a key and the script is empty, and
-    // by Exit; both end the process. Tests replace them to stay in-process.
+    // OnKeysExhausted is called when the program waits for a key and the
+    // script is empty; when it is not set the process ends with code 3.
+    // OnExit is called by Exit after the exit is logged; when it is not set
+    // or returns, the process ends with the code. Tests replace them to
+    // stay in-process or to look at the machine before the end.
     std::function<void()> OnKeysExhausted;
     std::function<void(int)> OnExit;
 
+    // A lock toggle at the front of the script is applied here and the
+    // answer is false, so that the program runs one more idle pass and
+    // shows the new lock state before the key that follows.
     bool KeyWaiting() override;
     KeyStroke ReadKey() override;
     uint8_t KeyboardFlags() override { return flags_; }
@@ -56,14 +65,16 @@ public:
     // upper-case hex numbers. Each line ends in "\n".
     std::string ScreenText() const;
     std::string AttributeText() const;
-    // One row (0-based) of the screen text, without its line end.
+    // One row (0-based) of the screen text, without its line end; empty
+    // for a row off the screen.
     std::string Row(int row) const;
 
-private:
+  private:
     void Advance(uint32_t ms);
 
     std::deque<ScriptKey> keys_;
     uint8_t flags_ = 0;
+    bool idlePassOwed_ = false;
     DateTime start_;
     uint64_t elapsedMs_ = 0;
     std::vector<std::string> events_;
