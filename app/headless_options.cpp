@@ -1,0 +1,280 @@
+#include "app/headless_options.h"
+
+#include <charconv>
+#include <chrono>
+#include <string_view>
+
+namespace tb {
+
+const char HeadlessUsage[] =
+    "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"
+    "Runs the upgrade on an in-memory machine with scripted keys.\n"
+    "  --drive X=DIR          DOS drive X: is host directory DIR (repeatable; default C=/)\n"
+    "  --cwd PATH             current drive and directory at start, a DOS path\n"
+    "  --env NAME=VALUE       a variable of the program's environment (repeatable)\n"
+    "  --keys TEXT            the keys to type: a b {Enter} {F1} {C-P} {x7B} {Caps} ...\n"
+    "  --keys-file FILE       the keys to type, read from FILE (line ends ignored)\n"
+    "  --date YYYY-MM-DD      today's date (default the host's)\n"
+    "  --time HH:MM           time of day at start (default the host's)\n"
+    "  --adapter mono|cga|ega the display adapter found at start (default ega)\n"
+    "  --locks LETTERS        lock keys on at start: any of C, N, S\n"
+    "  --memory BYTES         the largest free memory block\n"
+    "  --fail N[:STATUS]      the Nth file operation fails with STATUS (default 101)\n"
+    "  --screen FILE          write the screen at the end to FILE\n"
+    "  --attrs FILE           write the screen's attributes at the end to FILE\n"
+    "  --log FILE             write the events of the run to FILE\n"
+    "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
+    "used up; 2 for bad options.\n";
+
+namespace {
+
+// What an option's handler works on; a handler that refuses its value
+// sets Error to why and returns false.
+struct ParseState {
+    HeadlessOptions& Options;
+    const TextFileReader& ReadFile;
+    std::string Error;
+};
+
+using OptionHandler = bool (*)(const std::string& value, ParseState& state);
+
+// A decimal number without sign or blanks, at most max.
+bool ParseNumber(std::string_view text, uint64_t max, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, problem] = std::from_chars(text.data(), end, value);
+    return !text.empty() && problem == std::errc{} && stop == end && value <= max;
+}
+
+bool Refuse(ParseState& state, const std::string& value, const char* expected) {
+    state.Error = "\"" + value + "\" is not " + expected;
+    return false;
+}
+
+bool ParseDrive(const std::string& value, ParseState& state) {
+    platform::DriveMap given;
+    if (!platform::ParseDriveMap(value, given) || given.empty()) {
+        return Refuse(state, value, "X=DIR with a drive letter X and a host directory DIR");
+    }
+    platform::DriveMap& drives = state.Options.Drives;
+    for (const auto& drive : given) {
+        std::erase_if(drives, [&drive](const auto& known) { return known.first == drive.first; });
+        drives.push_back(drive);
+    }
+    return true;
+}
+
+bool ParseCwd(const std::string& value, ParseState& state) {
+    if (value.empty()) return Refuse(state, value, "a DOS path");
+    state.Options.Cwd = value;
+    return true;
+}
+
+bool ParseEnv(const std::string& value, ParseState& state) {
+    size_t equals = value.find('=');
+    if (equals == 0 || equals == std::string::npos) return Refuse(state, value, "NAME=VALUE");
+    state.Options.Environment.push_back(value);
+    return true;
+}
+
+bool AddKeys(std::string_view script, ParseState& state) {
+    return platform::ParseKeyScript(script, state.Options.Keys, state.Error);
+}
+
+bool ParseKeys(const std::string& value, ParseState& state) {
+    return AddKeys(value, state);
+}
+
+bool ParseKeysFile(const std::string& value, ParseState& state) {
+    std::string text;
+    if (value.empty() || !state.ReadFile(value, text)) {
+        state.Error = "cannot read \"" + value + "\"";
+        return false;
+    }
+    std::erase_if(text, [](char ch) { return ch == '\n' || ch == '\r'; });
+    return AddKeys(text, state);
+}
+
+bool ParseDate(const std::string& value, ParseState& state) {
+    const char* expected = "a date YYYY-MM-DD from 1980 to 2099";
+    uint64_t year = 0;
+    uint64_t month = 0;
+    uint64_t day = 0;
+    std::string_view text = value;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+        !ParseNumber(text.substr(0, 4), 2099, year) || !ParseNumber(text.substr(5, 2), 12, month) ||
+        !ParseNumber(text.substr(8, 2), 31, day) || year < 1980) {
+        return Refuse(state, value, expected);
+    }
+    std::chrono::year_month_day date{std::chrono::year{static_cast<int>(year)},
+                                     std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok()) return Refuse(state, value, expected);
+    state.Options.Date = HeadlessDate{static_cast<uint16_t>(year), static_cast<uint8_t>(month),
+                                      static_cast<uint8_t>(day)};
+    return true;
+}
+
+bool ParseTime(const std::string& value, ParseState& state) {
+    std::string_view text = value;
+    size_t colon = text.find(':');
+    uint64_t hour = 0;
+    uint64_t minute = 0;
+    if (colon == 0 || colon > 2 || text.size() != colon + 3 ||
+        !ParseNumber(text.substr(0, colon), 23, hour) ||
+        !ParseNumber(text.substr(colon + 1), 59, minute)) {
+        return Refuse(state, value, "a time of day HH:MM");
+    }
+    state.Options.Time = HeadlessTime{static_cast<uint8_t>(hour), static_cast<uint8_t>(minute)};
+    return true;
+}
+
+bool ParseAdapter(const std::string& value, ParseState& state) {
+    if (value == "mono") {
+        state.Options.Adapter = platform::AdapterKind::Monochrome;
+    } else if (value == "cga") {
+        state.Options.Adapter = platform::AdapterKind::Cga;
+    } else if (value == "ega") {
+        state.Options.Adapter = platform::AdapterKind::Ega;
+    } else {
+        return Refuse(state, value, "mono, cga or ega");
+    }
+    return true;
+}
+
+bool ParseLocks(const std::string& value, ParseState& state) {
+    uint8_t flags = 0;
+    for (char letter : value) {
+        switch (letter) {
+            case 'C':
+            case 'c':
+                flags |= platform::CapsLockFlag;
+                break;
+            case 'N':
+            case 'n':
+                flags |= platform::NumLockFlag;
+                break;
+            case 'S':
+            case 's':
+                flags |= platform::ScrollLockFlag;
+                break;
+            default:
+                return Refuse(state, value, "lock letters: any of C, N and S");
+        }
+    }
+    state.Options.LockFlags = flags;
+    return true;
+}
+
+bool ParseMemory(const std::string& value, ParseState& state) {
+    uint64_t bytes = 0;
+    if (!ParseNumber(value, UINT32_MAX, bytes)) {
+        return Refuse(state, value, "a number of bytes from 0 to 4294967295");
+    }
+    state.Options.MemoryBudget = static_cast<uint32_t>(bytes);
+    return true;
+}
+
+bool ParseFail(const std::string& value, ParseState& state) {
+    std::string_view text = value;
+    size_t colon = text.find(':');
+    uint64_t operation = 0;
+    uint64_t status = platform::DosStatus::WriteFailed;
+    if (!ParseNumber(text.substr(0, colon), UINT32_MAX, operation) || operation == 0 ||
+        (colon != std::string_view::npos &&
+         (!ParseNumber(text.substr(colon + 1), INT16_MAX, status) || status == 0))) {
+        return Refuse(state, value, "N[:STATUS] with N from 1 and STATUS from 1 to 32767");
+    }
+    state.Options.Failure =
+        HeadlessFailure{static_cast<uint32_t>(operation), static_cast<int16_t>(status)};
+    return true;
+}
+
+bool ParseOutputFile(const std::string& value, std::string& file, ParseState& state) {
+    if (value.empty()) return Refuse(state, value, "a file name");
+    file = value;
+    return true;
+}
+
+bool ParseScreen(const std::string& value, ParseState& state) {
+    return ParseOutputFile(value, state.Options.ScreenFile, state);
+}
+
+bool ParseAttrs(const std::string& value, ParseState& state) {
+    return ParseOutputFile(value, state.Options.AttrsFile, state);
+}
+
+bool ParseLog(const std::string& value, ParseState& state) {
+    return ParseOutputFile(value, state.Options.LogFile, state);
+}
+
+struct Option {
+    std::string_view Name;
+    OptionHandler Handler;
+};
+
+constexpr Option Options[] = {
+    {"--drive", ParseDrive},
+    {"--cwd", ParseCwd},
+    {"--env", ParseEnv},
+    {"--keys", ParseKeys},
+    {"--keys-file", ParseKeysFile},
+    {"--date", ParseDate},
+    {"--time", ParseTime},
+    {"--adapter", ParseAdapter},
+    {"--locks", ParseLocks},
+    {"--memory", ParseMemory},
+    {"--fail", ParseFail},
+    {"--screen", ParseScreen},
+    {"--attrs", ParseAttrs},
+    {"--log", ParseLog},
+};
+
+const Option* FindOption(std::string_view name) {
+    for (const Option& option : Options) {
+        if (option.Name == name) return &option;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileReader& readFile,
+                          HeadlessOptions& options, std::string& error) {
+    ParseState state{options, readFile, {}};
+    bool optionsEnded = false;
+    for (size_t at = 0; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            options.Parameters.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        size_t equals = arg.find('=');
+        std::string name = arg.substr(0, equals);
+        const Option* option = FindOption(name);
+        if (option == nullptr) {
+            error = "unknown option \"" + name + "\"";
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (at + 1 < args.size()) {
+            value = args[++at];
+        } else {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        if (!option->Handler(value, state)) {
+            error = name + ": " + state.Error;
+            return false;
+        }
+    }
+    if (options.Drives.empty()) options.Drives.emplace_back('C', "/");
+    return true;
+}
+
+}  // namespace tb

@@ -1,0 +1,65 @@
+// The command line of tbupgrade-headless: what to run the upgrade on, the
+// keys to type, and where to write the screen, its attributes and the log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/virtual_machine.h"
+
+namespace tb {
+
+struct HeadlessDate {
+    uint16_t Year;
+    uint8_t Month;
+    uint8_t Day;
+};
+
+struct HeadlessTime {
+    uint8_t Hour;
+    uint8_t Minute;
+};
+
+// The Nth file operation of the run (counted from 1) fails with Status.
+struct HeadlessFailure {
+    uint32_t Operation;
+    int16_t Status;
+};
+
+struct HeadlessOptions {
+    platform::DriveMap Drives;  // C: is / when no --drive is given
+    std::string Cwd;            // empty: the host's current directory
+    std::vector<std::string> Environment;
+    std::vector<platform::ScriptKey> Keys;
+    std::optional<HeadlessDate> Date;  // not given: the host's
+    std::optional<HeadlessTime> Time;
+    platform::AdapterKind Adapter = platform::AdapterKind::Ega;
+    uint8_t LockFlags = 0;
+    std::optional<uint32_t> MemoryBudget;
+    std::optional<HeadlessFailure> Failure;
+    std::string ScreenFile;  // empty: not written
+    std::string AttrsFile;
+    std::string LogFile;
+    std::vector<std::string> Parameters;
+};
+
+// Reads a whole file; false when it cannot be read.
+using TextFileReader = std::function<bool(const std::string& path, std::string& text)>;
+
+// Parses the arguments after the program name. Options come as "--name
+// VALUE" or "--name=VALUE" anywhere before "--"; any other argument is a
+// parameter. A repeated option that takes one value keeps the last one.
+// On a bad argument returns false and sets error; options is then partly
+// filled and not to be used.
+bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileReader& readFile,
+                          HeadlessOptions& options, std::string& error);
+
+// The usage message, several lines ending in "\n".
+extern const char HeadlessUsage[];
+
+}  // namespace tb

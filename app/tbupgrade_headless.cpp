@@ -1,0 +1,157 @@
+// tbupgrade-headless: the upgrade run on the virtual machine, with keys from
+// a script and the screen, its attributes and the events written to files
+// at the end. The end-to-end tests drive the program through it.
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/headless_options.h"
+#include "driver/upgrade_run.h"
+#include "platform/dos.h"
+#include "platform/virtual_machine.h"
+
+namespace {
+
+constexpr int BadOptionsStatus = 2;
+constexpr int KeysExhaustedStatus = 3;
+
+[[noreturn]] void RefuseOptions(const std::string& why) {
+    std::cerr << "tbupgrade-headless: " << why << "\n" << tb::HeadlessUsage;
+    std::exit(BadOptionsStatus);
+}
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    text = contents.str();
+    return !in.bad();
+}
+
+// The output files, opened before the run so that a path that cannot be
+// written is refused as a bad option instead of losing the result.
+struct OutputFiles {
+    std::ofstream Screen;
+    std::ofstream Attrs;
+    std::ofstream Log;
+
+    void Open(const tb::HeadlessOptions& options) {
+        OpenOne(Screen, options.ScreenFile);
+        OpenOne(Attrs, options.AttrsFile);
+        OpenOne(Log, options.LogFile);
+    }
+
+    // Called once, as the process ends; std::exit does not run the
+    // destructors of main's locals, so the files are closed here.
+    void Write(const platform::VirtualMachine& machine) {
+        if (Screen.is_open()) Screen << machine.ScreenText();
+        if (Attrs.is_open()) Attrs << machine.AttributeText();
+        if (Log.is_open()) {
+            for (const std::string& event : machine.Events()) Log << event << '\n';
+        }
+        for (std::ofstream* file : {&Screen, &Attrs, &Log}) {
+            if (file->is_open()) file->close();
+        }
+    }
+
+  private:
+    static void OpenOne(std::ofstream& file, const std::string& path) {
+        if (path.empty()) return;
+        file.open(path, std::ios::binary | std::ios::trunc);
+        if (!file) RefuseOptions("cannot write \"" + path + "\"");
+    }
+};
+
+// The start of the machine's clock: the host's local date and time of day
+// where the options give none, at second 0.
+platform::DateTime StartTime(const tb::HeadlessOptions& options) {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    platform::DateTime start;
+    start.Year = static_cast<uint16_t>(local.tm_year + 1900);
+    start.Month = static_cast<uint8_t>(local.tm_mon + 1);
+    start.Day = static_cast<uint8_t>(local.tm_mday);
+    start.Hour = static_cast<uint8_t>(local.tm_hour);
+    start.Minute = static_cast<uint8_t>(local.tm_min);
+    if (options.Date) {
+        start.Year = options.Date->Year;
+        start.Month = options.Date->Month;
+        start.Day = options.Date->Day;
+    }
+    if (options.Time) {
+        start.Hour = options.Time->Hour;
+        start.Minute = options.Time->Minute;
+    }
+    return start;
+}
+
+std::string LowerCase(std::string text) {
+    for (char& ch : text) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return text;
+}
+
+// Counts the file operations from 1, fails the one the options name, and
+// logs each with its final status.
+void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMachine& machine) {
+    auto count = std::make_shared<uint32_t>(0);
+    std::optional<tb::HeadlessFailure> failure = options.Failure;
+    platform::FileOpObserver observer;
+    observer.Before = [count, failure](platform::FileOp, const std::string&) -> int16_t {
+        ++*count;
+        return failure && failure->Operation == *count ? failure->Status : platform::DosStatus::Ok;
+    };
+    observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
+        machine.LogEvent("file " + LowerCase(platform::FileOpName(op)) + " " + name + " " +
+                         std::to_string(status));
+    };
+    platform::SetFileOpObserver(std::move(observer));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tb::HeadlessOptions options;
+    std::string error;
+    if (!tb::ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), ReadTextFile,
+                                  options, error)) {
+        RefuseOptions(error);
+    }
+    if (!platform::InitDos(options.Drives, options.Cwd)) {
+        RefuseOptions(options.Cwd.empty()
+                          ? "the current directory is on no mapped drive"
+                          : "\"" + options.Cwd + "\" is no existing directory on a mapped drive");
+    }
+    platform::SetProgramEnvironment(options.Environment);
+    platform::SetProgramParameters(options.Parameters);
+
+    OutputFiles outputs;
+    outputs.Open(options);
+
+    platform::VirtualMachine machine(options.Adapter);
+    machine.SetKeys(options.Keys);
+    machine.SetClock(StartTime(options));
+    machine.SetKeyboardFlags(options.LockFlags);
+    if (options.MemoryBudget) machine.SetMemoryBudget(*options.MemoryBudget);
+    platform::InstallMachine(machine);
+    WatchFileOperations(options, machine);
+    machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
+    machine.OnKeysExhausted = [&outputs, &machine] {
+        outputs.Write(machine);
+        std::cerr << "tbupgrade-headless: the program waits for a key and the keys are used up\n";
+        std::exit(KeysExhaustedStatus);
+    };
+
+    tb::RunUpgrade();
+}

@@ -1,0 +1,94 @@
+// The command line of tbupgrade-headless as seen from outside: refused
+// options end it before the run, and a run leaves its outputs in their
+// formats.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/headless_runner.h"
+
+namespace tb::testing {
+namespace {
+
+class HeadlessOptionsE2eTest : public ::testing::Test {
+  protected:
+    TempDir work{"tb-headless-options"};
+};
+
+TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithUsageAndNoRun) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"UP", "--bogus"},
+        {"--keys"},
+        {"--date", "1989-02-30"},
+        {"--time", "25:00"},
+        {"--adapter", "vga"},
+        {"--locks", "X"},
+        {"--fail", "0"},
+        {"--fail", "2:x"},
+        {"--memory", "lots"},
+        {"--drive", "C"},
+        {"--cwd", "Q:\\"},
+        {"--screen", "/nonexistent-directory/screen.txt"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        HeadlessResult result = RunHeadless(args, work.Path());
+        std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_EQ(result.ExitCode, 2) << shown << "\n" << result.Stderr;
+        EXPECT_NE(result.Stderr.find("Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]..."),
+                  std::string::npos)
+            << shown << "\n"
+            << result.Stderr;
+        EXPECT_TRUE(result.Screen.empty()) << shown;
+        EXPECT_TRUE(result.Log.empty()) << shown;
+    }
+}
+
+TEST_F(HeadlessOptionsE2eTest, UnknownKeyNameIsRefusedBeforeTheRun) {
+    std::ofstream(work / "keys.txt") << "ab\n{Enter}{Bogus}\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--drive", "C=" + work.Path(), "--keys", "abc{Bogus}"},
+        {"--drive", "C=" + work.Path(), "--keys-file", work / "keys.txt"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        HeadlessResult result = RunHeadless(args, work.Path());
+        EXPECT_EQ(result.ExitCode, 2) << args[3];
+        EXPECT_NE(result.Stderr.find("{Bogus}"), std::string::npos) << result.Stderr;
+        EXPECT_TRUE(result.Screen.empty()) << "no screen: the run never started";
+        EXPECT_TRUE(result.Log.empty());
+    }
+}
+
+size_t CodePoints(const std::string& text) {
+    size_t count = 0;
+    for (char ch : text) count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return count;
+}
+
+TEST_F(HeadlessOptionsE2eTest, RunLeavesScreenAttributesAndLogInTheirFormats) {
+    HeadlessResult result = RunHeadless(
+        {"--drive", "C=" + work.Path(), "--cwd", "C:\\", "--date", "1989-12-21", "--time", "15:07"},
+        work.Path());
+    ASSERT_TRUE(result.ExitCode == 0 || result.ExitCode == 3) << result.Stderr;
+    if (result.ExitCode == 3) {
+        EXPECT_NE(result.Stderr.find("waits for a key"), std::string::npos) << result.Stderr;
+    } else {
+        ASSERT_FALSE(result.Log.empty());
+        EXPECT_EQ(result.Log.back(), "exit 0");
+    }
+    ASSERT_EQ(result.Screen.size(), 25u);
+    for (const std::string& line : result.Screen) EXPECT_EQ(CodePoints(line), 80u) << line;
+    ASSERT_EQ(result.Attributes.size(), 25u);
+    const std::regex attributeLine("([0-9A-F]{2}){80}");
+    for (const std::string& line : result.Attributes) {
+        EXPECT_TRUE(std::regex_match(line, attributeLine)) << line;
+    }
+    const std::regex event("key \\S+|tone \\d+ \\d+|wait \\d+|file [a-z]+ .* -?\\d+|exit \\d+");
+    for (const std::string& line : result.Log) EXPECT_TRUE(std::regex_match(line, event)) << line;
+}
+
+}  // namespace
+}  // namespace tb::testing
