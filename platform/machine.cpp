@@ -22,6 +22,13 @@ Machine& TheMachine() {
     return *installed;
 }
 
+void EndProcess(int code) {
+    TheMachine().Exit(code);
+    // A machine's Exit never returns; the compiler cannot see that through
+    // the virtual call.
+    std::abort();
+}
+
 void Machine::SetCursorPosition(uint8_t row, uint8_t col) {
     cursorRow_ = row;
     cursorCol_ = col;

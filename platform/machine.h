@@ -115,5 +115,7 @@ private:
 
 void InstallMachine(Machine& machine);
 Machine& TheMachine();
+// Ends the process through the installed machine.
+[[noreturn]] void EndProcess(int code);
 
 }  // namespace platform
