@@ -1,0 +1,49 @@
+// A text of at most N characters stored as the records hold it: one length
+// byte, then N character bytes of which only the first Length count.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace tb {
+
+template <std::size_t N>
+struct CountedString {
+    static_assert(N >= 1 && N <= 255, "the length must fit its byte");
+    static constexpr std::size_t Capacity = N;
+
+    uint8_t Length{};
+    std::array<char, N> Chars{};
+
+    std::string_view View() const { return {Chars.data(), Length}; }
+    std::size_t Size() const { return Length; }
+
+    // A longer text keeps its first N characters. The bytes past the new
+    // length keep what they held, as a copy into a record does.
+    void Assign(std::string_view text) {
+        const std::size_t count = std::min(text.size(), N);
+        std::copy_n(text.begin(), count, Chars.begin());
+        Length = static_cast<uint8_t>(count);
+    }
+
+    void Append(std::string_view text) {
+        const std::size_t count = std::min(text.size(), N - Length);
+        std::copy_n(text.begin(), count, Chars.begin() + Length);
+        Length = static_cast<uint8_t>(Length + count);
+    }
+
+    // Only the length changes: the characters up to it are whatever the
+    // buffer holds.
+    void SetLength(std::size_t length) { Length = static_cast<uint8_t>(std::min(length, N)); }
+};
+
+static_assert(sizeof(CountedString<1>) == 2);
+static_assert(sizeof(CountedString<95>) == 96);
+static_assert(sizeof(CountedString<255>) == 256);
+static_assert(std::is_trivially_copyable_v<CountedString<35>>);
+
+}  // namespace tb

@@ -1,0 +1,20 @@
+// The 5-byte date record, as the system's date query gives it. All zero
+// bytes mean no date.
+#pragma once
+
+#include <cstdint>
+
+#include "core/little_endian.h"
+
+namespace tb {
+
+struct Date5 {
+    LeU16 Year;  // the full year, for example 1989
+    uint8_t Month{};
+    uint8_t Day{};
+    uint8_t DayOfWeek{};  // 0 = Sunday ... 6 = Saturday
+};
+
+static_assert(sizeof(Date5) == 5);
+
+}  // namespace tb
