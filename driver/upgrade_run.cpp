@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/colour_text.h"
 #include "input/dates.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
@@ -11,6 +11,15 @@
 #include "screen/video.h"
 
 namespace tb {
+
+bool UpMode = false;
+CountedString<67> SavedDirectory;
+
+bool IsUpParameter(std::string_view parameter) {
+    if (parameter.size() != 2) return false;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return upper(parameter[0]) == 'U' && upper(parameter[1]) == 'P';
+}
 
 namespace {
 
@@ -29,7 +38,7 @@ void StartSharedUnits() {
 }
 
 void DrawTitleLine() {
-    std::string title = HighlightSwitch.View();
+    std::string title(HighlightSwitch.View());
     title += std::string(12, '\xCD') + " ";
     title += NormalSwitch.View();
     title += "UPGRADE";
@@ -54,8 +63,13 @@ void RunUpgrade() {
     DrawTitleLine();
     KeyHook = PlainKeyReader;
     ClockOn = true;
+    SavedDirectory.Assign(platform::GetCurrentDirectory());
+    UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
+    // The conversions join here.
+    platform::ChangeDirectory(SavedDirectory.View());
+    platform::TakeIoStatus();
     ShowCompletion();
-    platform::TheMachine().Exit(0);
+    platform::EndProcess(0);
 }
 
 }  // namespace tb

@@ -106,7 +106,7 @@ void FatalStop() {
     }
     machine.Wait(2000);
     SetCursorShape(NormalCursor);
-    machine.Exit(0);
+    platform::EndProcess(0);
 }
 
 }  // namespace tb

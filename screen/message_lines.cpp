@@ -83,11 +83,10 @@ void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
 
     // The whole storage is double lines, so that shorter copies taken from
     // it (the clock eraser, the topic filler) are double lines too.
-    std::fill(SeparatorLine.Chars.begin(), SeparatorLine.Chars.end(),
-              static_cast<uint8_t>(DoubleLine));
+    SeparatorLine.Chars.fill(DoubleLine);
     SeparatorLine.Length = 82;
     SeparatorLine.Chars[0] = 0;
-    SeparatorLine.Chars[1] = scheme.LineColour;
+    SeparatorLine.Chars[1] = static_cast<char>(scheme.LineColour);
     Compose(IndicatorBlank, {{scheme.LineColour, std::string(6, DoubleLine)}});
 
     Compose(CapsIndicator, {{scheme.CapsColour, "Caps"}});

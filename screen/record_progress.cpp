@@ -20,7 +20,7 @@ std::string Count(int32_t value) {
 }  // namespace
 
 void ShowRecordProgress(int32_t current, int32_t total) {
-    std::string text = NormalSwitch.View();
+    std::string text(NormalSwitch.View());
     text += "Processing record ";
     text += HighlightSwitch.View();
     text += Count(current);
