@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace platform {
