@@ -33,7 +33,8 @@ std::string GroupDigits(const std::string& text, uint8_t width, uint8_t decimals
         }
         if (destination > 1 && IsDigit(at(source))) put(destination--, ',');
     }
-    if (source > 1 && IsDigit(at(source))) return std::string(OverflowText);
+    // Any digit left over, in position 1 too, did not fit.
+    if (source >= 1 && IsDigit(at(source))) return std::string(OverflowText);
     return result;
 }
 

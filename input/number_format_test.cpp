@@ -89,14 +89,14 @@ TEST(RealToTextTest, OverflowIsTheBareWord) {
 // The separators are placed by position, which gives three results worth
 // keeping as they are: with no decimals the units digit stands alone and the
 // groups start at the tens digit; a separator that would fall in position 1
-// is left out; and the check for digits that did not fit starts at position
-// 2, so a digit in position 1 behind a separator is dropped.
+// is left out; and a digit that did not fit, even in position 1 behind a
+// separator, gives "Overflow" rather than a number with a digit lost.
 TEST(RealToTextTest, SeparatorPlacementByPosition) {
     CheckRealToText({
         {"123456789", true, 12, 0, " 12,345,6789"},
         {"1234567.89", true, 11, 2, "1234,567.89"},
         {"1234567.89", true, 12, 2, "1,234,567.89"},
-        {"123456", true, 6, 0, "2,3456"},
+        {"123456", true, 6, 0, "Overflow"},
         {"123456", true, 7, 0, "12,3456"},
     });
 }

@@ -25,7 +25,7 @@ CountedString<20> DosExitText;
 CountedString<30> PressAnyKeyText;
 CountedString<20> PleaseWaitText;
 CountedString<25> AreYouSureText;
-CountedString<30> AbortPrintText;
+CountedString<40> AbortPrintText;
 CountedString<8> CapsIndicator;
 CountedString<8> NumIndicator;
 CountedString<8> ScrollIndicator;

@@ -40,7 +40,7 @@ extern CountedString<20> DosExitText;
 extern CountedString<30> PressAnyKeyText;
 extern CountedString<20> PleaseWaitText;
 extern CountedString<25> AreYouSureText;
-extern CountedString<30> AbortPrintText;
+extern CountedString<40> AbortPrintText;
 extern CountedString<8> CapsIndicator;
 extern CountedString<8> NumIndicator;
 extern CountedString<8> ScrollIndicator;
