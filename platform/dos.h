@@ -28,6 +28,7 @@ constexpr int16_t InvalidAccessCode = 12;
 constexpr int16_t InvalidDrive = 15;
 constexpr int16_t CannotRemoveCurrentDirectory = 16;
 constexpr int16_t NotSameDevice = 17;
+constexpr int16_t NegativeSeek = 131;
 constexpr int16_t ReadPastEnd = 100;
 constexpr int16_t WriteFailed = 101;
 constexpr int16_t NotAssigned = 102;
@@ -41,12 +42,17 @@ constexpr int16_t NotOpenForOutput = 105;
 // Drive letter (upper case) and the host directory it stands for.
 using DriveMap = std::vector<std::pair<char, std::string>>;
 
-// Parses "C=/home/ann/dos;D=/mnt/old". Returns false on a malformed entry.
+// Parses "C=/home/ann/dos;D=/mnt/old" into map (letters upper case; a
+// letter given twice keeps the last directory; empty entries are skipped).
+// Returns false, leaving map as it was, on a malformed entry.
 bool ParseDriveMap(std::string_view text, DriveMap& map);
 
-// Sets up the drives. cwd is the current drive and directory at start, as a
-// DOS path; empty means the host's current directory seen through the map
-// (the mapping with the longest matching host prefix, C:\ when none does).
+// Sets up the drives; an empty map means C: is the host's root. cwd is the
+// current drive and directory at start, as a DOS path; empty means the
+// host's current directory seen through the map (the mapping with the
+// longest matching host prefix; when none matches, C:\, or the root of the
+// first mapped drive if C: is not mapped). Every drive's own directory
+// starts at its root. Also clears the pending status.
 // Returns false when cwd names no mapped drive or no existing directory.
 bool InitDos(const DriveMap& map, std::string_view cwd = {});
 
@@ -56,7 +62,12 @@ std::string GetCurrentDirectory(int drive = 0);
 char CurrentDriveLetter();
 
 // ChDir and MkDir; both leave their status pending like a file operation.
-// A path of only "X:" makes drive X current.
+// A path of only "X:" makes drive X current; a path with a drive letter
+// makes that drive current before its directory is changed, as DOS does.
+// Each DOS name matches a host name of any letter case; MkDir creates the
+// name in upper case and fails with 5 when it exists. Here and for files, a
+// name of blanks only or holding a control character or one of "*:<>?|
+// is refused with 3, as DOS refuses it.
 void ChangeDirectory(std::string_view path);
 void MakeDirectory(std::string_view path);
 
@@ -85,7 +96,9 @@ struct FoundEntry {
 
 // Looks up one name (no wildcards) matching the attribute mask: entries
 // that are directories are reported only when the mask holds Directory.
-// Does not touch the pending status.
+// Files carry Archive, and ReadOnly when nobody may write them; the size
+// counts what open files have written but not yet handed to the host.
+// A query: it is not watched and does not touch the pending status.
 FoundEntry FindEntry(std::string_view path, uint8_t attributeMask);
 
 // ---- Files of fixed-size records --------------------------------------------
@@ -95,7 +108,19 @@ enum class FileMode : uint8_t { Closed, ReadOnly, ReadWrite, WriteOnly };
 struct OpenFileState;  // host side of an open file, private to the DOS layer
 
 // The file object: the name it was assigned, its record size and, when
-// open, the host side. Move-only.
+// open, the host side. Move-only; destroying or reassigning an open file
+// closes it. Each open file keeps a window of the host file in memory;
+// what it writes reaches the host at the latest when it is closed (or the
+// process ends), and every mix of operations reads what an unbuffered file
+// would. A failed write-back gives 101 on the operation that caused it.
+//
+// NUL, PRN, LPT1-LPT3, COM1 and COM2 (any case, any directory, any
+// extension) are devices. NUL discards what it is sent. The others write
+// where the host setting TBUPGRADE_LPT1 (PRN too), TBUPGRADE_LPT2, ...,
+// TBUPGRADE_COM2 says: "|command" pipes to the command, anything else is a
+// host file, created on the device's first open after InitDos and appended
+// to by later ones; unset, the device discards too. Reading a device gives
+// 100; seek, truncate and size do nothing there (size 0).
 struct DosFile {
     DosFile();
     ~DosFile();
@@ -108,11 +133,15 @@ struct DosFile {
     std::unique_ptr<OpenFileState> Host;
 };
 
+// A record size of 0 is taken as 1.
 void AssignFile(DosFile& file, std::string_view name, uint16_t recordSize = 1);
-// Opens an existing file at record 0; ReadWrite or ReadOnly.
+// Opens an existing file at record 0 (ReadWrite, ReadOnly or WriteOnly;
+// Closed gives 12). A file already open is closed first.
 void OpenFile(DosFile& file, FileMode mode = FileMode::ReadWrite);
 // Creates the file, or empties an existing one, open for reading and writing.
 void CreateFile(DosFile& file);
+// Any record from 0 on, also past the end: a read there fails with 100, a
+// write there fills the gap with zero bytes. A negative record gives 131.
 void SeekRecord(DosFile& file, int32_t record);
 // Reads or writes one record at the current position and moves past it.
 // A record that is not wholly in the file is not read: status 100.
@@ -122,9 +151,12 @@ void WriteRecord(DosFile& file, const void* record);
 void TruncateFile(DosFile& file);
 // Size in whole records; -1 (with a pending status) when it fails.
 int32_t FileSizeRecords(DosFile& file);
-int32_t FilePositionRecords(DosFile& file);
+// A query like FindEntry: -1 when the file is not open.
+int32_t FilePositionRecords(const DosFile& file);
 void CloseFile(DosFile& file);
-// Delete and rename work on an assigned, closed file.
+// Delete and rename work on an assigned, closed file. Rename fails with 5
+// when the new name exists (in any letter case), with 17 for another drive,
+// and on success gives the file its new Name.
 void EraseFile(DosFile& file);
 void RenameFile(DosFile& file, std::string_view newName);
 
@@ -147,11 +179,14 @@ enum class FileOp : uint8_t {
     ChangeDir,
     MakeDir
 };
+// "open", "create", "seek", "read", "write", "truncate", "size", "close",
+// "delete", "rename", "chdir", "mkdir".
 const char* FileOpName(FileOp op);
 
 // Called before each operation that runs (not one skipped for a pending
 // status): a non-zero result makes the operation fail with that status
 // without touching the host. Then called after it with the final status.
+// The name is the file's Name (for ChDir and MkDir the path given).
 struct FileOpObserver {
     std::function<int16_t(FileOp, const std::string&)> Before;
     std::function<void(FileOp, const std::string&, int16_t)> After;

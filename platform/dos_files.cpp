@@ -1,0 +1,226 @@
+// Files of fixed-size records: the watched operations on DosFile.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/dos_devices.h"
+#include "platform/dos_disk_file.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_host_paths.h"
+#include "platform/dos_status.h"
+
+namespace platform {
+
+struct OpenFileState {
+    bool Readable = false;
+    bool Writable = false;
+    bool IsDevice = false;
+    int64_t Position = 0;  // in bytes
+    DiskFile Disk;
+    DeviceSink Device;
+};
+
+DosFile::DosFile() = default;
+DosFile::~DosFile() = default;
+DosFile::DosFile(DosFile&&) noexcept = default;
+DosFile& DosFile::operator=(DosFile&&) noexcept = default;
+
+namespace {
+
+bool IsDevicePath(const DosPath& path) {
+    return !path.Names.empty() && IsDeviceName(path.Names.back());
+}
+
+// Finds the existing host file that path names: 0 or an errno value.
+int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
+    int error = ResolveHostPath(path, entry);
+    if (error == 0 && !entry.Exists) return ENOENT;
+    if (error == 0 && S_ISDIR(entry.Info.st_mode)) return EISDIR;
+    return error;
+}
+
+int16_t CloseNow(DosFile& file) {
+    if (file.Mode == FileMode::Closed) return DosStatus::NotOpen;
+    OpenFileState& host = *file.Host;
+    int16_t status = host.IsDevice ? CloseDevice(host.Device) : CloseDisk(host.Disk);
+    file.Host.reset();
+    file.Mode = FileMode::Closed;
+    return status;
+}
+
+int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
+    if (mode == FileMode::Closed) return DosStatus::InvalidAccessCode;
+    if (file.Mode != FileMode::Closed) {
+        int16_t status = CloseNow(file);
+        if (status != DosStatus::Ok) return status;
+    }
+    DosPath path = ParseDosPath(file.Name);
+    if (DriveRoot(path.Drive) == nullptr) return StatusFromHostError(ENODEV, HostCall::Name);
+    auto host = std::make_unique<OpenFileState>();
+    host->Readable = mode != FileMode::WriteOnly;
+    host->Writable = mode != FileMode::ReadOnly;
+    host->IsDevice = IsDevicePath(path);
+    int16_t status = DosStatus::Ok;
+    if (host->IsDevice) {
+        // Only output goes anywhere: a device opened for reading has no host side.
+        if (host->Writable) status = OpenDevice(path.Names.back(), host->Device);
+    } else {
+        HostEntry entry;
+        int error = create ? ResolveHostPath(path, entry) : ResolveExistingFile(path, entry);
+        if (create && error == 0 && entry.Exists && S_ISDIR(entry.Info.st_mode)) error = EISDIR;
+        if (error != 0) return StatusFromHostError(error, HostCall::Name);
+        int flags = create ? O_RDWR | O_CREAT
+                           : (mode == FileMode::ReadOnly    ? O_RDONLY
+                              : mode == FileMode::WriteOnly ? O_WRONLY
+                                                            : O_RDWR);
+        status = OpenDiskFile(host->Disk, entry.Path, flags, create);
+    }
+    if (status != DosStatus::Ok) return status;
+    file.Host = std::move(host);
+    file.Mode = mode;
+    return DosStatus::Ok;
+}
+
+// The checks every transfer makes first; Ok when the file may go on.
+int16_t CheckOpen(const DosFile& file, bool reading, bool writing) {
+    if (file.Mode == FileMode::Closed) return DosStatus::NotOpen;
+    if (reading && !file.Host->Readable) return DosStatus::NotOpenForInput;
+    if (writing && !file.Host->Writable) return DosStatus::NotOpenForOutput;
+    return DosStatus::Ok;
+}
+
+int16_t ReadNow(DosFile& file, void* record) {
+    int16_t status = CheckOpen(file, true, false);
+    if (status != DosStatus::Ok) return status;
+    OpenFileState& host = *file.Host;
+    if (host.IsDevice) return DosStatus::ReadPastEnd;
+    status = ReadDisk(host.Disk, host.Position, record, file.RecordSize);
+    if (status == DosStatus::Ok) host.Position += file.RecordSize;
+    return status;
+}
+
+int16_t WriteNow(DosFile& file, const void* record) {
+    int16_t status = CheckOpen(file, false, true);
+    if (status != DosStatus::Ok) return status;
+    OpenFileState& host = *file.Host;
+    status = host.IsDevice ? WriteDevice(host.Device, record, file.RecordSize)
+                           : WriteDisk(host.Disk, host.Position, record, file.RecordSize);
+    if (status == DosStatus::Ok) host.Position += file.RecordSize;
+    return status;
+}
+
+int16_t SeekNow(DosFile& file, int32_t record) {
+    int16_t status = CheckOpen(file, false, false);
+    if (status != DosStatus::Ok) return status;
+    if (record < 0) return DosStatus::NegativeSeek;
+    file.Host->Position = int64_t{record} * file.RecordSize;
+    return DosStatus::Ok;
+}
+
+int16_t TruncateNow(DosFile& file) {
+    int16_t status = CheckOpen(file, false, true);
+    if (status != DosStatus::Ok || file.Host->IsDevice) return status;
+    return TruncateDisk(file.Host->Disk, file.Host->Position);
+}
+
+int16_t SizeNow(DosFile& file, int32_t& records) {
+    int16_t status = CheckOpen(file, false, false);
+    if (status != DosStatus::Ok) return status;
+    int64_t bytes = 0;
+    if (!file.Host->IsDevice) status = DiskSize(file.Host->Disk, bytes);
+    if (status == DosStatus::Ok) {
+        records = static_cast<int32_t>(std::min<int64_t>(bytes / file.RecordSize, INT32_MAX));
+    }
+    return status;
+}
+
+int16_t EraseNow(const DosFile& file) {
+    DosPath path = ParseDosPath(file.Name);
+    if (IsDevicePath(path)) return DosStatus::AccessDenied;
+    HostEntry entry;
+    int error = ResolveExistingFile(path, entry);
+    if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
+    return StatusFromHostError(error, HostCall::Name);
+}
+
+int16_t RenameNow(DosFile& file, std::string_view newName) {
+    DosPath from = ParseDosPath(file.Name);
+    DosPath to = ParseDosPath(newName);
+    if (DriveRoot(from.Drive) == nullptr) return StatusFromHostError(ENODEV, HostCall::Name);
+    if (to.Drive != from.Drive) return StatusFromHostError(EXDEV, HostCall::Name);
+    if (IsDevicePath(from) || IsDevicePath(to)) return DosStatus::AccessDenied;
+    HostEntry source;
+    HostEntry target;
+    int error = ResolveExistingFile(from, source);
+    if (error == 0) error = ResolveHostPath(to, target);
+    if (error == 0 && target.Exists) error = EEXIST;
+    if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
+    if (error == 0) file.Name = newName;
+    return StatusFromHostError(error, HostCall::Name);
+}
+
+}  // namespace
+
+void AssignFile(DosFile& file, std::string_view name, uint16_t recordSize) {
+    file.Host.reset();
+    file.Mode = FileMode::Closed;
+    file.Name = name;
+    file.RecordSize = recordSize == 0 ? 1 : recordSize;
+}
+
+void OpenFile(DosFile& file, FileMode mode) {
+    RunFileOp(FileOp::Open, file.Name, [&] { return OpenNow(file, mode, false); });
+}
+
+void CreateFile(DosFile& file) {
+    RunFileOp(FileOp::Create, file.Name, [&] { return OpenNow(file, FileMode::ReadWrite, true); });
+}
+
+void SeekRecord(DosFile& file, int32_t record) {
+    RunFileOp(FileOp::Seek, file.Name, [&] { return SeekNow(file, record); });
+}
+
+void ReadRecord(DosFile& file, void* record) {
+    RunFileOp(FileOp::Read, file.Name, [&] { return ReadNow(file, record); });
+}
+
+void WriteRecord(DosFile& file, const void* record) {
+    RunFileOp(FileOp::Write, file.Name, [&] { return WriteNow(file, record); });
+}
+
+void TruncateFile(DosFile& file) {
+    RunFileOp(FileOp::Truncate, file.Name, [&] { return TruncateNow(file); });
+}
+
+int32_t FileSizeRecords(DosFile& file) {
+    int32_t records = -1;
+    RunFileOp(FileOp::Size, file.Name, [&] { return SizeNow(file, records); });
+    return records;
+}
+
+int32_t FilePositionRecords(const DosFile& file) {
+    if (file.Mode == FileMode::Closed) return -1;
+    return static_cast<int32_t>(
+        std::min<int64_t>(file.Host->Position / file.RecordSize, INT32_MAX));
+}
+
+void CloseFile(DosFile& file) {
+    RunFileOp(FileOp::Close, file.Name, [&] { return CloseNow(file); });
+}
+
+void EraseFile(DosFile& file) {
+    RunFileOp(FileOp::Delete, file.Name, [&] { return EraseNow(file); });
+}
+
+void RenameFile(DosFile& file, std::string_view newName) {
+    const std::string oldName = file.Name;
+    RunFileOp(FileOp::Rename, oldName, [&] { return RenameNow(file, newName); });
+}
+
+}  // namespace platform

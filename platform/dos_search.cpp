@@ -1,0 +1,42 @@
+// Looking up one directory entry with its attributes.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "platform/dos_disk_file.h"
+#include "platform/dos_host_paths.h"
+#include "platform/dos_names.h"
+#include "platform/dos_status.h"
+
+namespace platform {
+
+FoundEntry FindEntry(std::string_view path, uint8_t attributeMask) {
+    FoundEntry found;
+    DosPath target = ParseDosPath(path);
+    HostEntry entry;
+    int error = ResolveHostPath(target, entry);
+    if (error == 0 && !entry.Exists) error = ENOENT;
+    if (error != 0) {
+        found.Status = StatusFromHostError(error, HostCall::Name);
+        return found;
+    }
+    bool directory = S_ISDIR(entry.Info.st_mode);
+    if (directory && (attributeMask & DosAttr::Directory) == 0) return found;
+    found.Status = DosStatus::Ok;
+    found.Attributes = directory ? DosAttr::Directory : DosAttr::Archive;
+    if ((entry.Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        found.Attributes |= DosAttr::ReadOnly;
+    }
+    if (!target.Names.empty()) {
+        found.Name = UpperAscii(entry.Path.substr(entry.Path.rfind('/') + 1));
+    }
+    if (!directory) {
+        found.Size = static_cast<uint32_t>(std::min<int64_t>(SeenFileSize(entry.Info), UINT32_MAX));
+    }
+    return found;
+}
+
+}  // namespace platform
