@@ -1,0 +1,46 @@
+// The amount entry: one Real6 value edited in place on the screen the way an
+// adding machine takes digits, with the ten stored registers that any amount
+// field can recall (key R) and the switch of the printed tape (Ctrl-P).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/real6.h"
+
+namespace tb {
+
+constexpr int RegisterCount = 10;
+constexpr uint16_t RegistersWindow = 4;
+
+// The registers window framed: 12 rows of 18 cells, two bytes per cell.
+constexpr std::size_t RegistersImageRows = 12;
+constexpr std::size_t RegistersImageCols = 18;
+using RegistersPicture = std::array<uint8_t, RegistersImageRows * RegistersImageCols * 2>;
+
+// Register 0 is also the calculator's display value.
+extern std::array<Real6, RegisterCount> Registers;
+extern bool TapeOn;            // every calculator operation is printed
+extern bool CalculatorActive;  // the calculator is open
+extern RegistersPicture RegistersImage;
+
+// Value as an amount field shows it: thousands separators, right-aligned
+// in width, or the bare word "Overflow" when it does not fit.
+std::string AmountText(const Real6& value, uint8_t width, uint8_t decimals);
+
+// Edits value at the current output position: 13 characters with two
+// decimals when decimals is set, else 5 characters of whole number. Returns
+// on the first key that is not an editing key; that key stays in Key and
+// UpKey for the caller. Value changes only when a number was typed.
+void EditAmount(Real6& value, bool decimals);
+
+// Shows the registers over the screen; a digit key copies that register
+// into value. The key pressed stays in Key.
+void PickRegister(Real6& value);
+
+// Switches tape printing on (opening the printer) or off (closing it).
+void ToggleTape();
+
+}  // namespace tb
