@@ -1,0 +1,96 @@
+#include "driver/data_directory_prompt.h"
+
+#include <string>
+
+#include "driver/upgrade_run.h"
+#include "errors/file_errors.h"
+#include "input/field_editor.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+#include "screen/message_lines.h"
+#include "screen/video.h"
+
+namespace tb {
+
+namespace {
+
+constexpr int16_t PathNotFound = 3;
+constexpr int16_t GaveUp = 255;
+constexpr uint8_t UpperCaseField = 4;
+
+bool EndsInBackslash(const CountedString<67>& path) {
+    return path.Size() > 0 && path.Chars[path.Size() - 1] == '\\';
+}
+
+void TrimAndUpperCase(CountedString<67>& path) {
+    size_t length = path.Size();
+    while (length > 1 && path.Chars[length - 1] == ' ') --length;
+    path.SetLength(length);
+    for (size_t i = 0; i < length; ++i) {
+        char& c = path.Chars[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+}
+
+// Offers to create the missing directory. Returns true when the prompt
+// should show the error line (a failed creation).
+bool OfferToCreate(CountedString<67>& path) {
+    ShowMessageLines(IoStatusMessage.View(), "Do you want to create this directory? ");
+    if (!ReadYesNo()) {
+        LastIoStatus = PathNotFound;
+        return false;
+    }
+    if (path.Size() > 3 && EndsInBackslash(path)) path.SetLength(path.Size() - 1);
+    platform::MakeDirectory(path.View());
+    LastIoStatus = platform::TakeIoStatus();
+    if (LastIoStatus == 0) return false;
+    IoStatusText(LastIoStatus);
+    return true;
+}
+
+}  // namespace
+
+void EnterDirectory(CountedString<67>& path) {
+    size_t length = path.Size();
+    std::string_view target = path.View();
+    if (length > 3 && EndsInBackslash(path)) target = target.substr(0, length - 1);
+    int16_t status = 0;
+    if (!target.empty()) {
+        platform::ChangeDirectory(target);
+        status = platform::TakeIoStatus();
+    }
+    if (!EndsInBackslash(path)) path.Append("\\");
+    LastIoStatus = status;
+}
+
+int16_t AskDataDirectory(CountedString<67>& path) {
+    for (size_t i = path.Size(); i < path.Chars.size(); ++i) path.Chars[i] = ' ';
+    PushWindow(MessageWindow);
+    do {
+        LastIoStatus = GaveUp;
+        MessageText1.Assign(NormalSwitch.View());
+        MessageText1.Append("Enter drive and directory path where the data files are going to be");
+        ShowMessageLines(MessageText1.View(), "");
+        path.SetLength(path.Chars.size());
+        FieldEdit(path, UpperCaseField);
+        if (Key == Keys::Esc) break;
+        TrimAndUpperCase(path);
+        EnterDirectory(path);
+        if (LastIoStatus == 0) break;
+        IoStatusText(LastIoStatus);
+        bool showError = LastIoStatus != PathNotFound || OfferToCreate(path);
+        if (showError) {
+            ErrorText.Assign(IoStatusMessage.View());
+            ShowErrorAndWait();
+            // An Esc that dismissed the error must not end the prompt.
+            Key = ' ';
+        }
+    } while (LastIoStatus != 0 && Key != Keys::Esc);
+    PopWindow();
+    int16_t result = LastIoStatus;
+    platform::ChangeDirectory(SavedDirectory.View());
+    platform::TakeIoStatus();
+    return result;
+}
+
+}  // namespace tb
