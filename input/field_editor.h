@@ -1,0 +1,31 @@
+// The one-line field editor: a fixed-width text edited in place at the
+// cursor, in overwrite or insert mode, ended by Enter, Esc or an exit key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/counted_string.h"
+
+namespace tb {
+
+// Keys that end editing like Enter, so that a form can move between fields.
+extern CountedString<15> ExitKeys;
+
+// Start-up: the exit keys are Up and Down.
+void InitFieldEditor();
+
+// Edits the text at the output position of the current window; the text
+// changes only when the edit is accepted (Enter or an exit key), and the
+// key that ended it is left in Key. A text of length 0 is not edited.
+// Kinds: 0 any printable character; 4 the same, stored in upper case;
+// 1 and 2 digits only; 3 digits only, with a "-" kept at position 4.
+void FieldEdit(std::span<char> field, uint8_t kind);
+
+template <std::size_t N>
+void FieldEdit(CountedString<N>& field, uint8_t kind) {
+    FieldEdit(std::span<char>(field.Chars.data(), field.Length), kind);
+}
+
+}  // namespace tb

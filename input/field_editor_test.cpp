@@ -1,0 +1,198 @@
+#include "input/field_editor.h"
+
+#include <string>
+#include <vector>
+
+#include "screen/key_hook.h"
+#include "screen/keyboard.h"
+#include "screen/message_lines.h"
+#include "screen/video.h"
+#include "support/machine_fixture.h"
+
+namespace tb {
+namespace {
+
+// Where the cursor stood and how it looked each time the editor read a key.
+struct KeyRead {
+    int Col;
+    uint8_t Shape;
+};
+std::vector<KeyRead> KeyReads;
+
+constexpr uint8_t FieldX = 5;
+constexpr uint8_t FieldY = 3;
+
+class FieldEditorTest : public testing::MachineFixture {
+  protected:
+    void SetUp() override {
+        MachineFixture::SetUp();
+        InitKeyboard();
+        InitFieldEditor();
+        KeyReads.clear();
+        KeyHook = [] {
+            KeyReads.push_back({platform::TheMachine().CursorCol(), CursorShape});
+            GetKey();
+        };
+    }
+
+    // Edits text at column FieldX, row FieldY of the whole screen; Key tells
+    // how it ended.
+    std::string Edit(const std::string& text, uint8_t kind, const std::string& keys) {
+        CountedString<80> field;
+        field.Assign(text);
+        Type(keys);
+        GotoWin(FieldX, FieldY);
+        FieldEdit(field, kind);
+        return std::string(field.View());
+    }
+
+    // The cursor's position in the field (1 = the first cell) at each key.
+    std::vector<int> Positions() const {
+        std::vector<int> positions;
+        for (const KeyRead& read : KeyReads) positions.push_back(read.Col - (FieldX - 1) + 1);
+        return positions;
+    }
+
+    std::vector<std::string> Tones() const {
+        std::vector<std::string> tones;
+        for (const std::string& event : machine->Events()) {
+            if (event.rfind("tone ", 0) == 0) tones.push_back(event);
+        }
+        return tones;
+    }
+};
+
+const std::string Beep = "tone 250 100";
+const std::string Click = "tone 500 10";
+
+TEST_F(FieldEditorTest, KeyTableByKind) {
+    struct Case {
+        uint8_t Kind;
+        std::string Text;
+        std::string Keys;
+        std::string Result;
+        uint8_t EndKey;
+        std::vector<int> Positions;  // the cursor at each key read
+        std::vector<std::string> Tones;
+    };
+    const std::vector<Case> cases = {
+        // Editing starts just after the last non-blank character.
+        {0, "ABCD", "{Enter}", "ABCD", 13, {4}, {}},
+        {0, "AB  ", "{Enter}", "AB  ", 13, {3}, {}},
+        {0, "    ", "{Enter}", "    ", 13, {1}, {}},
+        {0, "    ", "ab{Enter}", "ab  ", 13, {1, 2, 3}, {}},
+        {0, "ABCD", "{Home}{Right}{Ins}X{Enter}", "AXBC", 13, {4, 1, 2, 2, 3}, {}},
+        {0, "ABCD", "{Home}{Ins}XY{Enter}", "XYAB", 13, {4, 1, 1, 2, 3}, {}},
+        {0, "ABCD", "{Home}{Right}{Right}{BS}{Enter}", "ACD ", 13, {4, 1, 2, 3, 2}, {}},
+        {0, "ABCD", "{Home}{Right}{Del}{Enter}", "ACD ", 13, {4, 1, 2, 2}, {}},
+        {0, "ABCD", "{Home}{Right}{C-End}{Enter}", "A   ", 13, {4, 1, 2, 2}, {}},
+        {0, "AB  CD", "{Home}{C-Right}{C-Left}{Enter}", "AB  CD", 13, {6, 1, 5, 1}, {}},
+        {0, "AB CD EF", "{C-Left}{C-Left}{C-Left}{C-Left}{Enter}", "AB CD EF", 13,
+         {8, 7, 4, 1, 1}, {}},
+        {0, " B CD", "{C-Left}{C-Left}{C-Left}{C-Right}{Enter}", " B CD", 13, {5, 4, 2, 2, 4},
+         {}},
+        {0, "AB CD   ", "{Home}{C-Right}{C-Right}{C-Right}{Enter}", "AB CD   ", 13,
+         {6, 1, 4, 8, 8}, {}},
+        // Refused keys and moves past either end.
+        {0, "ABCD", "{Home}{BS}{Left}{Enter}", "ABCD", 13, {4, 1, 1, 1}, {Beep, Beep}},
+        {0, "ABC ", "xy{Right}{Enter}", "ABCy", 13, {4, 4, 4, 4}, {Click, Click, Click}},
+        {0, "AB  ", "{Tab}{F1}{PgUp}{Enter}", "AB  ", 13, {3, 3, 3, 3}, {Beep, Beep, Beep}},
+        // End leaves insert mode.
+        {0, "ABC ", "{Home}{Ins}{End}X{Enter}", "ABCX", 13, {4, 1, 1, 4, 4}, {Click}},
+        // Exit keys end editing and store the text, like Enter.
+        {0, "AB  ", "x{Up}", "ABx ", Keys::Up, {3, 4}, {}},
+        {0, "AB  ", "x{Down}", "ABx ", Keys::Down, {3, 4}, {}},
+        // Kind 4 stores upper case and allows insert mode.
+        {4, "     ", "a1-b{Enter}", "A1-B ", 13, {1, 2, 3, 4, 5}, {}},
+        {4, "AB  ", "{Home}{Ins}x{Enter}", "XAB ", 13, {3, 1, 1, 2}, {}},
+        // Kinds 1 and 2: digits only, no insert mode.
+        {1, "12  ", "a3{Ins}{Enter}", "123 ", 13, {3, 3, 4, 4}, {Beep, Beep}},
+        {2, "1234", "{Home}{Right}{Right}{BS}{Enter}", "134 ", 13, {4, 1, 2, 3, 2}, {}},
+        {2, "1234", "{Home}{Del}{BS}{Enter}", "234 ", 13, {4, 1, 1, 1}, {Beep}},
+        // Kind 3: "-" held at position 4 and stepped over.
+        {3, "555-1234", "{Home}{Right}{Right}{Right}{Left}{Enter}", "555-1234", 13,
+         {8, 1, 2, 3, 5, 3}, {}},
+        {3, "555-1234", "{Home}{Right}{Right}x9{Enter}", "559-1234", 13, {8, 1, 2, 3, 3, 5},
+         {Beep}},
+        {3, "555-1234", "{Home}{Del}{Enter}", " 55-1234", 13, {8, 1, 1}, {}},
+        {3, "555-1234", "{Home}{Right}{Right}{Right}{BS}{Enter}", "555-234 ", 13,
+         {8, 1, 2, 3, 5, 3}, {}},
+        {3, "        ", "{Home}1234{Enter}", "123-4   ", 13, {1, 1, 2, 3, 5, 6}, {}},
+        {3, "12345678", "{Enter}", "123-5678", 13, {8}, {}},
+        {3, "555-1234", "{Ins}{Enter}", "555-1234", 13, {8, 8}, {Beep}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Kind) + " \"" + c.Text + "\" " + c.Keys);
+        KeyReads.clear();
+        const std::vector<std::string> tonesBefore = Tones();
+        EXPECT_EQ(Edit(c.Text, c.Kind, c.Keys), c.Result);
+        EXPECT_EQ(Key, c.EndKey);
+        EXPECT_EQ(Positions(), c.Positions);
+        std::vector<std::string> tones = Tones();
+        tones.erase(tones.begin(), tones.begin() + static_cast<long>(tonesBefore.size()));
+        EXPECT_EQ(tones, c.Tones);
+    }
+}
+
+TEST_F(FieldEditorTest, EscLeavesTheCallersTextWhileTheScreenShowsTheEdit) {
+    EXPECT_EQ(Edit("AB  ", 0, "xy{Esc}"), "AB  ");
+    EXPECT_EQ(Key, Keys::Esc);
+    EXPECT_EQ(Cells(FieldY, FieldX, 4), "ABxy");
+}
+
+TEST_F(FieldEditorTest, FieldIsDrawnInFieldColourAndEditingEndsAtItsFirstCell) {
+    SetColourScheme({7, 15, 7, 143, 7, 7, 0x1E, 0x70}, false);
+    Edit("AB  ", 0, "{Home}{Ins}x{Enter}");
+    EXPECT_EQ(Cells(FieldY, FieldX, 4), "xAB ");
+    for (int col = FieldX; col < FieldX + 4; ++col) EXPECT_EQ(AttrAt(FieldY - 1, col - 1), 0x1E);
+    EXPECT_NE(AttrAt(FieldY - 1, FieldX + 3), 0x1E);
+    EXPECT_EQ(CursorShape, NormalCursor);
+    EXPECT_EQ(WinX, FieldX);
+    EXPECT_EQ(WinY, FieldY);
+    EXPECT_EQ(machine->CursorCol(), FieldX - 1);
+}
+
+TEST_F(FieldEditorTest, InsertModeShowsTheLargeCursor) {
+    Edit("AB  ", 4, "{Ins}x{Ins}y{Ins}{End}{Enter}");
+    std::vector<uint8_t> shapes;
+    for (const KeyRead& read : KeyReads) shapes.push_back(read.Shape);
+    EXPECT_EQ(shapes, (std::vector<uint8_t>{NormalCursor, LargeCursor, LargeCursor, NormalCursor,
+                                            NormalCursor, LargeCursor, NormalCursor}));
+    EXPECT_EQ(CursorShape, NormalCursor);
+}
+
+TEST_F(FieldEditorTest, EmptyFieldIsNotEdited) {
+    const std::string screen = machine->AttributeText();
+    Key = 'q';
+    EXPECT_EQ(Edit("", 0, "{Enter}"), "");
+    EXPECT_EQ(Key, 'q');
+    EXPECT_TRUE(KeyReads.empty());
+    EXPECT_EQ(machine->AttributeText(), screen);
+}
+
+TEST_F(FieldEditorTest, DataDirectoryFieldOnTheSecondMessageLine) {
+    CountedString<67> path;
+    path.Assign("C:\\" + std::string(64, ' '));
+    Type("data{Enter}");
+    PushWindow(MessageWindow);
+    GotoWin(1, 2);
+    FieldEdit(path, 4);
+    PopWindow();
+    EXPECT_EQ(std::string(path.View()), "C:\\DATA" + std::string(60, ' '));
+    EXPECT_EQ(Key, Keys::Enter);
+    EXPECT_EQ(Row(25).substr(0, 8), "C:\\DATA ");
+    EXPECT_EQ(AttrAt(24, 66), FieldColour);
+    EXPECT_EQ(KeyReads.front().Col, 3);
+}
+
+TEST_F(FieldEditorTest, AnyKeyInExitKeysEndsEditing) {
+    EXPECT_EQ(ExitKeys.View(), std::string_view("\xC8\xD0"));
+    ExitKeys.Append("\t");
+    EXPECT_EQ(Edit("AB  ", 0, "x{Tab}"), "ABx ");
+    EXPECT_EQ(Key, Keys::Tab);
+    InitFieldEditor();
+    EXPECT_EQ(ExitKeys.Size(), 2u);
+}
+
+}  // namespace
+}  // namespace tb
