@@ -1,5 +1,5 @@
-// Printing text lines to a printer device or file, with paging, a pause
-// between pages and an abort on ESC.
+// Printing to a DOS device or file, one character at a time, with an
+// optional pause at the start of a page and an abort on ESC.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +12,23 @@ namespace tb {
 extern CountedString<63> OutputName;  // DOS device or file name printed to
 
 extern bool PrinterOpen;     // the output is open
-extern bool PrintAborted;    // the user aborted, or the output failed
-extern bool PrintPauses;     // pause for the paper at each new page
-extern bool PrintFormfeeds;  // end each page with a form feed
+extern bool PrintAborted;    // stopped: the open or a write failed, or ESC was pressed
+extern bool PrintPauses;     // pause before the first character of a page
+extern bool PrintFormfeeds;  // the printer takes form feeds (kept for the modules)
 
-extern int16_t LinesPerPage;  // lines printed on a page
-extern int16_t LineCount;     // lines printed on the current page
-extern int16_t PageCount;     // pages begun
+extern int16_t LinesPerPage;  // page length (kept for the modules)
+extern int16_t LineCount;     // line feeds sent since the page began
+extern int16_t PageCount;     // page number; 0 until opened outside the calculator
 
-// Resets the print state before a new print run.
+// Start-up: the output closed and the start values.
 void InitPrint();
-// Opens the output named by OutputName.
+// Opens OutputName (its trailing blanks removed) for writing, creating or
+// emptying a file; a failure is shown and waits for a key.
 void OpenPrinter();
-// Finishes the last page and closes the output.
+// Closes the output, dropping its status.
 void ClosePrinter();
-// Prints text to the output.
+// Sends text one character at a time; ESC stops the printout, and with
+// PrintPauses a page begins with a pause.
 void PrintText(std::string_view text);
 
 }  // namespace tb

@@ -1,0 +1,97 @@
+#include "screen/screen_regions.h"
+
+#include "platform/machine.h"
+#include "screen/video.h"
+
+namespace tb {
+
+uint16_t RegionOffset;
+uint16_t RegionCols;
+uint16_t RegionRows;
+CountedString<80> SavedAttrs;
+
+namespace {
+
+constexpr uint16_t RowBytes = 160;
+
+// The offset of the output position's cell.
+uint16_t OutputCellOffset() {
+    return static_cast<uint16_t>(CursorRow * RowBytes + CursorCol * 2);
+}
+
+// Walks the region row by row, handing each screen cell offset with its
+// cell in the buffer to visit, and uses the region up as it goes.
+template <typename Buffer, typename Visit>
+void WalkRegion(Buffer* buffer, Visit visit) {
+    while (RegionRows > 0) {
+        uint16_t offset = RegionOffset;
+        for (uint16_t col = 0; col < RegionCols; ++col) {
+            visit(offset, buffer);
+            offset = static_cast<uint16_t>(offset + 2);
+            buffer += 2;
+        }
+        RegionOffset = static_cast<uint16_t>(RegionOffset + RowBytes);
+        --RegionRows;
+    }
+}
+
+}  // namespace
+
+void SetRegion(uint16_t window, bool framed) {
+    const WindowRect& rect = WindowTable[window];
+    // The frame ring lies one cell outside the window on every side.
+    const int grow = framed ? 1 : 0;
+    const int top = rect.Top - 1 - grow;
+    const int left = rect.Left - 1 - grow;
+    RegionOffset = static_cast<uint16_t>(top * RowBytes + left * 2);
+    RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow);
+    RegionCols = static_cast<uint16_t>(rect.Right - rect.Left + 1 + 2 * grow);
+}
+
+void ExchangeRegion(uint8_t* buffer) {
+    WalkRegion(buffer, [](uint16_t offset, uint8_t* cell) {
+        const uint16_t screen = ReadCell(offset);
+        const uint8_t character = cell[0];
+        const uint8_t attr = cell[1];
+        cell[0] = static_cast<uint8_t>(screen & 0xFF);
+        cell[1] = static_cast<uint8_t>(screen >> 8);
+        WriteCell(offset, character, attr);
+    });
+    platform::TheMachine().NoteVideoWrite();
+}
+
+void SaveRegion(uint8_t* buffer) {
+    WalkRegion(buffer, [](uint16_t offset, uint8_t* cell) {
+        const uint16_t screen = ReadCell(offset);
+        cell[0] = static_cast<uint8_t>(screen & 0xFF);
+        cell[1] = static_cast<uint8_t>(screen >> 8);
+    });
+}
+
+void RestoreRegion(const uint8_t* buffer) {
+    WalkRegion(buffer,
+               [](uint16_t offset, const uint8_t* cell) { WriteCell(offset, cell[0], cell[1]); });
+    platform::TheMachine().NoteVideoWrite();
+}
+
+void HighlightCells(uint8_t attr, uint8_t count) {
+    uint16_t offset = OutputCellOffset();
+    SavedAttrs.SetLength(count);
+    for (uint8_t i = 0; i < SavedAttrs.Length; ++i) {
+        SavedAttrs.Chars[i] = static_cast<char>(ReadAttr(offset));
+        WriteAttr(offset, attr);
+        offset = static_cast<uint16_t>(offset + 2);
+    }
+    platform::TheMachine().NoteVideoWrite();
+}
+
+void RestoreCells() {
+    uint16_t offset = OutputCellOffset();
+    for (uint8_t i = 0; i < SavedAttrs.Length; ++i) {
+        WriteAttr(offset, static_cast<uint8_t>(SavedAttrs.Chars[i]));
+        offset = static_cast<uint16_t>(offset + 2);
+    }
+    platform::TheMachine().NoteVideoWrite();
+}
+
+}  // namespace tb
