@@ -95,7 +95,8 @@ TEST_F(KeyboardTest, IdleDrawingKeepsThePromptsCursor) {
 
 TEST_F(KeyboardTest, ClockIsErasedOnceSwitchedOff) {
     ClockOn = true;
-    IdleStep();
+    Type("x");
+    GetKey();
     EXPECT_EQ(Cells(23, 58, 3), "Thu");
     ClockOn = false;
     IdleStep();
