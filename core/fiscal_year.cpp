@@ -1,0 +1,7 @@
+#include "core/fiscal_year.h"
+
+namespace tb {
+
+int16_t FiscalYear = 0;
+
+}  // namespace tb
