@@ -1,0 +1,104 @@
+#include "datafiles/shared_tables.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/colour_text.h"
+#include "screen/message_lines.h"
+#include "screen/video.h"
+
+namespace tb {
+
+namespace {
+
+constexpr std::string_view EveryWords = "Every 1,2,3, ...,";
+constexpr std::string_view EnterWord = "Enter ";
+
+template <std::size_t N>
+CountedString<N> Coloured(uint8_t attr, std::string_view words) {
+    CountedString<N> text;
+    text.Assign(ColourSwitch(attr));
+    text.Append(words);
+    return text;
+}
+
+// The attribute of a colour switch.
+uint8_t SwitchAttr(const CountedString<2>& colourSwitch) {
+    return static_cast<uint8_t>(colourSwitch.Chars[1]);
+}
+
+constexpr std::array<std::string_view, 32> Titles = {
+    "",
+    "  SELECT DATE  ",
+    "  CALCULATOR   ",
+    " ACCOUNT MENU  ",
+    " SUMMARY  MENU ",
+    "     EDIT      ",
+    "JUGGLE DATABASE",
+    "  MARK  RANGE  ",
+    "    SEARCH     ",
+    "  CATEGORIES   ",
+    "ACCOUNTS SYSTEM",
+    "     PRINT     ",
+    " TAILOR SYSTEM ",
+    "   RECONCILE   ",
+    "BILLING  SYSTEM",
+    "   SUMMARIZE   ",
+    " INSTALLATION  ",
+    "     GRAPH     ",
+    "  INFORMATION  ",
+    "PHONE DIRECTORY",
+    " JUGGLE PHONE  ",
+    " SEARCH PHONE  ",
+    "   REMINDER    ",
+    "JUGGLE REMINDER",
+    "SELECT CATEGORY",
+    "SELECT  ACCOUNT",
+    "   INVENTORY   ",
+    "PRINTER SET UP ",
+    "  SET  COLORS  ",
+    " EXIT  PROGRAM ",
+    "   CONFIGURE   ",
+    "CARRY OVER INST",
+};
+
+constexpr std::array<std::string_view, AccountTypeCount> TypeNames = {"Checking   ", "Regular    ",
+                                                                      "Loan       ", "Credit Card"};
+
+// The two side-by-side list boxes: the second stands 8 columns right of
+// the first and is as wide, but shorter.
+void SetListBoxes(uint8_t left, uint8_t top) {
+    const WindowRect first{left, top, static_cast<uint8_t>(left + 30),
+                           static_cast<uint8_t>(top + 19)};
+    const auto secondLeft = static_cast<uint8_t>(first.Right + 8);
+    WindowTable[18] = first;
+    WindowTable[19] = {secondLeft, top, static_cast<uint8_t>(secondLeft + 30),
+                       static_cast<uint8_t>(top + 8)};
+}
+
+}  // namespace
+
+std::array<CountedString<15>, AccountTypeCount> AccountTypeNames{};
+CountedString<20> EveryText = Coloured<20>(DefaultColourScheme.Highlight, EveryWords);
+CountedString<8> EnterText = Coloured<8>(DefaultColourScheme.Normal, EnterWord);
+
+void InitSharedTables() {
+    WindowTable[10] = {1, 3, 80, 22};
+    WindowTable[22] = {1, 2, 80, 22};
+    WindowTable[15] = {2, 2, 79, 3};
+    WindowTable[17] = {2, 6, 79, 15};
+    WindowTable[16] = {2, 6, 79, 17};
+    SetListBoxes(2, 2);
+    EveryText = Coloured<20>(SwitchAttr(HighlightSwitch), EveryWords);
+    EnterText = Coloured<8>(SwitchAttr(NormalSwitch), EnterWord);
+    for (int i = 0; i < AccountTypeCount; ++i) AccountTypeNames[i].Assign(TypeNames[i]);
+    InitTopicTitles();
+}
+
+void InitTopicTitles() {
+    for (std::size_t topic = 0; topic < Titles.size(); ++topic) {
+        TopicTitles[topic].Assign(Titles[topic]);
+    }
+}
+
+}  // namespace tb

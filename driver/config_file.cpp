@@ -1,0 +1,168 @@
+#include "driver/config_file.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "driver/program_home.h"
+#include "errors/file_errors.h"
+#include "platform/dos.h"
+#include "screen/video.h"
+#include "tools/print_control.h"
+
+namespace tb {
+
+ConfigRecord Config;
+bool ConfigChanged = false;
+
+namespace {
+
+platform::DosFile ConfigFile;
+CountedString<67> ConfigFileName;
+
+constexpr std::array<uint8_t, ConfigColourCount> MonochromeColours = {
+    0x07, 0x0F, 0x07, 0x70, 0x07, 0x70, 0x07, 0x0F, 0x70, 0x70, 0x70, 0x70, 0x70,
+    0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x07, 0x07, 0x07, 0x07, 0x07,
+    0x07, 0x07, 0x07, 0x07, 0x0F, 0x07, 0x0F, 0x07, 0x07, 0x0F, 0x07};
+
+constexpr std::array<uint8_t, ConfigColourCount> ColourColours = {
+    0x17, 0x1F, 0x1E, 0x70, 0x04, 0x74, 0x03, 0x0C, 0x20, 0x71, 0x07, 0x17, 0x1E,
+    0x40, 0x47, 0x17, 0x70, 0x30, 0x0E, 0x47, 0x27, 0x0C, 0x0B, 0x17, 0x0D, 0x03,
+    0x0A, 0x03, 0x09, 0x07, 0x0E, 0x02, 0x04, 0x07, 0x03, 0x0C, 0x03};
+
+constexpr std::array<WindowCorner, ConfigWindowCount> DefaultCorners = {
+    {{2, 2}, {11, 6}, {15, 6}, {29, 5}, {15, 14}, {48, 2}}};
+
+// Bytes 0 to count - 1 of the record, each in the file record of its
+// number: positions there, transfers the byte, checks both.
+template <typename Transfer>
+void ForEachRecordByte(int32_t count, Transfer transfer) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&Config);
+    for (int32_t k = 0; k < count; ++k) {
+        platform::SeekRecord(ConfigFile, k);
+        CheckFile(ConfigFile);
+        transfer(bytes + k);
+        CheckFile(ConfigFile);
+    }
+}
+
+// The current drive and directory, ending in "\".
+std::string CurrentDirectoryPath() {
+    std::string path = platform::GetCurrentDirectory();
+    if (path.back() != '\\') path += '\\';
+    return path;
+}
+
+// TB.CFG in the program directory, assigned as a file of 1-byte records.
+void AssignConfigFile() {
+    ConfigFileName.Assign(ProgramDirectory.View());
+    ConfigFileName.Append(BaseName);
+    ConfigFileName.Append(".CFG");
+    platform::AssignFile(ConfigFile, ConfigFileName.View(), 1);
+}
+
+void SetWindowCorner(uint16_t window, WindowCorner corner) {
+    WindowTable[window].Left = corner.Column;
+    WindowTable[window].Top = corner.Row;
+}
+
+// The text of a counted string whose length byte came from a file: a length
+// past the field's size reads as the whole field.
+template <std::size_t N>
+std::string_view FieldText(const CountedString<N>& text) {
+    return {text.Chars.data(), std::min<std::size_t>(text.Length, N)};
+}
+
+void HandOutWorkingCopies() {
+    for (int i = 0; i < ConfigWindowCount; ++i) {
+        SetWindowCorner(ConfiguredWindows[i], Config.WindowCorners[i]);
+    }
+    RetraceWait = Config.RetraceWait != 0;
+    PrintFormfeeds = Config.SupportFormfeed != 0;
+    PrintPauses = Config.PauseBetweenPages != 0;
+    OutputName.Assign(FieldText(Config.PrinterFileName));
+}
+
+void TakeWorkingCopies() {
+    Config.RetraceWait = RetraceWait ? 1 : 0;
+    for (int i = 0; i < ConfigWindowCount; ++i) {
+        const WindowRect& rect = WindowTable[ConfiguredWindows[i]];
+        Config.WindowCorners[i] = {rect.Left, rect.Top};
+    }
+}
+
+}  // namespace
+
+void SetConfigDefaults() {
+    Config.DataDirectory.Assign(CurrentDirectoryPath());
+    const std::string blanks(31, ' ');
+    Config.StartListingCodes.Assign(blanks);
+    // "LPT1" over blanks, then the whole field counts.
+    Config.PrinterFileName.Assign(blanks);
+    Config.PrinterFileName.Assign("LPT1");
+    Config.PrinterFileName.SetLength(31);
+    Config.ResetCodes.Assign(blanks);
+    Config.ReturnLabelCodes.Assign(blanks);
+    Config.MailingLabelCodes.Assign(blanks);
+    Config.EnvelopeCodes.Assign(blanks);
+    Config.PauseBetweenPages = 0;
+    Config.SupportFormfeed = 0;
+    Config.PhonePrintMode = 1;
+    Config.PhonePrintFormat = 1;
+    Config.EnvelopeLeftMargin = 40;
+    Config.FormLength = 66;
+    Config.EnvelopeTopMargin = 8;
+    Config.CarriedOption = 2;
+    Config.RetraceWait = 0;
+    Config.WindowCorners = DefaultCorners;
+    for (int i = 0; i < ConfigWindowCount; ++i) {
+        SetWindowCorner(ConfiguredWindows[i], DefaultCorners[i]);
+    }
+}
+
+void SetDefaultColours() {
+    Config.ColourAttributes = AdapterKind == 0 ? MonochromeColours : ColourColours;
+}
+
+void SaveConfig() {
+    AssignConfigFile();
+    platform::CreateFile(ConfigFile);
+    CheckFile(ConfigFile);
+    TakeWorkingCopies();
+    ForEachRecordByte(ConfigRecordSize,
+                      [](uint8_t* byte) { platform::WriteRecord(ConfigFile, byte); });
+    platform::CloseFile(ConfigFile);
+    CheckFile(ConfigFile);
+    ConfigChanged = false;
+}
+
+void LoadConfig() {
+    AssignConfigFile();
+    platform::OpenFile(ConfigFile);
+    // Any other failure shows when the file is opened again below.
+    if (platform::TakeIoStatus() == platform::DosStatus::FileNotFound) {
+        SetConfigDefaults();
+        SetDefaultColours();
+        SaveConfig();
+    }
+    platform::OpenFile(ConfigFile);
+    CheckFile(ConfigFile);
+    // The two fields without a default, for a file that ends before them.
+    Config.CfgReserved = 0;
+    SetDefaultColours();
+    const int32_t size = platform::FileSizeRecords(ConfigFile);
+    CheckFile(ConfigFile);
+    ForEachRecordByte(std::min(size, ConfigRecordSize),
+                      [](uint8_t* byte) { platform::ReadRecord(ConfigFile, byte); });
+    platform::CloseFile(ConfigFile);
+    CheckFile(ConfigFile);
+
+    HandOutWorkingCopies();
+    CountedString<67>& directory = Config.DataDirectory;
+    if (directory.Length > directory.Capacity) directory.SetLength(directory.Capacity);
+    if (directory.Length == 0) directory.Assign(CurrentDirectoryPath());
+    if (directory.View().back() != '\\') directory.Append("\\");
+    ConfigChanged = false;
+}
+
+}  // namespace tb

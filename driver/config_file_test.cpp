@@ -1,0 +1,294 @@
+#include "driver/config_file.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/program_home.h"
+#include "platform/dos.h"
+#include "screen/video.h"
+#include "support/machine_fixture.h"
+#include "tools/print_control.h"
+
+namespace tb {
+namespace {
+
+// The two default colour tables, index by index.
+struct DefaultColour {
+    int Index;
+    uint8_t Monochrome;
+    uint8_t Colour;
+};
+constexpr DefaultColour DefaultColours[] = {
+    {0, 0x07, 0x17},  {1, 0x0F, 0x1F},  {2, 0x07, 0x1E},  {3, 0x70, 0x70},  {4, 0x07, 0x04},
+    {5, 0x70, 0x74},  {6, 0x07, 0x03},  {7, 0x0F, 0x0C},  {8, 0x70, 0x20},  {9, 0x70, 0x71},
+    {10, 0x70, 0x07}, {11, 0x70, 0x17}, {12, 0x70, 0x1E}, {13, 0x70, 0x40}, {14, 0x70, 0x47},
+    {15, 0x70, 0x17}, {16, 0x70, 0x70}, {17, 0x70, 0x30}, {18, 0x70, 0x0E}, {19, 0x70, 0x47},
+    {20, 0x70, 0x27}, {21, 0x07, 0x0C}, {22, 0x07, 0x0B}, {23, 0x07, 0x17}, {24, 0x07, 0x0D},
+    {25, 0x07, 0x03}, {26, 0x07, 0x0A}, {27, 0x07, 0x03}, {28, 0x07, 0x09}, {29, 0x07, 0x07},
+    {30, 0x0F, 0x0E}, {31, 0x07, 0x02}, {32, 0x0F, 0x04}, {33, 0x07, 0x07}, {34, 0x07, 0x03},
+    {35, 0x0F, 0x0C}, {36, 0x07, 0x03},
+};
+
+void PutCounted(std::string& bytes, size_t offset, const std::string& text) {
+    bytes[offset] = static_cast<char>(text.size());
+    bytes.replace(offset + 1, text.size(), text);
+}
+
+// The 322 bytes of a default record, laid out field by field; the bytes of
+// DataDirectory past its length are those of a fresh process.
+std::string DefaultBytes(const std::string& dataDirectory, bool monochrome, uint8_t retrace) {
+    std::string bytes(322, '\0');
+    PutCounted(bytes, 1, dataDirectory);
+    PutCounted(bytes, 69, "LPT1" + std::string(27, ' '));
+    for (size_t offset : {101, 133, 165, 197, 229}) PutCounted(bytes, offset, std::string(31, ' '));
+    const char tail[] = {0, 0, 1, 1, 40, 0, 66, 0, 8, 0, 2};
+    bytes.replace(261, sizeof tail, tail, sizeof tail);
+    bytes[272] = static_cast<char>(retrace);
+    for (const DefaultColour& c : DefaultColours) {
+        bytes[273 + c.Index] = static_cast<char>(monochrome ? c.Monochrome : c.Colour);
+    }
+    const char corners[] = {2, 2, 11, 6, 15, 6, 29, 5, 15, 14, 48, 2};
+    bytes.replace(310, sizeof corners, corners, sizeof corners);
+    return bytes;
+}
+
+std::string RecordInMemory() {
+    return {reinterpret_cast<const char*>(&Config), sizeof Config};
+}
+
+class ConfigFileTest : public testing::MachineFixture {
+  protected:
+    void SetUp() override {
+        MachineFixture::SetUp();
+        std::string pattern = ::testing::TempDir() + "config_file_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        std::filesystem::create_directories(root + "/tb");
+        std::filesystem::create_directories(root + "/data");
+        Reset();
+    }
+    void TearDown() override {
+        platform::SetFileOpObserver({});
+        std::filesystem::remove_all(root);
+    }
+
+    // A fresh process in C:\DATA with the program in C:\TB.
+    void Reset() {
+        ASSERT_TRUE(platform::InitDos({{'C', root}}, "C:\\DATA"));
+        ProgramDirectory.Assign("C:\\TB\\");
+        Config = ConfigRecord{};
+        ConfigChanged = false;
+        OutputName.Assign("");
+        PrintPauses = false;
+        PrintFormfeeds = false;
+    }
+
+    void StartUp() {
+        SetConfigDefaults();
+        LoadConfig();
+    }
+
+    std::string CfgPath() const { return root + "/tb/TB.CFG"; }
+    void WriteCfg(const std::string& bytes) const {
+        std::ofstream(CfgPath(), std::ios::binary) << bytes;
+    }
+    std::string ReadCfg() const {
+        std::ifstream in(CfgPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::string root;
+};
+
+TEST_F(ConfigFileTest, MissingFileIsCreatedWithTheDefaultsOfTheAdapter) {
+    struct Case {
+        platform::AdapterKind Adapter;
+        bool Monochrome;
+        uint8_t Retrace;
+    };
+    const Case cases[] = {
+        {platform::AdapterKind::Monochrome, true, 0},
+        {platform::AdapterKind::Cga, false, 1},
+        {platform::AdapterKind::Ega, false, 0},
+    };
+    for (const Case& c : cases) {
+        Start(c.Adapter);
+        Reset();
+        std::filesystem::remove(CfgPath());
+        ConfigChanged = true;
+        StartUp();
+        const std::string expected = DefaultBytes("C:\\DATA\\", c.Monochrome, c.Retrace);
+        EXPECT_EQ(ReadCfg(), expected) << "adapter " << static_cast<int>(c.Adapter);
+        EXPECT_EQ(RecordInMemory(), expected) << "the created file is read back";
+        EXPECT_EQ(OutputName.View(), "LPT1" + std::string(27, ' '));
+        EXPECT_EQ(RetraceWait, c.Retrace == 1) << "the detected flag is kept";
+        EXPECT_FALSE(ConfigChanged);
+        EXPECT_EQ(WindowTable[5].Left, 48);
+        EXPECT_EQ(WindowTable[5].Top, 2);
+        EXPECT_EQ(WindowTable[21].Left, 15);
+        EXPECT_EQ(WindowTable[21].Top, 14);
+    }
+}
+
+TEST_F(ConfigFileTest, ExistingFileIsLoadedAndHandedToTheWorkingCopies) {
+    std::string bytes = DefaultBytes("", false, 1);
+    bytes[0] = '\xAB';
+    PutCounted(bytes, 69, "PRN");
+    bytes[261] = 1;
+    bytes[262] = 1;
+    const char corners[] = {3, 4, 12, 7, 16, 8, 30, 6, 14, 13, 40, 3};
+    bytes.replace(310, sizeof corners, corners, sizeof corners);
+    for (int i = 273; i < 310; ++i) bytes[i] = 0x4E;
+
+    struct Case {
+        std::string Stored;
+        std::string Loaded;
+    };
+    const std::vector<Case> cases = {
+        {"D:\\MONEY\\", "D:\\MONEY\\"},
+        {"D:\\MONEY", "D:\\MONEY\\"},
+        {"", "C:\\DATA\\"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        std::string file = bytes;
+        PutCounted(file, 1, c.Stored);
+        // Bytes past the record are not read.
+        WriteCfg(file + "trailing bytes");
+        StartUp();
+        std::string expected = file;
+        PutCounted(expected, 1, c.Loaded);
+        EXPECT_EQ(RecordInMemory(), expected) << c.Stored;
+        EXPECT_EQ(OutputName.View(), "PRN");
+        EXPECT_TRUE(PrintPauses);
+        EXPECT_TRUE(PrintFormfeeds);
+        EXPECT_TRUE(RetraceWait);
+        for (int i = 0; i < ConfigWindowCount; ++i) {
+            EXPECT_EQ(WindowTable[ConfiguredWindows[i]].Left, corners[2 * i]);
+            EXPECT_EQ(WindowTable[ConfiguredWindows[i]].Top, corners[2 * i + 1]);
+        }
+    }
+}
+
+TEST_F(ConfigFileTest, ShortFileFillsTheRecordUpToItsEnd) {
+    struct Case {
+        platform::AdapterKind Adapter;
+        bool Monochrome;
+        size_t Length;
+    };
+    const Case cases[] = {
+        {platform::AdapterKind::Ega, false, 100},
+        {platform::AdapterKind::Monochrome, true, 100},
+        {platform::AdapterKind::Monochrome, true, 0},
+    };
+    for (const Case& c : cases) {
+        Start(c.Adapter);
+        Reset();
+        std::string file(c.Length, '\0');
+        for (size_t k = 0; k < c.Length; ++k) file[k] = static_cast<char>('A' + k % 26);
+        if (c.Length > 0) PutCounted(file, 1, "E:\\");
+        WriteCfg(file);
+        // Left over from before: the load sets its own values here.
+        Config.CfgReserved = 0x55;
+        Config.ColourAttributes.fill(0);
+        StartUp();
+        std::string expected = DefaultBytes("C:\\DATA\\", c.Monochrome, 0);
+        expected.replace(0, c.Length, file);
+        EXPECT_EQ(RecordInMemory(), expected) << c.Length;
+        EXPECT_EQ(ReadCfg(), file) << "the file is not written";
+    }
+}
+
+TEST_F(ConfigFileTest, SaveWritesTheRecordWithTheCurrentWindowsAndRetraceFlag) {
+    WriteCfg(DefaultBytes("C:\\DATA\\", false, 0) + std::string(78, 'x'));
+    StartUp();
+    Config.DataDirectory.Assign("C:\\TB\\DATA\\");
+    Config.FormLength = -2;
+    WindowTable[3].Left = 20;
+    WindowTable[3].Top = 9;
+    RetraceWait = true;
+    ConfigChanged = true;
+    SaveConfig();
+    EXPECT_FALSE(ConfigChanged);
+    const std::string saved = ReadCfg();
+    ASSERT_EQ(saved.size(), 322u) << "the longer file is replaced";
+    EXPECT_EQ(saved, RecordInMemory());
+    EXPECT_EQ(saved.substr(314, 2), "\x14\x09");
+    EXPECT_EQ(saved[272], 1);
+    EXPECT_EQ(saved.substr(267, 2), "\xFE\xFF");
+
+    Reset();
+    StartUp();
+    EXPECT_EQ(RecordInMemory(), saved);
+    EXPECT_EQ(WindowTable[3].Left, 20);
+}
+
+TEST_F(ConfigFileTest, DamagedLengthBytesLoadWithoutOverrun) {
+    std::string file(322, '\xFF');
+    WriteCfg(file);
+    StartUp();
+    EXPECT_EQ(Config.DataDirectory.Length, 67);
+    EXPECT_EQ(OutputName.View(), std::string(31, '\xFF'));
+}
+
+// Loads, or saves after loading, in a child process that prints the
+// message lines when the program ends.
+void RunAndReport(platform::VirtualMachine& machine, bool save) {
+    machine.OnExit = [&machine](int code) {
+        std::fprintf(stderr, "%s\n%s\n", machine.Row(23).c_str(), machine.Row(24).c_str());
+        std::fflush(stderr);
+        std::_Exit(code);
+    };
+    SetConfigDefaults();
+    LoadConfig();
+    if (save) SaveConfig();
+}
+
+TEST_F(ConfigFileTest, FileErrorsEndTheRunWithTheConfigurationPath) {
+    struct Case {
+        const char* What;
+        platform::FileOp Failing;  // Open stands for none: TB.CFG is a directory
+        bool Save;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"TB.CFG a directory", platform::FileOp::Open, false, "File Access denied\\."},
+        {"read", platform::FileOp::Read, false, "Disk read error\\."},
+        {"seek", platform::FileOp::Seek, false, "I/O Error #131"},
+        {"create", platform::FileOp::Create, true, "File Access denied\\."},
+        {"write", platform::FileOp::Write, true, "Disk write error\\."},
+        {"close", platform::FileOp::Close, true, "Disk write error\\."},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(CfgPath());
+        platform::FileOpObserver observer;
+        if (c.Failing == platform::FileOp::Open) {
+            std::filesystem::create_directory(CfgPath());
+        } else {
+            WriteCfg(DefaultBytes("C:\\DATA\\", false, 0));
+            bool saving = false;
+            observer.Before = [c, saving](platform::FileOp op, const std::string&) mutable {
+                if (op == platform::FileOp::Create) saving = true;
+                if (op != c.Failing || saving != c.Save) return int16_t{0};
+                return c.Failing == platform::FileOp::Seek     ? int16_t{131}
+                       : c.Failing == platform::FileOp::Read   ? int16_t{100}
+                       : c.Failing == platform::FileOp::Create ? int16_t{5}
+                                                               : int16_t{101};
+            };
+        }
+        platform::SetFileOpObserver(observer);
+        EXPECT_EXIT(RunAndReport(*machine, c.Save), ::testing::ExitedWithCode(0),
+                    std::string("Error on File: C:\\\\TB\\\\TB\\.CFG *\n") + c.Reason + " *\n")
+            << c.What;
+    }
+}
+
+}  // namespace
+}  // namespace tb

@@ -1,0 +1,68 @@
+#include "driver/program_home.h"
+
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "screen/video.h"
+
+namespace tb {
+
+CountedString<67> ProgramDirectory;
+
+namespace {
+
+// A file, not a directory or a volume label, by that name.
+bool IsPlainFile(const std::string& path) {
+    constexpr uint8_t fileAttributes = platform::DosAttr::ReadOnly | platform::DosAttr::Hidden |
+                                       platform::DosAttr::System | platform::DosAttr::Archive;
+    const platform::FoundEntry entry = platform::FindEntry(path, fileAttributes);
+    constexpr uint8_t notFiles = platform::DosAttr::Directory | platform::DosAttr::VolumeLabel;
+    return entry.Status == platform::DosStatus::Ok && (entry.Attributes & notFiles) == 0;
+}
+
+// Looks for the file in the current directory, then in each directory of
+// a ";"-separated list. An empty entry stands for the root of the current
+// drive; a ";" at the end adds no entry. Returns the first path found as it
+// was built, or an empty text.
+std::string SearchFile(const std::string& name, std::string_view list) {
+    if (IsPlainFile(name)) return name;
+    while (!list.empty()) {
+        const size_t end = list.find(';');
+        std::string candidate(list.substr(0, end));
+        list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
+        if (candidate.empty() || (candidate.back() != ':' && candidate.back() != '\\')) {
+            candidate += '\\';
+        }
+        candidate += name;
+        if (IsPlainFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+[[noreturn]] void StopNotInstalled(std::string_view baseName) {
+    PushWindow(WholeScreenWindow);
+    GotoWin(1, 24);
+    std::string line(baseName);
+    line += " file(s) not found.    Please, follow installation procedure";
+    WriteColourText(line);
+    // The line end leaves the cursor at the start of row 25.
+    GotoWin(1, 25);
+    ClearToEol();
+    SetCursorShape(NormalCursor);
+    platform::EndProcess(0);
+}
+
+}  // namespace
+
+void LocateProgramHome(std::string_view baseName) {
+    const std::string name = std::string(baseName) + ".EXE";
+    std::string found = SearchFile(name, platform::GetCurrentDirectory());
+    if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable("PATH"));
+    if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable(baseName));
+    if (found.empty()) StopNotInstalled(baseName);
+    const std::string path = platform::ExpandDosPath(found);
+    ProgramDirectory.Assign(std::string_view(path).substr(0, path.rfind('\\') + 1));
+}
+
+}  // namespace tb

@@ -1,0 +1,24 @@
+// The program directory: where the suite's executable, and with it the
+// configuration file, is installed.
+#pragma once
+
+#include <string_view>
+
+#include "core/counted_string.h"
+
+namespace tb {
+
+// The suite's base name: its executable TB.EXE, its configuration file
+// TB.CFG and the environment variable TB that may list its directory.
+constexpr std::string_view BaseName = "TB";
+
+// Drive, absolute directory and a trailing "\", upper case: "C:\TB\".
+extern CountedString<67> ProgramDirectory;
+
+// Looks for baseName.EXE in the current directory, then in each directory
+// of PATH, then in each directory listed by the variable named baseName,
+// and sets ProgramDirectory to the directory where it is found. When it is
+// nowhere, shows the installation message on row 24 and ends the process.
+void LocateProgramHome(std::string_view baseName);
+
+}  // namespace tb
