@@ -2,13 +2,26 @@
 
 #include <string>
 
+#include "core/fiscal_year.h"
+#include "datafiles/shared_tables.h"
+#include "driver/banner.h"
+#include "driver/config_file.h"
+#include "driver/configured_colours.h"
+#include "driver/data_directory_prompt.h"
+#include "driver/program_home.h"
+#include "errors/file_errors.h"
 #include "input/dates.h"
+#include "input/field_editor.h"
+#include "input/number_format.h"
+#include "input/prompted_input.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
+#include "tools/calculator.h"
+#include "tools/print_control.h"
 
 namespace tb {
 
@@ -34,7 +47,11 @@ void StartSharedUnits() {
     InitKeyHook();
     InitMessageLines();
     InitCalendar();
+    ShowBanner();
     InitKeyboard();
+    InitPrint();
+    InitCalculator();
+    InitFieldEditor();
 }
 
 void DrawTitleLine() {
@@ -50,6 +67,22 @@ void DrawTitleLine() {
     PopWindow();
 }
 
+// Asks for the fiscal year until its directory can be entered. Esc ends
+// the run, even when the directory was entered.
+void EnterFiscalYear() {
+    FiscalYear = static_cast<int16_t>(Today.Year.Get());
+    for (;;) {
+        PromptInteger(FiscalYear, " ", "Enter Fiscal Year: ");
+        platform::ChangeDirectory(IntToText(FiscalYear, ' ', 4));
+        LastIoStatus = platform::TakeIoStatus();
+        if (Key == Keys::Esc) platform::EndProcess(0);
+        if (LastIoStatus == 0) return;
+        IoStatusText(LastIoStatus);
+        ErrorText.Assign(IoStatusMessage.View());
+        ShowErrorAndWait();
+    }
+}
+
 void ShowCompletion() {
     MessageText1.Assign("Congratulations!   Upgrade completed.");
     MessageText2.Assign("You may start to enjoy Tallybook Version 3");
@@ -63,9 +96,23 @@ void RunUpgrade() {
     DrawTitleLine();
     KeyHook = PlainKeyReader;
     ClockOn = true;
+
+    LocateProgramHome(BaseName);
+    SetConfigDefaults();
+    LoadConfig();
+    ApplyConfiguredColours();
     SavedDirectory.Assign(platform::GetCurrentDirectory());
+    InitSharedTables();
+    SetCursorShape(NormalCursor);
+    PushWindow(WorkAreaWindow);
+
+    if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
+    EnterDirectory(Config.DataDirectory);
+    EnterFiscalYear();
+
     UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
-    // The conversions join here.
+
+    SaveConfig();
     platform::ChangeDirectory(SavedDirectory.View());
     platform::TakeIoStatus();
     ShowCompletion();

@@ -1,7 +1,12 @@
-// The whole run as a user sees it, driven through tbupgrade-headless.
+// The whole run as a user sees it, driven through tbupgrade-headless: the
+// program home, TB.CFG, the banner, both prompts and the completion message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,58 +15,203 @@
 namespace tb::testing {
 namespace {
 
-const std::string Title = "════════════ UPGRADE ═════════════";
+namespace fs = std::filesystem;
 
+const std::string Title = "════════════ UPGRADE ═════════════";
+const std::string Completion1 = "Congratulations!   Upgrade completed.";
+const std::string Completion2 = "You may start to enjoy Tallybook Version 3";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Padded(const std::string& text) {
+    return text + std::string(80 - text.size(), ' ');
+}
+
+// A drive C: holding a program directory C:\TB with TB.EXE, and a data
+// directory C:\DATA with the fiscal-year directory 1989.
 class UpgradeRunE2eTest : public ::testing::Test {
   protected:
-    HeadlessResult Run(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--drive", "C=" + work.Path(), "--cwd",  "C:\\",
-                                         "--date",  "1989-12-21",       "--time", "15:07"};
+    void SetUp() override {
+        fs::create_directories(work / "TB");
+        fs::create_directories(work / "DATA/1989");
+        std::ofstream(work / "TB/TB.EXE") << "stand-in";
+    }
+
+    HeadlessResult Run(const std::string& keys, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {
+            "--drive",    "C=" + work.Path(), "--cwd", "C:\\TB", "--date",
+            "1989-12-21", "--time",           "15:07", "--keys", keys};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunHeadless(args, work.Path());
     }
+
+    std::string Config() const { return ReadFile(work / "TB/TB.CFG"); }
+    // The keys that replace the offered data directory with C:\DATA.
+    static std::string DataDirectoryKeys() { return "{Home}{C-End}c:\\data{Enter}"; }
+
     TempDir work{"tb-upgrade-run"};
 };
 
-TEST_F(UpgradeRunE2eTest, EndsWithCompletionMessageUnderTheTitle) {
-    HeadlessResult result = Run();
+TEST_F(UpgradeRunE2eTest, FirstRunShowsTheScreenAndSavesTheConfiguration) {
+    HeadlessResult result = Run(DataDirectoryKeys() + "{Enter}", {"--adapter", "mono"});
     ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
     ASSERT_EQ(result.Screen.size(), 25u);
+    std::string topBorder = "╔";
+    for (int i = 0; i < 32; ++i) topBorder += "═";
+    EXPECT_EQ(result.Screen[4].substr(22, topBorder.size() + 3), topBorder + "╗");
+    EXPECT_NE(result.Screen[5].find("T A L L Y B O O K"), std::string::npos);
+    EXPECT_EQ(result.Screen[13].substr(22, 3), "╚");
+    EXPECT_NE(result.Screen[16].find("B A S I C"), std::string::npos);
     EXPECT_EQ(result.Screen[19], std::string(22, ' ') + Title + std::string(24, ' '));
-    EXPECT_EQ(result.Screen[23],
-              "Congratulations!   Upgrade completed." + std::string(80 - 37, ' '));
-    EXPECT_EQ(result.Screen[24],
-              "You may start to enjoy Tallybook Version 3" + std::string(80 - 42, ' '));
-    // Title: the lines bright, the word in the normal colour.
-    const std::string& attrs = result.Attributes[19];
-    EXPECT_EQ(attrs.substr(22 * 2, 2), "0F");
-    EXPECT_EQ(attrs.substr(35 * 2, 2 * 7), "07070707070707");
-    EXPECT_EQ(attrs.substr(42 * 2, 2), "0F");
+    EXPECT_NE(result.Screen[22].find("Thu 21/Dec/89  3:07pm"), std::string::npos);
+    EXPECT_EQ(result.Screen[23], Padded(Completion1));
+    EXPECT_EQ(result.Screen[24], Padded(Completion2));
     ASSERT_FALSE(result.Log.empty());
     EXPECT_EQ(result.Log.back(), "exit 0");
+
+    std::string config = Config();
+    ASSERT_EQ(config.size(), 322u);
+    EXPECT_EQ(config.substr(1, 9), std::string("\x08") + "C:\\DATA\\");
+    EXPECT_EQ(config.substr(69, 32), std::string("\x1F") + "LPT1" + std::string(27, ' '));
 }
 
-TEST_F(UpgradeRunE2eTest, ReturnsToTheStartingDirectory) {
-    HeadlessResult result = Run({"--cwd", "C:\\"});
-    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
-    EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), "file chdir C:\\ 0"),
-              result.Log.end());
+TEST_F(UpgradeRunE2eTest, PromptsOfferTheCurrentDirectoryAndTodaysYear) {
+    // Out of keys at the data directory prompt, then at the fiscal year.
+    HeadlessResult first = Run("");
+    EXPECT_EQ(first.ExitCode, 3);
+    EXPECT_EQ(first.Screen[23].substr(0, 67),
+              "Enter drive and directory path where the data files are going to be");
+    EXPECT_EQ(first.Screen[24].substr(0, 7), "C:\\TB\\ ");
+    HeadlessResult second = Run(DataDirectoryKeys());
+    EXPECT_EQ(second.ExitCode, 3);
+    EXPECT_EQ(second.Screen[24].substr(0, 19), "Enter Fiscal Year: ");
+    EXPECT_NE(second.Screen[24].find("1989"), std::string::npos);
 }
 
-TEST_F(UpgradeRunE2eTest, AFailedOperationStillEndsWithExitZero) {
-    // The only file operation so far is the return to the saved directory;
-    // its status is ignored.
-    HeadlessResult result = Run({"--fail", "1:3"});
-    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
-    EXPECT_EQ(result.Screen[23].substr(0, 37), "Congratulations!   Upgrade completed.");
-}
-
-TEST_F(UpgradeRunE2eTest, EveryAdapterShowsTheSameScreen) {
-    for (const char* adapter : {"mono", "cga", "ega"}) {
-        HeadlessResult result = Run({"--adapter", adapter});
+TEST_F(UpgradeRunE2eTest, StatusLineTakesTheConfiguredLineColour) {
+    constexpr size_t ColourTable = 273;
+    constexpr size_t LineColourEntry = 4;
+    std::string tables[2];
+    int i = 0;
+    for (const char* adapter : {"mono", "ega"}) {
+        fs::remove(work / "TB/TB.CFG");
+        HeadlessResult result = Run(DataDirectoryKeys() + "{Enter}", {"--adapter", adapter});
         ASSERT_EQ(result.ExitCode, 0) << adapter << result.Stderr;
-        EXPECT_EQ(result.Screen[19].substr(22), Title + std::string(24, ' ')) << adapter;
+        tables[i] = Config().substr(ColourTable, 37);
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02X",
+                      static_cast<unsigned char>(tables[i][LineColourEntry]));
+        EXPECT_EQ(result.Attributes[22].substr(0, 2), expected) << adapter;
+        EXPECT_EQ(result.Screen[22].substr(0, 3), "═") << adapter;
+        ++i;
     }
+    EXPECT_NE(tables[0], tables[1]) << "the adapter chooses the colour table";
+}
+
+TEST_F(UpgradeRunE2eTest, MissingProgramHomeEndsBeforeAnyFile) {
+    fs::remove(work / "TB/TB.EXE");
+    HeadlessResult result = Run("");
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_EQ(result.Screen[23],
+              Padded("TB file(s) not found.    Please, follow installation procedure"));
+    EXPECT_FALSE(fs::exists(work / "TB/TB.CFG"));
+    for (const std::string& event : result.Log) {
+        EXPECT_NE(event.rfind("file ", 0), 0u) << event;
+    }
+}
+
+TEST_F(UpgradeRunE2eTest, ProgramHomeFoundThroughPathAndTb) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--env", "PATH=C:\\NOWHERE;C:\\TB\\"},
+        {"--env", "PATH=C:\\NOWHERE", "--env", "TB=C:\\TB"},
+        {"--env", "TB=/TB"},
+    };
+    for (const std::vector<std::string>& env : cases) {
+        std::vector<std::string> extra = env;
+        extra.insert(extra.end(), {"--cwd", "C:\\DATA"});
+        HeadlessResult result = Run("{Enter}{Enter}", extra);
+        ASSERT_EQ(result.ExitCode, 0) << env.back() << result.Stderr;
+        EXPECT_TRUE(fs::exists(work / "TB/TB.CFG")) << env.back();
+        EXPECT_EQ(Config().substr(1, 9), std::string("\x08") + "C:\\DATA\\") << env.back();
+        fs::remove(work / "TB/TB.CFG");
+    }
+}
+
+TEST_F(UpgradeRunE2eTest, DataDirectoryIsCreatedOnYes) {
+    HeadlessResult result = Run("{Home}{C-End}c:\\newdata{Enter}y{Enter}");
+    // C:\NEWDATA has no 1989: the year prompt shows the error and waits.
+    EXPECT_EQ(result.ExitCode, 3);
+    EXPECT_TRUE(fs::is_directory(work / "NEWDATA"));
+    EXPECT_EQ(result.Screen[23], Padded("Path not found."));
+    EXPECT_EQ(result.Screen[24], Padded("Press Any Key to Continue"));
+}
+
+TEST_F(UpgradeRunE2eTest, EscAtTheDataDirectoryLeavesTheConfigurationAsCreated) {
+    for (const char* keys : {"{Esc}", "{Home}{C-End}c:\\newdata{Enter}{Esc}"}) {
+        fs::remove(work / "TB/TB.CFG");
+        HeadlessResult result = Run(keys);
+        ASSERT_EQ(result.ExitCode, 0) << keys << result.Stderr;
+        EXPECT_EQ(Config().substr(1, 7), std::string("\x06") + "C:\\TB\\") << keys;
+        EXPECT_FALSE(fs::exists(work / "NEWDATA"));
+        EXPECT_NE(result.Screen[23], Padded(Completion1));
+    }
+}
+
+TEST_F(UpgradeRunE2eTest, FiscalYearAsksAgainUntilItsDirectoryExists) {
+    HeadlessResult missing = Run(DataDirectoryKeys() + "{BS}{BS}90{Enter}");
+    EXPECT_EQ(missing.ExitCode, 3);
+    EXPECT_EQ(missing.Screen[23], Padded("Path not found."));
+    EXPECT_EQ(missing.Screen[24], Padded("Press Any Key to Continue"));
+
+    HeadlessResult again = Run(DataDirectoryKeys() + "{BS}{BS}90{Enter}x{BS}{BS}89{Enter}");
+    ASSERT_EQ(again.ExitCode, 0) << again.Stderr;
+    EXPECT_EQ(again.Screen[23], Padded(Completion1));
+
+    HeadlessResult fiveDigits = Run(DataDirectoryKeys() + "19890{Enter}");
+    EXPECT_EQ(fiveDigits.ExitCode, 3);
+    EXPECT_EQ(fiveDigits.Screen[23], Padded("Path not found."));
+    EXPECT_NE(std::find(fiveDigits.Log.begin(), fiveDigits.Log.end(), "file chdir **** 3"),
+              fiveDigits.Log.end());
+}
+
+TEST_F(UpgradeRunE2eTest, EscAtTheFiscalYearEndsEvenWhenTheDirectoryExists) {
+    HeadlessResult result = Run(DataDirectoryKeys() + "{Esc}");
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), "file chdir 1989 0"),
+              result.Log.end());
+    EXPECT_NE(result.Screen[23], Padded(Completion1));
+    EXPECT_EQ(Config().substr(1, 7), std::string("\x06") + "C:\\TB\\") << "not saved";
+}
+
+TEST_F(UpgradeRunE2eTest, ConfigurationOfOneHundredBytesLoadsItsFirstBytes) {
+    std::string config(100, '\0');
+    config[1] = 8;
+    config.replace(2, 8, "C:\\DATA\\");
+    std::ofstream(work / "TB/TB.CFG", std::ios::binary) << config;
+    HeadlessResult result = Run("{Enter}{Enter}");
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_EQ(result.Screen[23], Padded(Completion1));
+    std::string saved = Config();
+    ASSERT_EQ(saved.size(), 322u);
+    EXPECT_EQ(saved.substr(0, 10), config.substr(0, 10));
+}
+
+TEST_F(UpgradeRunE2eTest, ConfigurationThatCannotBeOpenedEndsTheRun) {
+    fs::create_directories(work / "TB/TB.CFG");
+    HeadlessResult result = Run("");
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_EQ(result.Screen[23], Padded("Error on File: C:\\TB\\TB.CFG"));
+    EXPECT_EQ(result.Screen[24], Padded("File Access denied."));
+}
+
+TEST_F(UpgradeRunE2eTest, ReturnsToTheStartingDirectoryAtTheEnd) {
+    HeadlessResult result = Run(DataDirectoryKeys() + "{Enter}");
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    ASSERT_GE(result.Log.size(), 2u);
+    EXPECT_EQ(result.Log[result.Log.size() - 2], "file chdir C:\\TB 0");
 }
 
 }  // namespace

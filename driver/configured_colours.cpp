@@ -1,0 +1,44 @@
+#include "driver/configured_colours.h"
+
+#include <string>
+
+#include "datafiles/shared_tables.h"
+#include "driver/config_file.h"
+#include "screen/message_lines.h"
+
+namespace tb {
+
+std::array<CountedString<8>, 10> FunctionKeyLabels{};
+
+namespace {
+
+constexpr uint8_t ScrollIndicatorColour = 0x8F;
+
+}  // namespace
+
+void ApplyConfiguredColours() {
+    const auto& table = Config.ColourAttributes;
+    ColourScheme scheme{};
+    scheme.Normal = table[6];
+    scheme.Highlight = table[7];
+    scheme.LineColour = table[4];
+    scheme.ScrollColour = ScrollIndicatorColour;
+    scheme.NumColour = table[6];
+    scheme.CapsColour = table[7];
+    scheme.FieldColour = table[3];
+    scheme.HintColour = table[5];
+    SetColourScheme(scheme, true);
+
+    EveryText.Chars[1] = HighlightSwitch.Chars[1];
+    EnterText.Chars[1] = NormalSwitch.Chars[1];
+
+    for (size_t i = 0; i < FunctionKeyLabels.size(); ++i) {
+        std::string label(HighlightSwitch.View());
+        label += "F" + std::to_string(i + 1);
+        label += NormalSwitch.View();
+        label += " ";
+        FunctionKeyLabels[i].Assign(label);
+    }
+}
+
+}  // namespace tb
