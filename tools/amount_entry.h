@@ -13,6 +13,9 @@
 namespace tb {
 
 constexpr int RegisterCount = 10;
+// An amount field: 13 characters with two decimals.
+constexpr uint8_t AmountWidth = 13;
+constexpr uint8_t AmountDecimals = 2;
 constexpr uint16_t RegistersWindow = 4;
 
 // The registers window framed: 12 rows of 18 cells, two bytes per cell.
@@ -27,7 +30,8 @@ extern bool CalculatorActive;  // the calculator is open
 extern RegistersPicture RegistersImage;
 
 // Value as an amount field shows it: thousands separators, right-aligned
-// in width, or the bare word "Overflow" when it does not fit.
+// in width; "Overflow" when it does not fit, right-aligned too where the
+// width has room for the word.
 std::string AmountText(const Real6& value, uint8_t width, uint8_t decimals);
 
 // Edits value at the current output position: 13 characters with two
