@@ -12,9 +12,6 @@
 
 namespace tb {
 
-ConfigRecord Config;
-bool ConfigChanged = false;
-
 namespace {
 
 platform::DosFile ConfigFile;

@@ -54,13 +54,27 @@ wait_for_exit() {
     fail "tbupgrade did not end"
 }
 
-# The program looks for the suite's executable in the current directory.
+# The program looks for the suite's executable in the current directory;
+# the work directory also serves as the data directory, with a fiscal-year
+# directory for this year (the year the prompt proposes).
 : >"$work/TB.EXE"
+mkdir "$work/$(date +%Y)"
 
 tm new-session -d -s "$session" -x 80 -y 25 -c "$work" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
 send_keys "'$program'; echo \$? >exit-status" Enter
+
+# The data directory: retype it with the field editor's keys, as a person
+# would: blank the field, type the path in lower case with two stray
+# letters, then remove them with Left, Del and Backspace, and wander with
+# Home, End, arrows and Ins before accepting.
+wait_for 'Enter drive and directory path where the data files are going to be'
+send_keys Home C-End
+send_keys -l "c:$(tr 'A-Z' 'a-z' <<<"$work")xy"
+send_keys Left DC BSpace Home Right Right End IC IC Left Right Enter
+wait_for 'Enter Fiscal Year: '
+send_keys Enter
 
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 0 ] || fail "exit status $(cat "$work/exit-status")"

@@ -1,0 +1,8 @@
+#include "datafiles/config_record.h"
+
+namespace tb {
+
+ConfigRecord Config;
+bool ConfigChanged = false;
+
+}  // namespace tb
