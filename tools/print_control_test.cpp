@@ -147,11 +147,11 @@ TEST_F(PrintControlTest, OpeningAgainClosesTheFirstOutputAndEmptiesTheFile) {
 
 TEST_F(PrintControlTest, TrailingBlanksAreRemovedAndTheDeviceOpened) {
     std::vector<std::string> created;
-    platform::SetFileOpObserver({nullptr, [&created](platform::FileOp op, const std::string& name,
-                                                     int16_t status) {
-                                     if (op == platform::FileOp::Create)
-                                         created.push_back(name + " " + std::to_string(status));
-                                 }});
+    platform::SetFileOpObserver(
+        {nullptr, [&created](platform::FileOp op, const std::string& name, int16_t status) {
+             if (op == platform::FileOp::Create)
+                 created.push_back(name + " " + std::to_string(status));
+         }});
     OutputName.Assign("LPT1" + std::string(27, ' '));
     ASSERT_EQ(OutputName.Length, 31);
     OpenPrinter();
@@ -214,7 +214,8 @@ TEST_F(PrintControlTest, PauseAtTheStartOfAPageUntilALineFeedHasGone) {
     EXPECT_EQ(Waits, std::vector<Wait>(3, pause));
     const std::vector<std::string> beepAndKey = {"tone 500 100", "key {Enter}"};
     std::vector<std::string> expected;
-    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), beepAndKey.begin(), beepAndKey.end());
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), beepAndKey.begin(), beepAndKey.end());
     EXPECT_EQ(Events(), expected);
     EXPECT_EQ(Line(24), "");
     EXPECT_EQ(Line(25), AbortHint) << "the abort hint is back after the pause";
