@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/dos.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 #include "tools/print_control.h"
 
 namespace tb {
@@ -67,16 +69,15 @@ class ConfigFileTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        std::string pattern = ::testing::TempDir() + "config_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        drive = std::make_unique<testing::TempDrive>("config_file");
+        root = drive->Root();
         std::filesystem::create_directories(root + "/tb");
         std::filesystem::create_directories(root + "/data");
         Reset();
     }
     void TearDown() override {
         platform::SetFileOpObserver({});
-        std::filesystem::remove_all(root);
+        drive.reset();
     }
 
     // A fresh process in C:\DATA with the program in C:\TB.
@@ -104,6 +105,7 @@ class ConfigFileTest : public testing::MachineFixture {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    std::unique_ptr<testing::TempDrive> drive;
     std::string root;
 };
 

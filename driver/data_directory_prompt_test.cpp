@@ -1,8 +1,7 @@
 #include "driver/data_directory_prompt.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "driver/upgrade_run.h"
@@ -11,6 +10,7 @@
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 
 namespace tb {
 namespace {
@@ -19,9 +19,8 @@ class DataDirectoryPromptTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        std::string pattern = ::testing::TempDir() + "data_dir_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        drive = std::make_unique<testing::TempDrive>("data_dir_test");
+        root = drive->Root();
         std::filesystem::create_directories(root + "/START");
         std::filesystem::create_directories(root + "/TB/DATA");
         platform::SetFileOpObserver({});
@@ -30,7 +29,7 @@ class DataDirectoryPromptTest : public testing::MachineFixture {
         InitFieldEditor();
         KeyHook = [] { GetKey(); };
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override { drive.reset(); }
 
     int16_t Ask(const std::string& initial, const std::string& keys) {
         path.Chars.fill('\0');
@@ -39,6 +38,7 @@ class DataDirectoryPromptTest : public testing::MachineFixture {
         return AskDataDirectory(path);
     }
 
+    std::unique_ptr<testing::TempDrive> drive;
     std::string root;
     CountedString<67> path;
 };

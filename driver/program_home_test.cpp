@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 
 namespace tb {
 namespace {
@@ -18,14 +20,13 @@ class ProgramHomeTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        std::string pattern = ::testing::TempDir() + "program_home_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        drive = std::make_unique<testing::TempDrive>("program_home");
+        root = drive->Root();
         ProgramDirectory.Assign("");
     }
     void TearDown() override {
         platform::SetProgramEnvironment({});
-        std::filesystem::remove_all(root);
+        drive.reset();
     }
 
     // Host paths below the root: a name ending in "/" is a directory,
@@ -42,6 +43,7 @@ class ProgramHomeTest : public testing::MachineFixture {
         }
     }
 
+    std::unique_ptr<testing::TempDrive> drive;
     std::string root;
 };
 

@@ -1,9 +1,11 @@
 #include "errors/file_errors.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 
 namespace tb {
 namespace {
@@ -34,12 +36,9 @@ class CheckFileTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        dir = ::testing::TempDir() + "check_file_test";
-        std::string mkdir = "mkdir -p " + dir;
-        ASSERT_EQ(std::system(mkdir.c_str()), 0);
-        ASSERT_TRUE(platform::InitDos({{'C', dir}}, "C:\\"));
+        drive = std::make_unique<testing::TempDrive>("check_file_test");
     }
-    std::string dir;
+    std::unique_ptr<testing::TempDrive> drive;
 };
 
 TEST_F(CheckFileTest, SuccessChangesOnlyTheLastStatus) {

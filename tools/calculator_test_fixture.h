@@ -4,13 +4,11 @@
 // directory as drive C: that the printed tape goes to.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 #include "tools/calculator.h"
 #include "tools/print_control.h"
 
@@ -58,11 +57,7 @@ class CalculatorFixture : public MachineFixture {
 
     void SetUp() override {
         MachineFixture::SetUp();
-        std::string pattern = ::testing::TempDir() + "calculator_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ASSERT_TRUE(platform::InitDos({{'C', dir}}, "C:\\"));
-        platform::SetFileOpObserver({});
+        drive = std::make_unique<testing::TempDrive>("calculator");
         InitKeyboard();
         InitPrint();
         InitCalculator();
@@ -81,11 +76,7 @@ class CalculatorFixture : public MachineFixture {
 
     void TearDown() override {
         ClosePrinter();
-        platform::DosFile file;
-        platform::AssignFile(file, TapeFile);
-        platform::EraseFile(file);
-        platform::TakeIoStatus();
-        rmdir(dir.c_str());
+        drive.reset();
     }
 
     // Keys in the machine's notation, for the reader to hand out.
@@ -96,23 +87,7 @@ class CalculatorFixture : public MachineFixture {
         KeysToCome.insert(KeysToCome.end(), keys.begin(), keys.end());
     }
 
-    // The whole content of a file, read back through DOS; empty when the
-    // file cannot be opened.
-    std::string ReadBack(std::string_view name) {
-        platform::DosFile file;
-        platform::AssignFile(file, name, 1);
-        platform::OpenFile(file, platform::FileMode::ReadOnly);
-        std::string text;
-        char ch = 0;
-        for (;;) {
-            platform::ReadRecord(file, &ch);
-            if (platform::TakeIoStatus() != 0) break;
-            text += ch;
-        }
-        platform::CloseFile(file);
-        platform::TakeIoStatus();
-        return text;
-    }
+    std::string ReadBack(std::string_view name) { return testing::ReadBackThroughDos(name); }
 
     bool FileExists(std::string_view name) {
         return platform::FindEntry(name, platform::DosAttr::AnyFile).Status == 0;
@@ -138,7 +113,7 @@ class CalculatorFixture : public MachineFixture {
         return WaitScreens.at(wait)[((row - 1) * 80 + col - 1) * 2 + 1];
     }
 
-    std::string dir;
+    std::unique_ptr<testing::TempDrive> drive;
     int unexpectedWaits = 0;
 };
 

@@ -1,8 +1,6 @@
 #include "tools/print_control.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 
 namespace tb {
 namespace {
@@ -42,11 +41,7 @@ class PrintControlTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        std::string pattern = ::testing::TempDir() + "print_control_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ASSERT_TRUE(platform::InitDos({{'C', dir}}, "C:\\"));
-        platform::SetFileOpObserver({});
+        drive = std::make_unique<testing::TempDrive>("print_control");
         InitKeyboard();
         InitPrint();
         KeyHook = RecordingReader;
@@ -61,37 +56,17 @@ class PrintControlTest : public testing::MachineFixture {
 
     void TearDown() override {
         ClosePrinter();
-        platform::SetFileOpObserver({});
-        platform::DosFile file;
-        platform::AssignFile(file, "OUT.TXT");
-        platform::EraseFile(file);
-        platform::TakeIoStatus();
-        rmdir(dir.c_str());
+        drive.reset();
     }
 
-    // The whole content of a file, read back through DOS.
-    std::string ReadBack(const std::string& name) {
-        platform::DosFile file;
-        platform::AssignFile(file, name, 1);
-        platform::OpenFile(file, platform::FileMode::ReadOnly);
-        std::string text;
-        char ch = 0;
-        for (;;) {
-            platform::ReadRecord(file, &ch);
-            if (platform::TakeIoStatus() != 0) break;
-            text += ch;
-        }
-        platform::CloseFile(file);
-        platform::TakeIoStatus();
-        return text;
-    }
+    std::string ReadBack(const std::string& name) { return testing::ReadBackThroughDos(name); }
 
     std::string Line(int row) const { return Trimmed(Row(row)); }
 
     // The tones and keys the machine logged.
     std::vector<std::string> Events() const { return machine->Events(); }
 
-    std::string dir;
+    std::unique_ptr<testing::TempDrive> drive;
 };
 
 const std::string AbortHint = "Press ESC to abort print";

@@ -1,0 +1,69 @@
+// A fresh host directory standing for DOS drive C: during one test, with
+// C:\ current and no file-operation observer; removed with all it holds.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+
+namespace tb::testing {
+
+class TempDrive {
+  public:
+    explicit TempDrive(const std::string& name) {
+        std::string pattern = ::testing::TempDir() + name + "_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";
+        root_ = pattern;
+        platform::SetFileOpObserver({});
+        if (!platform::InitDos({{'C', root_}}, "C:\\")) ADD_FAILURE() << "no drive C:";
+    }
+    ~TempDrive() {
+        platform::SetFileOpObserver({});
+        std::filesystem::remove_all(root_);
+    }
+    TempDrive(const TempDrive&) = delete;
+    TempDrive& operator=(const TempDrive&) = delete;
+
+    const std::string& Root() const { return root_; }
+    // The host path of an entry below the drive's root.
+    std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
+
+    void WriteHost(const std::string& relative, const std::string& bytes) const {
+        std::filesystem::create_directories(std::filesystem::path(Host(relative)).parent_path());
+        std::ofstream(Host(relative), std::ios::binary) << bytes;
+    }
+    std::string ReadHost(const std::string& relative) const {
+        std::ifstream in(Host(relative), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+  private:
+    std::string root_;
+};
+
+// The whole content of a file read back through DOS, a byte at a time;
+// empty when the file cannot be opened. Leaves no pending status.
+inline std::string ReadBackThroughDos(std::string_view name) {
+    platform::DosFile file;
+    platform::AssignFile(file, name, 1);
+    platform::OpenFile(file, platform::FileMode::ReadOnly);
+    std::string text;
+    char ch = 0;
+    for (;;) {
+        platform::ReadRecord(file, &ch);
+        if (platform::TakeIoStatus() != 0) break;
+        text += ch;
+    }
+    platform::CloseFile(file);
+    platform::TakeIoStatus();
+    return text;
+}
+
+}  // namespace tb::testing
