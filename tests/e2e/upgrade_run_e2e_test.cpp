@@ -199,6 +199,17 @@ TEST_F(UpgradeRunE2eTest, ConfigurationOfOneHundredBytesLoadsItsFirstBytes) {
     EXPECT_EQ(saved.substr(0, 10), config.substr(0, 10));
 }
 
+TEST_F(UpgradeRunE2eTest, ConfigurationOfAnyContentLoadsWithoutACrash) {
+    std::string garbage;
+    for (int i = 0; i < 400; ++i) garbage += static_cast<char>((i * 37 + 11) % 256);
+    for (const std::string& content : {std::string(400, '\xFF'), garbage, std::string(1, '\x7F')}) {
+        std::ofstream(work / "TB/TB.CFG", std::ios::binary) << content;
+        HeadlessResult result = Run(DataDirectoryKeys() + "{Enter}");
+        EXPECT_TRUE(result.ExitCode == 0 || result.ExitCode == 3) << result.Stderr;
+        EXPECT_EQ(result.Screen.size(), 25u);
+    }
+}
+
 TEST_F(UpgradeRunE2eTest, ConfigurationThatCannotBeOpenedEndsTheRun) {
     fs::create_directories(work / "TB/TB.CFG");
     HeadlessResult result = Run("");
