@@ -1,0 +1,12 @@
+// tbwrite-old: writes data sets of the earlier version, for the tests, the
+// benchmark and a first try of the upgrade.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "oldwriter/write_old_command.h"
+
+int main(int argc, char** argv) {
+    return tb::oldwriter::RunWriteOld(std::vector<std::string>(argv + 1, argv + argc), std::cin,
+                                      std::cout, std::cerr);
+}

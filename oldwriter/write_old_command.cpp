@@ -1,0 +1,92 @@
+#include "oldwriter/write_old_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "oldwriter/old_data_set.h"
+#include "oldwriter/old_data_set_parser.h"
+#include "oldwriter/old_data_set_writer.h"
+#include "oldwriter/sample_data_set.h"
+
+namespace tb::oldwriter {
+namespace {
+
+constexpr const char* Usage =
+    "usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"
+    "       tbwrite-old --sample DIR\n"
+    "Writes a data set of the earlier version: the files described in DESCRIPTION-FILE\n"
+    "(- for standard input), or a complete sample under DIR. The description format is\n"
+    "told in oldwriter/old_data_set_parser.h.\n";
+
+bool ReadDescription(const std::string& name, std::istream& in, std::string& text) {
+    if (name == "-") {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    }
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return !file.bad();
+}
+
+int WriteDescribed(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
+    std::string text;
+    if (!ReadDescription(args[0], in, text)) {
+        err << "tbwrite-old: cannot read " << args[0] << "\n";
+        return WriteOldFailed;
+    }
+    OldDataSet set;
+    std::string error;
+    if (!ParseOldDataSet(text, set, error)) {
+        err << "tbwrite-old: " << args[0] << ": " << error << "\n";
+        return WriteOldFailed;
+    }
+    if (!WriteOldDataSet(set, args[1], args[2], error)) {
+        err << "tbwrite-old: " << error << "\n";
+        return WriteOldFailed;
+    }
+    return 0;
+}
+
+int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!WriteSampleDataSet(dir, error)) {
+        err << "tbwrite-old: " << error << "\n";
+        return WriteOldFailed;
+    }
+    const std::filesystem::path root = std::filesystem::absolute(dir).lexically_normal();
+    const std::string home = (root / SampleProgramDirectory).string();
+    out << "A data set of the earlier version is in " << root.string() << ":\n"
+        << "  " << home << "  the program directory, with a stand-in TB.EXE\n"
+        << "  " << (root / SampleDataDirectory).string()
+        << "  the data directory: phone directory TB.PH1, TB.PH2, reminders TB.RMD\n"
+        << "  " << (root / SampleDataDirectory / SampleFiscalYear).string()
+        << "  the fiscal year: CONTROL.FIL, ACCOUNT.001 to ACCOUNT.008, CODES.FIL,\n"
+        << "      SUMMARY.FIL, BILLS.FIL\n"
+        << "To convert it, with drive C: on " << root.string() << ", from the program directory:\n"
+        << "  cd '" << home << "' && TBUPGRADE_DRIVES='C=" << root.string() << "' tbupgrade\n"
+        << "and answer the prompts:\n"
+        << "  Enter drive and directory path where the data files are going to be   C:\\"
+        << SampleDataDirectory << " and Enter\n"
+        << "  Enter Fiscal Year:   " << SampleFiscalYear << " and Enter\n"
+        << "  Convert Phone Directory Files?   Y\n"
+        << "  Convert REMINDER File?   Y\n";
+    return 0;
+}
+
+}  // namespace
+
+int RunWriteOld(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+    if (args.size() == 2 && args[0] == "--sample") return WriteSample(args[1], out, err);
+    if (args.size() == 3 && args[0].rfind("--", 0) != 0) return WriteDescribed(args, in, err);
+    err << Usage;
+    return WriteOldBadUsage;
+}
+
+}  // namespace tb::oldwriter

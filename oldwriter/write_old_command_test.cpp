@@ -1,0 +1,128 @@
+#include "oldwriter/write_old_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oldwriter/test_support.h"
+
+namespace tb::oldwriter {
+namespace {
+
+using testing::FileBytes;
+using testing::Hex;
+using testing::TestDirectory;
+
+class WriteOldCommandTest : public ::testing::Test {
+  protected:
+    int Run(const std::vector<std::string>& args, const std::string& input = "") {
+        std::istringstream in(input);
+        out.str("");
+        err.str("");
+        return RunWriteOld(args, in, out, err);
+    }
+
+    void Describe(const std::string& text) { std::ofstream(dir / "set.txt") << text; }
+
+    TestDirectory dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(WriteOldCommandTest, BadArgumentsGiveTheUsageAndStatus2) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"set.txt"},
+        {"set.txt", "data"},
+        {"--sample"},
+        {"--sample", "a", "b"},
+        {"set.txt", "data", "year", "more"},
+        {"--help", "data", "year"},
+    };
+    for (const std::vector<std::string>& args : bad) {
+        EXPECT_EQ(Run(args), WriteOldBadUsage) << args.size();
+        EXPECT_EQ(
+            err.str().rfind("usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n", 0),
+            0u);
+    }
+}
+
+TEST_F(WriteOldCommandTest, WritesTheDescribedDataSet) {
+    Describe("account 3 checking Household 1.00\nentry 3 0 Rent 5 0 1 1\nreminder 0 0 Gifts\n");
+    ASSERT_EQ(Run({dir / "set.txt", dir / "data", dir / "data/1989"}), 0) << err.str();
+    EXPECT_EQ(FileBytes(dir / "data/1989/ACCOUNT.003").size(), 65u);
+    EXPECT_EQ(FileBytes(dir / "data/1989/CONTROL.FIL").size(), 5u * 65);
+    EXPECT_EQ(FileBytes(dir / "data/TB.RMD").size(), 2u * 68);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(WriteOldCommandTest, ReadsTheDescriptionFromStandardInputForADash) {
+    ASSERT_EQ(Run({"-", dir / "data", dir / "year"}, "raw Bills.Fil 0300\n"), 0) << err.str();
+    EXPECT_EQ(FileBytes(dir / "year/Bills.Fil"), Hex("0300"));
+}
+
+TEST_F(WriteOldCommandTest, AFaultNamesTheFileAndLineAndGivesStatus1) {
+    Describe("account 3 checking Household 1.00\n\nentry 4 0 Rent 5 0 1 1\n");
+    EXPECT_EQ(Run({dir / "set.txt", dir / "data", dir / "year"}), WriteOldFailed);
+    EXPECT_EQ(err.str(), "tbwrite-old: " + dir / "set.txt" +
+                             ": line 3: entry: no account above has the file number 4\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+
+    EXPECT_EQ(Run({dir / "missing.txt", dir / "data", dir / "year"}), WriteOldFailed);
+    EXPECT_EQ(err.str(), "tbwrite-old: cannot read " + dir / "missing.txt" + "\n");
+}
+
+// Reads the account records of a CONTROL.FIL: (file number, type, record count).
+std::vector<std::vector<int>> Accounts(const std::vector<uint8_t>& control) {
+    std::vector<std::vector<int>> accounts;
+    for (std::size_t at = 4 * 65; at + 65 <= control.size(); at += 65) {
+        accounts.push_back(
+            {control[at + 38], control[at + 44], control[at + 42] | control[at + 43] << 8});
+    }
+    return accounts;
+}
+
+TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
+    ASSERT_EQ(Run({"--sample", dir / "sample"}), 0) << err.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "sample/TB/TB.EXE"));
+    for (const char* name : {"TB.PH1", "TB.PH2", "TB.RMD"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "sample/DATA/" + name)) << name;
+    }
+    const std::string year = dir / "sample/DATA/1989/";
+    for (const char* name : {"CODES.FIL", "SUMMARY.FIL", "BILLS.FIL"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(year + name)) << name;
+    }
+    // Two accounts of each type, each with a register of as many entries as
+    // its record says.
+    const std::vector<uint8_t> control = FileBytes(year + "CONTROL.FIL");
+    const std::vector<std::vector<int>> accounts = Accounts(control);
+    ASSERT_EQ(accounts.size(), 8u);
+    EXPECT_EQ(control[59], 12);
+    std::multiset<int> types;
+    for (const std::vector<int>& account : accounts) {
+        types.insert(account[1]);
+        const std::string name = "ACCOUNT.00" + std::to_string(account[0]);
+        EXPECT_EQ(FileBytes(year + name).size(), static_cast<std::size_t>(account[2]) * 65) << name;
+    }
+    EXPECT_EQ(types, (std::multiset<int>{0, 0, 1, 1, 2, 2, 3, 3}));
+    // A sub-category of code 1 comes after the main category 3.
+    const std::vector<uint8_t> codes = FileBytes(year + "CODES.FIL");
+    EXPECT_EQ(std::vector<uint8_t>(codes.begin() + 5 * 26, codes.begin() + 5 * 26 + 2),
+              Hex("0003"));
+    EXPECT_EQ(std::vector<uint8_t>(codes.begin() + 6 * 26, codes.begin() + 6 * 26 + 2),
+              Hex("0101"));
+
+    const std::string said = out.str();
+    const std::string root = std::filesystem::path(dir / "sample").lexically_normal().string();
+    EXPECT_NE(said.find("TBUPGRADE_DRIVES='C=" + root + "' tbupgrade"), std::string::npos) << said;
+    EXPECT_NE(said.find("C:\\DATA"), std::string::npos) << said;
+    EXPECT_NE(said.find("Enter Fiscal Year:   1989"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace tb::oldwriter
