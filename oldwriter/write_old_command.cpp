@@ -68,11 +68,13 @@ int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
         << "  " << (root / SampleDataDirectory / SampleFiscalYear).string()
         << "  the fiscal year: CONTROL.FIL, ACCOUNT.001 to ACCOUNT.008, CODES.FIL,\n"
         << "      SUMMARY.FIL, BILLS.FIL\n"
-        << "To convert it, with drive C: on " << root.string() << ", from the program directory:\n"
-        << "  cd '" << home << "' && TBUPGRADE_DRIVES='C=" << root.string() << "' tbupgrade\n"
+        << "To convert it, with drive C: on " << root.string()
+        << ", from the data directory, the program found through TB:\n"
+        << "  cd '" << (root / SampleDataDirectory).string() << "' && TBUPGRADE_DRIVES='C="
+        << root.string() << "' TB='C:\\" << SampleProgramDirectory << "' tbupgrade\n"
         << "and answer the prompts:\n"
-        << "  Enter drive and directory path where the data files are going to be   C:\\"
-        << SampleDataDirectory << " and Enter\n"
+        << "  Enter drive and directory path where the data files are going to be   Enter (C:\\"
+        << SampleDataDirectory << "\\ is offered)\n"
         << "  Enter Fiscal Year:   " << SampleFiscalYear << " and Enter\n"
         << "  Convert Phone Directory Files?   Y\n"
         << "  Convert REMINDER File?   Y\n";
