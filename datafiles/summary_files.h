@@ -1,0 +1,39 @@
+// The monthly figures of the categories: Summary.Fil, one record per
+// category record in the same order, and Summary.Tot, the three totals
+// records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/list_position.h"
+#include "datafiles/summary_record.h"
+#include "platform/dos.h"
+
+namespace tb {
+
+// Normally bound to "Summary.Fil"; the CODES conversion binds it to its
+// work file while it builds the new summary file.
+extern platform::DosFile SummaryFile;
+
+constexpr int SummaryTotalCount = 3;
+extern std::array<SummaryRecord, SummaryTotalCount> SummaryTotals;
+extern SummaryRecord EmptySummary;  // all zero
+extern bool SummaryFilesOpen;
+
+// The two month settings of the summary screens.
+extern std::array<int16_t, 2> SummaryMonths;
+// The main-category list and the sub-category list of the summary screens.
+extern ListPosition SummaryGroupsPosition;
+extern ListPosition SummaryItemsPosition;
+
+// Record access on SummaryFile: position, read or write, check.
+void AccessSummaryRecord(int32_t index, SummaryRecord& record, bool write);
+// Writes SummaryTotals to Summary.Tot, or reads them from it; a missing
+// Summary.Tot is created with three empty records when read.
+void AccessSummaryTotals(bool write);
+// Opens Summary.Fil and loads SummaryTotals; creates both files, empty,
+// when Summary.Fil is missing. Summary.Fil stays open.
+void OpenSummaryFiles();
+
+}  // namespace tb
