@@ -37,6 +37,7 @@ struct CategoryNode {
 struct CategoryNodeList {
     CategoryNode* First = nullptr;
     CategoryNode* Last = nullptr;
+    int32_t Count = 0;  // nodes in the list
 };
 extern CategoryNodeList CategoryCache;
 
@@ -52,7 +53,8 @@ extern int32_t MainCategoryCount;
 extern ListPosition GroupsPosition;
 extern ListPosition ItemsPosition;
 
-// Start-up: an empty cache.
+// Start-up: an empty cache. Nodes left from before are freed and their
+// memory given back.
 void InitCategoryCache();
 
 // Reads or writes record index in the cache; the file is not touched. A

@@ -73,10 +73,10 @@ const char* KnownStatusText(int16_t status) {
 }
 
 // The name up to the first character that is not printable non-blank ASCII.
-std::string ShownFileName(const std::string& name) {
+std::string ShownFileName(std::string_view name) {
     size_t end = 0;
     while (end < name.size() && name[end] >= 33 && name[end] <= 126) ++end;
-    return name.substr(0, end);
+    return std::string(name.substr(0, end));
 }
 
 }  // namespace
@@ -88,10 +88,15 @@ void IoStatusText(int16_t status) {
 }
 
 void CheckFile(const platform::DosFile& file) {
-    LastIoStatus = platform::TakeIoStatus();
-    if (LastIoStatus == 0) return;
-    IoStatusText(LastIoStatus);
-    std::string line1 = "Error on File: " + ShownFileName(file.Name);
+    const int16_t status = platform::TakeIoStatus();
+    LastIoStatus = status;
+    if (status != 0) ReportFileError(file.Name, status);
+}
+
+void ReportFileError(std::string_view fileName, int16_t status) {
+    LastIoStatus = status;
+    IoStatusText(status);
+    std::string line1 = "Error on File: " + ShownFileName(fileName);
     // Kept within its screen row, so that a long path does not run on.
     if (line1.size() > 80) line1.resize(80);
     ShowMessageLines(line1, IoStatusMessage.View());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/counted_string.h"
 #include "platform/dos.h"
@@ -17,6 +18,10 @@ void IoStatusText(int16_t status);
 // Fetches and clears the pending status into LastIoStatus; on a failure
 // shows the file and the reason, sounds the alarm and ends the run.
 void CheckFile(const platform::DosFile& file);
+// The failure report of CheckFile for a status that no file operation left:
+// sets LastIoStatus, shows the file and the reason, sounds the alarm and
+// ends the run.
+[[noreturn]] void ReportFileError(std::string_view fileName, int16_t status);
 [[noreturn]] void FatalStop();
 
 }  // namespace tb
