@@ -1,0 +1,191 @@
+#include "datafiles/settings_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/machine_fixture.h"
+#include "support/temp_drive.h"
+
+namespace tb {
+namespace {
+
+constexpr uint8_t Untouched = 0xEE;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 7 + 1);
+    return bytes;
+}
+
+std::string SettingsBytes() {
+    return {reinterpret_cast<const char*>(&Settings), sizeof(Settings)};
+}
+
+void FillSettings(uint8_t value) {
+    std::memset(static_cast<void*>(&Settings), value, sizeof(Settings));
+}
+
+class SettingsFileTest : public testing::MachineFixture {
+  protected:
+    void SetUp() override {
+        MachineFixture::SetUp();
+        drive = std::make_unique<testing::TempDrive>("settings_file_test");
+        saved = Settings;
+    }
+    void TearDown() override {
+        platform::SetFileOpObserver({});
+        Settings = saved;
+    }
+
+    // The operations on Control.Fil, as "op" names, in order.
+    void WatchOperations() {
+        platform::SetFileOpObserver(
+            {nullptr, [this](platform::FileOp op, const std::string& name, int16_t) {
+                 if (name == "Control.Fil") operations.push_back(platform::FileOpName(op));
+             }});
+    }
+
+    std::unique_ptr<testing::TempDrive> drive;
+    SettingsRecord saved{};
+    std::vector<std::string> operations;
+};
+
+TEST_F(SettingsFileTest, SaveReplacesTheFileWithTheRecordOneByteAtATime) {
+    drive->WriteHost("Control.Fil", std::string(4 * 65, '\x7F'));  // an old-format file
+    const std::string record = Pattern(SettingsRecordSize);
+    std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
+    WatchOperations();
+
+    SaveSettings();
+
+    EXPECT_EQ(drive->ReadHost("Control.Fil"), record);
+    std::vector<std::string> expected = {"create"};
+    for (int k = 0; k < SettingsRecordSize; ++k) {
+        expected.push_back("seek");
+        expected.push_back("write");
+    }
+    expected.push_back("close");
+    EXPECT_EQ(operations, expected);
+    EXPECT_EQ(platform::TakeIoStatus(), 0);
+}
+
+// The record as the run starts with it, seen in a process of its own: the
+// data version, and 0 in every byte no conversion sets.
+TEST(SettingsStartTest, RecordStartsWithTheDataVersionAndZeros) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string expected(SettingsRecordSize, '\0');
+            expected[0] = 3;
+            expected[1] = 5;
+            std::_Exit(SettingsBytes() == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(SettingsFileTest, LoadReadsAtMostTheRecordAndKeepsTheRest) {
+    for (const std::size_t fileSize : {0u, 1u, 10u, 45u, 46u, 60u}) {
+        const std::string file = Pattern(fileSize);
+        drive->WriteHost("Control.Fil", file);
+        FillSettings(Untouched);
+        operations.clear();
+        WatchOperations();
+
+        LoadSettings();
+
+        const std::size_t loaded = std::min<std::size_t>(fileSize, SettingsRecordSize);
+        std::string expected = file.substr(0, loaded);
+        expected.resize(SettingsRecordSize, static_cast<char>(Untouched));
+        EXPECT_EQ(SettingsBytes(), expected) << fileSize;
+        std::vector<std::string> expectedOperations = {"open", "size"};
+        for (std::size_t k = 0; k < loaded; ++k) {
+            expectedOperations.push_back("seek");
+            expectedOperations.push_back("read");
+        }
+        expectedOperations.push_back("close");
+        EXPECT_EQ(operations, expectedOperations) << fileSize;
+        EXPECT_EQ(drive->ReadHost("Control.Fil"), file) << "the file is only read";
+    }
+}
+
+TEST_F(SettingsFileTest, LoadWithoutAFileSetsTheDefaultsAndKeepsEveryOtherByte) {
+    FillSettings(Untouched);
+    LoadSettings();
+
+    SettingsRecord expected;
+    std::memset(static_cast<void*>(&expected), Untouched, sizeof(expected));
+    expected.CurrentAccount = 1;
+    expected.FiscalYearStart = Date5{};
+    expected.SecondDate = Date5{};
+    expected.ThirdDate = Date5{};
+    expected.BillsBlock.fill(0);
+    EXPECT_EQ(SettingsBytes(),
+              std::string(reinterpret_cast<const char*>(&expected), sizeof(expected)));
+    EXPECT_EQ(platform::TakeIoStatus(), 0) << "the failed open is not left pending";
+    EXPECT_EQ(drive->ReadHost("Control.Fil"), "") << "no file is made";
+}
+
+TEST_F(SettingsFileTest, SavedRecordLoadsBackWhole) {
+    const std::string record = Pattern(SettingsRecordSize);
+    std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
+    SaveSettings();
+    FillSettings(0);
+    LoadSettings();
+    EXPECT_EQ(SettingsBytes(), record);
+}
+
+// Makes one operation on Control.Fil fail, runs the transfer and lets the
+// death test see the screen.
+void FailAndRun(platform::VirtualMachine& machine, platform::FileOp failing, int occurrence,
+                int16_t status, void (*transfer)()) {
+    machine.OnExit = [&machine](int code) {
+        std::fputs(machine.ScreenText().c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(code);
+    };
+    auto seen = std::make_shared<int>(0);
+    platform::SetFileOpObserver({[=](platform::FileOp op, const std::string& name) -> int16_t {
+                                     if (name != "Control.Fil" || op != failing) return 0;
+                                     return ++*seen == occurrence ? status : int16_t{0};
+                                 },
+                                 nullptr});
+    transfer();
+    std::fputs("the run went on\n", stderr);
+    std::_Exit(1);
+}
+
+TEST_F(SettingsFileTest, FailuresEndTheRunNamingControlFil) {
+    struct Case {
+        const char* Name;
+        platform::FileOp Failing;
+        int Occurrence;
+        int16_t Status;
+        void (*Transfer)();
+        const char* Reason;
+    };
+    const std::vector<Case> cases = {
+        {"create, seen at the first write", platform::FileOp::Create, 1, 5, SaveSettings,
+         "File Access denied\\."},
+        {"tenth write", platform::FileOp::Write, 10, 101, SaveSettings, "Disk write error\\."},
+        {"write-back at the close", platform::FileOp::Close, 1, 101, SaveSettings,
+         "Disk write error\\."},
+        {"third read", platform::FileOp::Read, 3, 100, LoadSettings, "Disk read error\\."},
+    };
+    for (const Case& c : cases) {
+        // A failed save in the child has already emptied the file.
+        drive->WriteHost("Control.Fil", Pattern(SettingsRecordSize));
+        EXPECT_EXIT(FailAndRun(*machine, c.Failing, c.Occurrence, c.Status, c.Transfer),
+                    ::testing::ExitedWithCode(0),
+                    std::string("Error on File: Control\\.Fil +\n") + c.Reason)
+            << c.Name;
+    }
+}
+
+}  // namespace
+}  // namespace tb
