@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/colour_text.h"
+#include "datafiles/account_files.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
 
@@ -89,6 +90,7 @@ void InitSharedTables() {
     WindowTable[17] = {2, 6, 79, 15};
     WindowTable[16] = {2, 6, 79, 17};
     SetListBoxes(2, 2);
+    MarkDataFilesClosed();
     EveryText = Coloured<20>(SwitchAttr(HighlightSwitch), EveryWords);
     EnterText = Coloured<8>(SwitchAttr(NormalSwitch), EnterWord);
     for (int i = 0; i < AccountTypeCount; ++i) AccountTypeNames[i].Assign(TypeNames[i]);

@@ -1,0 +1,183 @@
+#include "datafiles/category_cache.h"
+
+#include <algorithm>
+
+#include "errors/file_errors.h"
+#include "platform/machine.h"
+
+namespace tb {
+
+platform::DosFile CategoryFile;
+int32_t CategoryCount = 0;
+bool CategoryFileOpen = false;
+
+CategoryNodeList CategoryCache;
+
+std::array<uint8_t, 256> CodeToOrdinal{};
+std::array<int32_t, 256> OrdinalToIndex{};
+int32_t MainCategoryCount = 0;
+
+ListPosition GroupsPosition;
+ListPosition ItemsPosition;
+
+namespace {
+
+constexpr int32_t MaxOrdinal = 255;
+// The status the report shows when the cache cannot take a record: DOS's
+// "insufficient memory".
+constexpr int16_t OutOfMemoryStatus = 8;
+
+// The node reached by the last walk and its number: a walk to a node at or
+// after it starts there, so that a pass over the records in order does not
+// walk the list from its start for each record.
+CategoryNode* WalkNode = nullptr;
+int32_t WalkNumber = 0;
+
+// Frees every node and gives its memory back to the machine.
+void EmptyCategoryCache() {
+    CategoryNode* node = CategoryCache.First;
+    while (node != nullptr) {
+        CategoryNode* next = node->Next;
+        delete node;
+        platform::TheMachine().ReleaseMemory(CategoryNodeBytes);
+        node = next;
+    }
+    CategoryCache = {};
+    WalkNode = nullptr;
+}
+
+// The node of number n, or null when the cache does not reach it.
+CategoryNode* NodeAt(int32_t n) {
+    if (n >= CategoryCache.Count) return nullptr;
+    if (WalkNode == nullptr || WalkNumber > n) {
+        WalkNode = CategoryCache.First;
+        WalkNumber = 0;
+    }
+    for (; WalkNumber < n; ++WalkNumber) WalkNode = WalkNode->Next;
+    return WalkNode;
+}
+
+// The node of number n, the cache grown up to it; null when memory ran out.
+CategoryNode* GrowToNode(int32_t n) {
+    while (CategoryCache.Count <= n) {
+        if (!AppendCategoryNode()) return nullptr;
+    }
+    return CategoryCache.Last;
+}
+
+void SetListStart(ListPosition& position, int32_t last) {
+    position.First = 1;
+    position.Top = 1;
+    position.Current = 1;
+    position.Row = 1;
+    position.Last = last;
+}
+
+}  // namespace
+
+void InitCategoryCache() {
+    EmptyCategoryCache();
+}
+
+void AccessCategory(int32_t index, CategoryRecord& record, bool write) {
+    if (index < 0) {
+        if (!write) record = CategoryRecord{};
+        return;
+    }
+    const int32_t n = index / CategorySlots;
+    const int32_t slot = index % CategorySlots;
+    CategoryNode* node = NodeAt(n);
+    if (write) {
+        if (node == nullptr) node = GrowToNode(n);
+        if (node == nullptr) ReportFileError("Category.Fil", OutOfMemoryStatus);
+        node->Slots[slot] = record;
+        node->Changed = static_cast<uint8_t>(node->Changed | (1u << slot));
+    } else {
+        record = node != nullptr ? node->Slots[slot] : CategoryRecord{};
+    }
+}
+
+bool AppendCategoryNode() {
+    platform::Machine& machine = platform::TheMachine();
+    if (machine.LargestFreeBlock() <= CategoryNodeBytes) return false;
+    if (!machine.ReserveMemory(CategoryNodeBytes)) return false;
+    auto* node = new CategoryNode{};
+    if (CategoryCache.Last == nullptr) {
+        CategoryCache.First = node;
+    } else {
+        CategoryCache.Last->Next = node;
+    }
+    CategoryCache.Last = node;
+    ++CategoryCache.Count;
+    return true;
+}
+
+void LoadCategoryIndex() {
+    if (CategoryCache.First == nullptr) {
+        for (int32_t i = 0; i < CategoryCount; ++i) {
+            CategoryRecord record{};
+            platform::SeekRecord(CategoryFile, i);
+            platform::ReadRecord(CategoryFile, &record);
+            AccessCategory(i, record, true);
+        }
+        // A failed read would leave garbage in the cache that a later flush
+        // writes over the file: report it now, before anything changes.
+        CheckFile(CategoryFile);
+        for (CategoryNode* node = CategoryCache.First; node != nullptr; node = node->Next) {
+            node->Changed = 0;
+        }
+    }
+    CodeToOrdinal.fill(0);
+    OrdinalToIndex.fill(-1);
+    MainCategoryCount = 0;
+    int32_t i = 0;
+    while (i < CategoryCount) {
+        CategoryRecord main{};
+        AccessCategory(i, main, false);
+        // Every record where a block starts counts as its main record, so
+        // the walk always moves on; ordinals end at 255.
+        if (MainCategoryCount < MaxOrdinal) {
+            ++MainCategoryCount;
+            CodeToOrdinal[main.MainCode] = static_cast<uint8_t>(MainCategoryCount);
+            OrdinalToIndex[MainCategoryCount] = i;
+            if (MainCategoryCount == 1) {
+                SetListStart(ItemsPosition, main.SubCount);
+                ItemsPosition.Bottom = std::min<int32_t>(
+                    ItemsPosition.Top + ItemsPosition.PageRows - 1, ItemsPosition.Last);
+            }
+        }
+        i += main.SubCount + 1;
+    }
+    SetListStart(GroupsPosition, MainCategoryCount);
+    GroupsPosition.Bottom = std::min<int32_t>(GroupsPosition.PageRows, MainCategoryCount);
+}
+
+void FlushCategoryCache() {
+    int32_t base = 0;
+    for (CategoryNode* node = CategoryCache.First; node != nullptr; node = node->Next) {
+        for (int32_t slot = 0; slot < CategorySlots; ++slot) {
+            const int32_t i = base + slot;
+            if ((node->Changed & (1u << slot)) != 0 && i < CategoryCount) {
+                platform::SeekRecord(CategoryFile, i);
+                platform::WriteRecord(CategoryFile, &node->Slots[slot]);
+            }
+        }
+        node->Changed = 0;
+        base += CategorySlots;
+    }
+    if (platform::FileSizeRecords(CategoryFile) > CategoryCount) {
+        platform::SeekRecord(CategoryFile, CategoryCount);
+        platform::TruncateFile(CategoryFile);
+    }
+}
+
+void CloseCategoryFile() {
+    if (!CategoryFileOpen) return;
+    CategoryFileOpen = false;
+    FlushCategoryCache();
+    platform::CloseFile(CategoryFile);
+    CheckFile(CategoryFile);
+    EmptyCategoryCache();
+}
+
+}  // namespace tb
