@@ -119,7 +119,10 @@ TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
 
     const std::string said = out.str();
     const std::string root = std::filesystem::path(dir / "sample").lexically_normal().string();
-    EXPECT_NE(said.find("TBUPGRADE_DRIVES='C=" + root + "' tbupgrade"), std::string::npos) << said;
+    EXPECT_NE(said.find("cd '" + root + "/DATA' && TBUPGRADE_DRIVES='C=" + root +
+                        "' TB='C:\\TB' tbupgrade"),
+              std::string::npos)
+        << said;
     EXPECT_NE(said.find("C:\\DATA"), std::string::npos) << said;
     EXPECT_NE(said.find("Enter Fiscal Year:   1989"), std::string::npos) << said;
 }
