@@ -1,0 +1,127 @@
+#include "convert/bills_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "convert/old_amount.h"
+#include "core/counted_string.h"
+#include "core/date5.h"
+#include "core/little_endian.h"
+#include "datafiles/bill_record.h"
+#include "datafiles/record_access.h"
+#include "datafiles/settings_file.h"
+#include "errors/file_errors.h"
+#include "platform/dos.h"
+#include "screen/message_lines.h"
+#include "screen/record_progress.h"
+
+namespace tb {
+
+namespace {
+
+constexpr uint16_t OldBillsRecordSize = 55;
+
+// Record 0 of the old file; the header fills its first 27 bytes.
+struct OldBillsHeader {
+    LeI16 BillsTotal;  // records in the file, the header included
+    uint8_t BillsByte;
+    std::array<uint8_t, BillsBlockSize> BillsBlock;
+    std::array<uint8_t, 28> Unused27;
+};
+
+static_assert(sizeof(OldBillsHeader) == OldBillsRecordSize);
+static_assert(offsetof(OldBillsHeader, BillsBlock) == 3);
+
+struct OldBillRecord {
+    CountedString<20> Description;
+    uint8_t Byte21;
+    uint8_t Byte22;
+    Date5 DueDate;
+    Date5 PayByDate;
+    OldAmount AmountDue;
+    OldAmount Balance;
+    uint8_t Byte53;
+    uint8_t Byte54;
+};
+
+static_assert(sizeof(OldBillRecord) == OldBillsRecordSize);
+static_assert(offsetof(OldBillRecord, AmountDue) == 33);
+static_assert(offsetof(OldBillRecord, Byte53) == 53);
+static_assert(std::is_trivially_copyable_v<OldBillRecord>);
+
+// The characters a stored counted string holds, its length byte clamped to
+// the field.
+template <std::size_t N>
+std::string_view StoredText(const CountedString<N>& text) {
+    return {text.Chars.data(), std::min<std::size_t>(text.Length, N)};
+}
+
+void ShowProcessingBills() {
+    std::string text(NormalSwitch.View());
+    text += "Processing ";
+    text += HighlightSwitch.View();
+    text += "BILLS";
+    text += NormalSwitch.View();
+    text += " file.";
+    MessageText1.Assign(text);
+    ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
+}
+
+BillRecord ConvertBill(const OldBillRecord& old) {
+    BillRecord bill{};
+    bill.Description.Assign(StoredText(old.Description));
+    bill.Byte21 = old.Byte21;
+    bill.Byte22 = old.Byte22;
+    bill.DueDate = old.DueDate;
+    bill.PayByDate = old.PayByDate;
+    bill.AmountDue = OldAmountToReal6(old.AmountDue);
+    bill.Balance = OldAmountToReal6(old.Balance);
+    bill.Byte45 = old.Byte53;
+    bill.Byte46 = old.Byte54;
+    return bill;
+}
+
+}  // namespace
+
+void ConvertBillsFile() {
+    ShowProcessingBills();
+
+    platform::DosFile oldFile;
+    platform::AssignFile(oldFile, "Bills.Fil", OldBillsRecordSize);
+    platform::OpenFile(oldFile, platform::FileMode::ReadOnly);
+    CheckFile(oldFile);
+    OldBillsHeader header{};
+    AccessRecord(oldFile, 0, &header, false);
+
+    platform::DosFile newFile;
+    platform::AssignFile(newFile, "Bill.New", BillRecordSize);
+    platform::CreateFile(newFile);
+    CheckFile(newFile);
+    const int32_t last = header.BillsTotal.Get() - 1;
+    for (int32_t i = 1; i <= last; ++i) {
+        ShowRecordProgress(i, last);
+        OldBillRecord old{};
+        AccessRecord(oldFile, i, &old, false);
+        BillRecord bill = ConvertBill(old);
+        AccessRecord(newFile, i - 1, &bill, true);
+    }
+
+    platform::CloseFile(oldFile);
+    CheckFile(oldFile);
+    platform::EraseFile(oldFile);
+    CheckFile(oldFile);
+    platform::CloseFile(newFile);
+    CheckFile(newFile);
+    platform::RenameFile(newFile, "Bills.Fil");
+    CheckFile(newFile);
+
+    Settings.BillsBlock = header.BillsBlock;
+    Settings.BillsByte = header.BillsByte;
+}
+
+}  // namespace tb
