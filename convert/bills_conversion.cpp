@@ -111,12 +111,14 @@ void ConvertBillsFile() {
         AccessRecord(newFile, i - 1, &bill, true);
     }
 
+    // The work file is closed, and so complete on disk, before the old file
+    // goes: a write that fails at the close must not cost the bills.
     platform::CloseFile(oldFile);
-    CheckFile(oldFile);
-    platform::EraseFile(oldFile);
     CheckFile(oldFile);
     platform::CloseFile(newFile);
     CheckFile(newFile);
+    platform::EraseFile(oldFile);
+    CheckFile(oldFile);
     platform::RenameFile(newFile, "Bills.Fil");
     CheckFile(newFile);
 

@@ -19,8 +19,10 @@ struct CountedString {
     uint8_t Length{};
     std::array<char, N> Chars{};
 
-    std::string_view View() const { return {Chars.data(), Length}; }
-    std::size_t Size() const { return Length; }
+    // A length byte above the capacity (read from a damaged file) counts as
+    // the whole field, so that nothing reads past it.
+    std::string_view View() const { return {Chars.data(), Size()}; }
+    std::size_t Size() const { return std::min<std::size_t>(Length, N); }
 
     // A longer text keeps its first N characters. The bytes past the new
     // length keep what they held, as a copy into a record does.
@@ -31,9 +33,10 @@ struct CountedString {
     }
 
     void Append(std::string_view text) {
-        const std::size_t count = std::min(text.size(), N - Length);
-        std::copy_n(text.begin(), count, Chars.begin() + Length);
-        Length = static_cast<uint8_t>(Length + count);
+        const std::size_t length = Size();
+        const std::size_t count = std::min(text.size(), N - length);
+        std::copy_n(text.begin(), count, Chars.begin() + length);
+        Length = static_cast<uint8_t>(length + count);
     }
 
     // Only the length changes: the characters up to it are whatever the

@@ -40,6 +40,18 @@ TEST(CountedStringTest, AppendCutsAtCapacity) {
     EXPECT_EQ(text.View(), "abcdef");
 }
 
+TEST(CountedStringTest, LengthByteAboveTheCapacityCountsAsTheWholeField) {
+    // As read from a damaged file: nothing may reach past the field.
+    CountedString<4> text;
+    text.Assign("abcd");
+    text.Length = 200;
+    EXPECT_EQ(text.Size(), 4u);
+    EXPECT_EQ(text.View(), "abcd");
+    text.Append("xyz");
+    EXPECT_EQ(text.View(), "abcd");
+    EXPECT_EQ(text.Length, 4);
+}
+
 TEST(ColourTextTest, SwitchIsZeroThenAttribute) {
     ColourText<10> text{};
     text.Assign(ColourSwitch(143) + "Hi");
