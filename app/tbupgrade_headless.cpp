@@ -50,14 +50,12 @@ struct OutputFiles {
         OpenOne(Log, options.LogFile);
     }
 
-    // Called once, as the process ends; std::exit does not run the
+    // The event log is written as the run goes (see main); the screen and
+    // its attributes once, as the process ends. std::exit does not run the
     // destructors of main's locals, so the files are closed here.
     void Write(const platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
-        if (Log.is_open()) {
-            for (const std::string& event : machine.Events()) Log << event << '\n';
-        }
         for (std::ofstream* file : {&Screen, &Attrs, &Log}) {
             if (file->is_open()) file->close();
         }
@@ -112,10 +110,12 @@ void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMa
         ++*count;
         return failure && failure->Operation == *count ? failure->Status : platform::DosStatus::Ok;
     };
-    observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
-        machine.LogEvent("file " + LowerCase(platform::FileOpName(op)) + " " + name + " " +
-                         std::to_string(status));
-    };
+    if (machine.LogWanted()) {
+        observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
+            machine.LogEvent("file " + LowerCase(platform::FileOpName(op)) + " " + name + " " +
+                             std::to_string(status));
+        };
+    }
     platform::SetFileOpObserver(std::move(observer));
 }
 
@@ -145,6 +145,11 @@ int main(int argc, char** argv) {
     machine.SetKeyboardFlags(options.LockFlags);
     if (options.MemoryBudget) machine.SetMemoryBudget(*options.MemoryBudget);
     platform::InstallMachine(machine);
+    // Events stream to the log file; without one, none are kept.
+    machine.KeepEvents(false);
+    if (outputs.Log.is_open()) {
+        machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
+    }
     WatchFileOperations(options, machine);
     machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
     machine.OnKeysExhausted = [&outputs, &machine] {

@@ -28,6 +28,8 @@ constexpr std::array<Real6, 6> PowerTable = {{
     {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}},
 }};
 constexpr int TenToThe32 = 5;
+// Integers below 2^40 fit the 40-bit significand exactly.
+constexpr uint64_t ExactIntegerLimit = uint64_t{1} << 40;
 
 uint8_t CleanHalfByte(int value) {
     return static_cast<uint8_t>(value > 9 ? 0 : value);
@@ -56,14 +58,25 @@ Real6 Magnitude(const std::array<uint8_t, OldAmountSize>& bytes) {
     while (first <= LastDigitByte && bytes[first] == 0) ++first;
     if (first > LastDigitByte) return Real6Zero;
 
-    // No step can overflow: the digits stay below 10^18 and the scaled value
-    // below 10^(E - 63), at most 10^38.
-    const Real6 hundred = PowerTable[1];
-    Real6 result = Real6Zero;
+    // The digit pairs from byte 9 down, r = r * 100 + pair. The value only
+    // grows, so while it stays below 2^40 every step is exact and the exact
+    // integer is the step-by-step result; only longer digit strings take
+    // the rounded steps. No step can overflow: the digits stay below 10^18
+    // and the scaled value below 10^(E - 63), at most 10^38.
+    uint64_t digits = 0;
     for (int j = LastDigitByte; j >= first; --j) {
-        const int pair = 10 * (bytes[j] >> 4) + (bytes[j] & 0x0F);
-        Real6Multiply(result, hundred, result);
-        Real6Add(result, Real6FromInt(pair), result);
+        digits = digits * 100 + static_cast<uint64_t>(10 * (bytes[j] >> 4) + (bytes[j] & 0x0F));
+    }
+    Real6 result = Real6Zero;
+    if (digits < ExactIntegerLimit) {
+        result = Real6FromInt64(static_cast<int64_t>(digits));
+    } else {
+        const Real6 hundred = PowerTable[1];
+        for (int j = LastDigitByte; j >= first; --j) {
+            const int pair = 10 * (bytes[j] >> 4) + (bytes[j] & 0x0F);
+            Real6Multiply(result, hundred, result);
+            Real6Add(result, Real6FromInt(pair), result);
+        }
     }
 
     int scale = exponent - 83 + 2 * first;
@@ -89,7 +102,10 @@ Real6 OldAmountToReal6(const OldAmount& amount) {
     return (bytes[0] & SignBit) != 0 ? Real6Negate(magnitude) : magnitude;
 }
 
-Real6 PowerOfTen(uint16_t n) {
+namespace {
+
+// PowerOfTen step by step; it depends on bits 0 to 5 of n only.
+Real6 ComputePowerOfTen(uint16_t n) {
     Real6 result = Real6FromInt(1);
     for (std::size_t k = 0; n != 0; ++k, n = static_cast<uint16_t>(n >> 1)) {
         if ((n & 1) == 0 || k >= PowerTable.size()) continue;
@@ -98,6 +114,18 @@ Real6 PowerOfTen(uint16_t n) {
         if (Real6Multiply(result, PowerTable[k], result) != Real6Status::Ok) return Real6Max;
     }
     return result;
+}
+
+}  // namespace
+
+Real6 PowerOfTen(uint16_t n) {
+    // Worked out once for each of the 64 patterns of the bits that count.
+    static const std::array<Real6, 64> powers = [] {
+        std::array<Real6, 64> table{};
+        for (uint16_t i = 0; i < table.size(); ++i) table[i] = ComputePowerOfTen(i);
+        return table;
+    }();
+    return powers[n & 63];
 }
 
 void ConvertOldSummaryRecord(const OldSummaryBytes& old, SummaryRecord& converted) {

@@ -214,6 +214,50 @@ OldSummaryBytes SummaryWith(std::size_t offset, const OldAmount& amount, OldSumm
     return bytes;
 }
 
+// The digit pairs are gathered as an exact integer while it fits 40 bits;
+// that must give the same Real6 as the rounded steps r * 100 + pair.
+TEST(OldAmountTest, ExactDigitGatheringMatchesTheRoundedSteps) {
+    uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        OldAmount amount{};
+        amount.Bytes[0] = static_cast<uint8_t>(1 + next() % 255);
+        const int digitBytes = 1 + static_cast<int>(next() % 9);
+        for (int j = 10 - digitBytes; j <= 9; ++j) {
+            amount.Bytes[j] = static_cast<uint8_t>((next() % 10) << 4 | (next() % 10));
+        }
+        int first = 1;
+        while (first <= 9 && amount.Bytes[first] == 0) ++first;
+        if (first > 9 || (amount.Bytes[0] & 0x7F) > 101) continue;
+        Real6 stepwise = Real6Zero;
+        for (int j = 9; j >= first; --j) {
+            const int pair = 10 * (amount.Bytes[j] >> 4) + (amount.Bytes[j] & 0x0F);
+            Real6Multiply(stepwise, Real6FromInt(100), stepwise);
+            Real6Add(stepwise, Real6FromInt(pair), stepwise);
+        }
+        int scale = (amount.Bytes[0] & 0x7F) - 83 + 2 * first;
+        if (scale >= 0) {
+            Real6Multiply(stepwise, PowerOfTen(static_cast<uint16_t>(scale)), stepwise);
+        } else {
+            if (scale < -32) {
+                Real6Divide(stepwise, PowerOfTen(32), stepwise);
+                scale += 32;
+            }
+            if (scale < -38)
+                stepwise = Real6Zero;
+            else
+                Real6Divide(stepwise, PowerOfTen(static_cast<uint16_t>(-scale)), stepwise);
+        }
+        if ((amount.Bytes[0] & 0x80) != 0 && !Real6IsZero(stepwise)) {
+            stepwise = Real6Negate(stepwise);
+        }
+        ASSERT_EQ(OldAmountToReal6(amount), stepwise) << i;
+    }
+}
+
 TEST(OldAmountTest, SummaryRecordOfZerosGivesZeros) {
     SummaryRecord converted;
     converted.FirstSeries.fill(Real6Max);

@@ -273,6 +273,15 @@ Real6 Real6FromInt(int32_t value) {
     return result;
 }
 
+Real6 Real6FromInt64(int64_t value) {
+    const Uint128 magnitude =
+        value < 0 ? static_cast<Uint128>(-(value + 1)) + 1 : static_cast<Uint128>(value);
+    Real6 result;
+    // Every int64 is far inside the range: rounding at most, no overflow.
+    Pack(value < 0, 0, magnitude, false, result);
+    return result;
+}
+
 Real6Status Real6Trunc(const Real6& value, int32_t& result) {
     return ToInteger(value, false, result);
 }

@@ -1,25 +1,28 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
-namespace {
-Machine* installed = nullptr;
+namespace detail {
+Machine* InstalledMachine = nullptr;
+}  // namespace detail
 
-int Offset(int row, int col) { return (row * ScreenCols + col) * 2; }
+namespace {
+int Offset(int row, int col) {
+    return (row * ScreenCols + col) * 2;
+}
 }  // namespace
 
-void InstallMachine(Machine& machine) { installed = &machine; }
+void InstallMachine(Machine& machine) {
+    detail::InstalledMachine = &machine;
+}
 
-Machine& TheMachine() {
-    if (installed == nullptr) {
-        std::fputs("tbupgrade: no machine installed\n", stderr);
-        std::abort();
-    }
-    return *installed;
+void NoMachineInstalled() {
+    std::fputs("tbupgrade: no machine installed\n", stderr);
+    std::abort();
 }
 
 void EndProcess(int code) {
@@ -45,7 +48,8 @@ void Machine::ScrollUp(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
     if (top > lastRow || left > lastCol) return;
     int bytes = (lastCol - left + 1) * 2;
     for (int row = top; row < lastRow; ++row) {
-        std::copy_n(Video.begin() + Offset(row + 1, left), bytes, Video.begin() + Offset(row, left));
+        std::copy_n(Video.begin() + Offset(row + 1, left), bytes,
+                    Video.begin() + Offset(row, left));
     }
     BlankRect(static_cast<uint8_t>(lastRow), left, static_cast<uint8_t>(lastRow),
               static_cast<uint8_t>(lastCol), attr);
@@ -64,7 +68,8 @@ void Machine::BlankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right
 
 void Machine::WriteBlanks(uint16_t count, uint8_t attr) {
     int offset = Offset(cursorRow_, cursorCol_);
-    for (int i = 0; i < count && offset < VideoBytes; ++i, offset += 2) {
+    int end = std::min(offset + 2 * count, VideoBytes);
+    for (; offset < end; offset += 2) {
         Video[offset] = ' ';
         Video[offset + 1] = attr;
     }

@@ -37,7 +37,7 @@ constexpr uint8_t NumLockFlag = 0x20;
 constexpr uint8_t CapsLockFlag = 0x40;
 
 class Machine {
-public:
+  public:
     explicit Machine(AdapterKind adapter) : adapter_(adapter) {}
     virtual ~Machine() = default;
     Machine(const Machine&) = delete;
@@ -49,7 +49,7 @@ public:
 
     // BIOS video services.
     void SetCursorPosition(uint8_t row, uint8_t col);  // 02h, 0-based
-    uint8_t CursorRow() const { return cursorRow_; }  // 03h
+    uint8_t CursorRow() const { return cursorRow_; }   // 03h
     uint8_t CursorCol() const { return cursorCol_; }
     void SetCursorLines(uint8_t start, uint8_t end);  // 01h
     uint8_t CursorStart() const { return cursorStart_; }
@@ -98,12 +98,12 @@ public:
     void ReleaseMemory(uint32_t bytes);
     void SetMemoryBudget(uint32_t bytes) { freeMemory_ = bytes; }
 
-protected:
+  protected:
     virtual void VideoActivity() {}
 
     AdapterKind adapter_;
 
-private:
+  private:
     uint8_t cursorRow_ = 0;
     uint8_t cursorCol_ = 0;
     uint8_t cursorStart_ = 6;
@@ -114,7 +114,19 @@ private:
 };
 
 void InstallMachine(Machine& machine);
-Machine& TheMachine();
+[[noreturn]] void NoMachineInstalled();
+
+namespace detail {
+extern Machine* InstalledMachine;
+}  // namespace detail
+
+// The installed machine; called for every cell the program writes, so kept
+// inline.
+inline Machine& TheMachine() {
+    if (detail::InstalledMachine == nullptr) [[unlikely]]
+        NoMachineInstalled();
+    return *detail::InstalledMachine;
+}
 // Ends the process through the installed machine.
 [[noreturn]] void EndProcess(int code);
 

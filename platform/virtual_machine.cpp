@@ -224,7 +224,11 @@ void VirtualMachine::Exit(int code) {
 }
 
 void VirtualMachine::LogEvent(std::string line) {
-    events_.push_back(std::move(line));
+    if (EventSink) {
+        EventSink(line);
+    } else if (keepEvents_) {
+        events_.push_back(std::move(line));
+    }
 }
 
 std::string VirtualMachine::Row(int row) const {

@@ -58,6 +58,13 @@ class VirtualMachine : public Machine {
     // Appends "file OP NAME STATUS" and the like to the event log.
     void LogEvent(std::string line);
     const std::vector<std::string>& Events() const { return events_; }
+    // When set, events go to the sink as they happen instead of into
+    // Events(), so that a long run keeps no log in memory.
+    std::function<void(const std::string&)> EventSink;
+    // Whether events are wanted at all; a run whose log nobody reads can
+    // skip composing them.
+    bool LogWanted() const { return keepEvents_ || EventSink != nullptr; }
+    void KeepEvents(bool keep) { keepEvents_ = keep; }
 
     // The screen as 25 lines of 80 characters (UTF-8, code page 437 glyphs,
     // 0 and 255 as blanks), and the attributes as 25 lines of 80 two-digit
@@ -77,6 +84,7 @@ class VirtualMachine : public Machine {
     DateTime start_;
     uint64_t elapsedMs_ = 0;
     std::vector<std::string> events_;
+    bool keepEvents_ = true;
 };
 
 }  // namespace platform

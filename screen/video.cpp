@@ -157,7 +157,10 @@ void PopWindow() {
 void WriteColourText(std::string_view text) {
     size_t remaining = text.size() > 255 ? 255 : text.size();
     size_t next = 0;
-    uint16_t offset = static_cast<uint16_t>(CursorRow * 160 + CursorCol * 2);
+    platform::Machine& machine = platform::TheMachine();
+    uint8_t* video = machine.Video.data();
+    int offset = CursorRow * 160 + CursorCol * 2;
+    uint8_t cells = 0;
     while (remaining > 0) {
         uint8_t byte = static_cast<uint8_t>(text[next++]);
         --remaining;
@@ -168,12 +171,17 @@ void WriteColourText(std::string_view text) {
             --remaining;
             continue;
         }
-        WriteCell(offset, byte, CurrentAttr);
-        offset = static_cast<uint16_t>(offset + 2);
-        ++CursorCol;
-        ++WinX;
+        if (RetraceWait) WaitForRetrace();
+        // Video memory ends after row 25; a text running past it writes nothing.
+        if (offset + 1 < VideoBytes) {
+            video[offset] = byte;
+            video[offset + 1] = CurrentAttr;
+        }
+        offset += 2;
+        ++cells;
     }
-    platform::Machine& machine = platform::TheMachine();
+    CursorCol = static_cast<uint8_t>(CursorCol + cells);
+    WinX = static_cast<uint8_t>(WinX + cells);
     machine.SetCursorPosition(CursorRow, CursorCol);
     CurrentAttr = 7;
     machine.NoteVideoWrite();
