@@ -1,0 +1,188 @@
+#include "convert/phone_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/counted_string.h"
+#include "core/little_endian.h"
+#include "datafiles/config_record.h"
+#include "datafiles/record_access.h"
+#include "errors/file_errors.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+#include "screen/message_lines.h"
+#include "screen/record_progress.h"
+
+namespace tb {
+
+int32_t PhoneCount = 0;
+
+namespace {
+
+// Record 0 of the earlier TB.PH1.
+struct PhoneHeader1 {
+    LeI16 EntryCount;
+    uint8_t PrintMode;
+    uint8_t PrintFormat;
+    uint8_t EnvelopeLeftMargin;
+    uint8_t EnvelopeTopMargin;
+    std::array<uint8_t, 26> Unused6;
+};
+
+// Record 0 of the earlier TB.PH2.
+struct PhoneHeader2 {
+    CountedString<31> ReturnLabelText;
+    CountedString<31> MailingLabelText;
+    CountedString<31> EnvelopeText;
+    std::array<uint8_t, 160> Unused96;
+};
+
+static_assert(sizeof(PhoneHeader1) == PhoneRecord1Size);
+static_assert(sizeof(PhoneHeader2) == PhoneRecord2Size);
+
+constexpr std::size_t MaxPathLength = 79;
+
+platform::DosFile PhoneFile1;
+platform::DosFile PhoneFile2;
+
+// What the configuration keeps whenever no header is read.
+void SetPhonePrintDefaults() {
+    Config.PhonePrintMode = 1;
+    Config.PhonePrintFormat = 1;
+    Config.EnvelopeLeftMargin = 40;
+    Config.EnvelopeTopMargin = 5;
+}
+
+void CloseUnchecked(platform::DosFile& file) {
+    platform::CloseFile(file);
+    platform::TakeIoStatus();
+}
+
+void TakeHeaders() {
+    PhoneRecord1 record1{};
+    AccessPhoneRecord(0, record1, false);
+    const auto header1 = std::bit_cast<PhoneHeader1>(record1);
+    PhoneCount = header1.EntryCount.Get();
+    Config.PhonePrintMode = header1.PrintMode;
+    Config.PhonePrintFormat = header1.PrintFormat;
+    Config.EnvelopeLeftMargin = header1.EnvelopeLeftMargin;
+    Config.EnvelopeTopMargin = header1.EnvelopeTopMargin;
+
+    PhoneRecord2 record2{};
+    AccessPhoneRecord(0, record2, false);
+    const auto header2 = std::bit_cast<PhoneHeader2>(record2);
+    Config.ReturnLabelCodes.Assign(header2.ReturnLabelText.View());
+    Config.MailingLabelCodes.Assign(header2.MailingLabelText.View());
+    Config.EnvelopeCodes.Assign(header2.EnvelopeText.View());
+}
+
+// The files are changed in place, so both must hold every counted entry
+// before either is touched: a short file would otherwise end the run with
+// its partner converted and itself half shifted. Reading the last entry of
+// each ends the run at once if it is not there (a negative count fails at
+// the positioning), with both files as they were.
+void CheckEntriesPresent() {
+    PhoneRecord1 last1{};
+    AccessPhoneRecord(PhoneCount, last1, false);
+    PhoneRecord2 last2{};
+    AccessPhoneRecord(PhoneCount, last2, false);
+}
+
+// Moves every entry down one place over the header and cuts the file after
+// the last one.
+template <typename Record>
+void RemoveHeader(platform::DosFile& file) {
+    for (int32_t i = 0; i < PhoneCount; ++i) {
+        ShowRecordProgress(i, PhoneCount - 1);
+        Record entry{};
+        AccessPhoneRecord(i + 1, entry, false);
+        AccessPhoneRecord(i, entry, true);
+    }
+    platform::SeekRecord(file, PhoneCount);
+    CheckFile(file);
+    platform::TruncateFile(file);
+    CheckFile(file);
+    platform::CloseFile(file);
+    CheckFile(file);
+}
+
+}  // namespace
+
+void AccessPhoneRecord(int32_t index, PhoneRecord1& record, bool write) {
+    AccessRecord(PhoneFile1, index, &record, write);
+}
+
+void AccessPhoneRecord(int32_t index, PhoneRecord2& record, bool write) {
+    AccessRecord(PhoneFile2, index, &record, write);
+}
+
+bool AskYesNo() {
+    do {
+        GetKey();
+    } while (UpKey != 'Y' && UpKey != 'N' && UpKey != Keys::Esc);
+    return UpKey == 'Y';
+}
+
+std::string DataFilePath(std::string_view fileName) {
+    std::string path(Config.DataDirectory.View());
+    if (!path.ends_with('\\')) path += '\\';
+    path += fileName;
+    path.resize(std::min(path.size(), MaxPathLength));
+    return path;
+}
+
+bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t recordSize,
+                      platform::FileMode mode) {
+    platform::AssignFile(file, path, recordSize);
+    platform::OpenFile(file, mode);
+    return platform::TakeIoStatus() == platform::DosStatus::Ok;
+}
+
+void SetProcessingFilesText(std::string_view family) {
+    std::string text(NormalSwitch.View());
+    text += "Processing ";
+    text += HighlightSwitch.View();
+    text += family;
+    text += NormalSwitch.View();
+    text += " files";
+    MessageText1.Assign(text);
+}
+
+void ConvertPhoneDirectory() {
+    PhoneCount = 0;
+    SetPhonePrintDefaults();
+
+    const std::string firstPath = DataFilePath("TB.PH1");
+    if (!OpenOptionalFile(PhoneFile1, firstPath, PhoneRecord1Size, platform::FileMode::ReadWrite))
+        return;
+    MessageText2.Assign(firstPath);
+    const std::string secondPath = DataFilePath("TB.PH2");
+    if (!OpenOptionalFile(PhoneFile2, secondPath, PhoneRecord2Size,
+                          platform::FileMode::ReadWrite)) {
+        platform::CloseFile(PhoneFile1);
+        CheckFile(PhoneFile1);
+        return;
+    }
+
+    MessageText1.Assign("Convert Phone Directory Files? ");
+    MessageText2.Assign(firstPath + " and " + secondPath);
+    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    if (!AskYesNo()) {
+        CloseUnchecked(PhoneFile1);
+        CloseUnchecked(PhoneFile2);
+        return;
+    }
+
+    SetProcessingFilesText("PHONE DIRECTORY");
+    TakeHeaders();
+    CheckEntriesPresent();
+    RemoveHeader<PhoneRecord1>(PhoneFile1);
+    RemoveHeader<PhoneRecord2>(PhoneFile2);
+}
+
+}  // namespace tb

@@ -1,0 +1,66 @@
+// The conversion of the phone directory: the two parallel files TB.PH1
+// (32-byte records) and TB.PH2 (256-byte records) in the data directory,
+// one record per entry in each, which the earlier version began with a
+// header record of printing settings. Also the yes/no answer, the probe of
+// an optional file and the data-directory paths that the reminder
+// conversion shares with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/dos.h"
+
+namespace tb {
+
+// An entry of TB.PH1 and of TB.PH2. The upgrade carries entries unchanged,
+// so their fields are not named here.
+constexpr int PhoneRecord1Size = 32;
+constexpr int PhoneRecord2Size = 256;
+struct PhoneRecord1 {
+    std::array<uint8_t, PhoneRecord1Size> Bytes;
+};
+struct PhoneRecord2 {
+    std::array<uint8_t, PhoneRecord2Size> Bytes;
+};
+static_assert(sizeof(PhoneRecord1) == PhoneRecord1Size);
+static_assert(sizeof(PhoneRecord2) == PhoneRecord2Size);
+static_assert(std::is_trivially_copyable_v<PhoneRecord2>);
+
+// The number of entries the header of TB.PH1 gave; 0 until it is read.
+extern int32_t PhoneCount;
+
+// Asks whether to convert the phone directory and, on yes, moves the
+// header's settings into Config and removes the header from both files.
+// Missing files are no error: nothing is asked and nothing changes, beyond
+// the phone printing defaults it always sets first. A header count that
+// either file cannot supply ends the run before either file is changed.
+void ConvertPhoneDirectory();
+
+// Reads record index of the open TB.PH1 (or TB.PH2, by the record's type)
+// into record or, when write is true, writes it there; checks the file.
+void AccessPhoneRecord(int32_t index, PhoneRecord1& record, bool write);
+void AccessPhoneRecord(int32_t index, PhoneRecord2& record, bool write);
+
+// Reads keys until Y, N or Esc (either case) and answers true for Y.
+// Nothing is echoed; Key keeps the key as typed.
+bool AskYesNo();
+
+// The path of a file in the data directory of Config. A directory that
+// could not take its closing "\" (one of 67 characters) gets it here, so
+// that the file is never looked for beside the data directory.
+std::string DataFilePath(std::string_view fileName);
+
+// Opens an optional file that must already exist; false, with the status
+// fetched, when it cannot be opened.
+bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t recordSize,
+                      platform::FileMode mode);
+
+// Puts "Processing " and the file family, highlighted, followed by
+// " files" in MessageText1, for the progress line to show.
+void SetProcessingFilesText(std::string_view family);
+
+}  // namespace tb

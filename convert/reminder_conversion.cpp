@@ -1,0 +1,100 @@
+#include "convert/reminder_conversion.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "convert/phone_conversion.h"
+#include "core/counted_string.h"
+#include "datafiles/record_access.h"
+#include "datafiles/reminder_record.h"
+#include "errors/file_errors.h"
+#include "platform/dos.h"
+#include "screen/message_lines.h"
+#include "screen/record_progress.h"
+
+namespace tb {
+
+int32_t ReminderCount = 0;
+
+namespace {
+
+constexpr uint16_t OldReminderRecordSize = 68;
+
+struct OldReminderRecord {
+    std::array<uint8_t, ReminderBlockSize> Block0;
+    std::array<uint8_t, ReminderBlockSize> Block5;
+    uint8_t Byte10;
+    uint8_t Byte11;
+    CountedString<55> Text;
+};
+
+static_assert(sizeof(OldReminderRecord) == OldReminderRecordSize);
+static_assert(std::is_trivially_copyable_v<OldReminderRecord>);
+
+platform::DosFile ReminderFile;
+
+// The text keeps its first 51 characters; the record's bytes past it are 0.
+ReminderRecord ConvertReminder(const OldReminderRecord& old) {
+    ReminderRecord reminder{};
+    reminder.Block0 = old.Block0;
+    reminder.Block5 = old.Block5;
+    reminder.Byte10 = old.Byte10;
+    reminder.Byte11 = old.Byte11;
+    reminder.Text.Assign(old.Text.View());
+    return reminder;
+}
+
+}  // namespace
+
+void AccessReminderRecord(int32_t index, ReminderRecord& record, bool write) {
+    AccessRecord(ReminderFile, index, &record, write);
+}
+
+void ConvertReminderFile() {
+    ReminderCount = 0;
+
+    const std::string oldPath = DataFilePath("TB.RMD");
+    platform::DosFile oldFile;
+    if (!OpenOptionalFile(oldFile, oldPath, OldReminderRecordSize, platform::FileMode::ReadOnly))
+        return;
+
+    MessageText1.Assign("Convert REMINDER File? ");
+    MessageText2.Assign(oldPath);
+    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    if (!AskYesNo()) {
+        platform::CloseFile(oldFile);
+        CheckFile(oldFile);
+        return;
+    }
+
+    platform::AssignFile(ReminderFile, DataFilePath("TEMP.RMD"), ReminderRecordSize);
+    platform::CreateFile(ReminderFile);
+    CheckFile(ReminderFile);
+    SetProcessingFilesText("REMINDER");
+
+    const int32_t oldRecords = platform::FileSizeRecords(oldFile);
+    CheckFile(oldFile);
+    ReminderCount = oldRecords - 1;
+    for (int32_t k = 0; k < ReminderCount; ++k) {
+        ShowRecordProgress(k, ReminderCount - 1);
+        OldReminderRecord old{};
+        AccessRecord(oldFile, k + 1, &old, false);
+        ReminderRecord reminder = ConvertReminder(old);
+        AccessReminderRecord(k, reminder, true);
+    }
+
+    // The work file is closed, and so complete on disk, before the old file
+    // goes: a write that fails at the close must not cost the reminders.
+    platform::CloseFile(oldFile);
+    CheckFile(oldFile);
+    platform::CloseFile(ReminderFile);
+    CheckFile(ReminderFile);
+    platform::EraseFile(oldFile);
+    CheckFile(oldFile);
+    platform::RenameFile(ReminderFile, oldPath);
+    CheckFile(ReminderFile);
+}
+
+}  // namespace tb
