@@ -39,6 +39,20 @@ int FindHostName(const std::string& dir, const std::string& name, std::string& f
         return 0;
     }
     if (errno != ENOENT) return errno;
+    // The all-upper-case spelling, as DOS names are usually stored, sorts
+    // before every other spelling of the name: when it exists it is the one
+    // the listing below would choose, found without reading the directory.
+    std::string upper = name;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (upper != name) {
+        if (lstat(JoinHostPath(dir, upper).c_str(), &info) == 0) {
+            found = upper;
+            return 0;
+        }
+        if (errno != ENOENT) return errno;
+    }
     DIR* listing = opendir(dir.c_str());
     if (listing == nullptr) return errno;
     bool matched = false;

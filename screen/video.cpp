@@ -155,30 +155,40 @@ void PopWindow() {
 }
 
 void WriteColourText(std::string_view text) {
-    size_t remaining = text.size() > 255 ? 255 : text.size();
-    size_t next = 0;
+    const size_t length = text.size() > 255 ? 255 : text.size();
+    const char* bytes = text.data();
     platform::Machine& machine = platform::TheMachine();
     uint8_t* video = machine.Video.data();
+    // Locals, not the globals, inside the loop: the writes to video memory
+    // would make the compiler reload them for every cell.
+    const bool retrace = RetraceWait;
+    uint8_t attr = CurrentAttr;
     int offset = CursorRow * 160 + CursorCol * 2;
-    uint8_t cells = 0;
-    while (remaining > 0) {
-        uint8_t byte = static_cast<uint8_t>(text[next++]);
-        --remaining;
-        if (byte == 0) {
+    int cells = 0;
+    size_t next = 0;
+    while (next < length) {
+        if (bytes[next] == 0) {
             // A lone 0 at the very end has no attribute byte to take.
-            if (remaining == 0) break;
-            CurrentAttr = static_cast<uint8_t>(text[next++]);
-            --remaining;
+            if (next + 1 < length) attr = static_cast<uint8_t>(bytes[next + 1]);
+            next += 2;
             continue;
         }
-        if (RetraceWait) WaitForRetrace();
-        // Video memory ends after row 25; a text running past it writes nothing.
-        if (offset + 1 < VideoBytes) {
-            video[offset] = byte;
-            video[offset + 1] = CurrentAttr;
+        // A run of characters in one attribute.
+        size_t end = next;
+        while (end < length && bytes[end] != 0) ++end;
+        const int run = static_cast<int>(end - next);
+        // Video memory ends after row 25; a text running past it writes
+        // nothing there.
+        const int room = offset < VideoBytes ? (VideoBytes - offset) / 2 : 0;
+        const int shown = run < room ? run : room;
+        for (int i = 0; i < shown; ++i) {
+            if (retrace) WaitForRetrace();
+            video[offset + 2 * i] = static_cast<uint8_t>(bytes[next + static_cast<size_t>(i)]);
+            video[offset + 2 * i + 1] = attr;
         }
-        offset += 2;
-        ++cells;
+        offset += 2 * run;
+        cells += run;
+        next = end;
     }
     CursorCol = static_cast<uint8_t>(CursorCol + cells);
     WinX = static_cast<uint8_t>(WinX + cells);
