@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,13 @@ class MachineFixture : public ::testing::Test {
         start.Hour = 15;
         start.Minute = 7;
         machine->SetClock(start);
+        // A run that ends unexpectedly must not end the test program with
+        // exit code 0, which would count as a pass; death tests that expect
+        // the end set their own.
+        machine->OnExit = [](int code) {
+            std::fprintf(stderr, "the run ended with exit code %d\n", code);
+            std::abort();
+        };
         platform::InstallMachine(*machine);
         InitVideo();
         InitKeyHook();
