@@ -1,0 +1,119 @@
+#include "convert/register_conversion.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "convert/old_amount.h"
+#include "core/counted_string.h"
+#include "core/date5.h"
+#include "datafiles/account_files.h"
+#include "datafiles/record_access.h"
+#include "datafiles/register_record.h"
+#include "errors/file_errors.h"
+#include "platform/dos.h"
+#include "screen/message_lines.h"
+#include "screen/record_progress.h"
+
+namespace tb {
+
+namespace {
+
+constexpr uint16_t OldRegisterRecordSize = 65;
+
+// One entry of an earlier register file; the file has no header.
+struct OldRegisterRecord {
+    Date5 Date;
+    CountedString<35> Description;
+    uint8_t CategoryCode;
+    uint8_t CategorySub;
+    OldAmount Amount;
+    OldAmount Balance;
+    uint8_t Byte63;
+    uint8_t Byte64;
+};
+
+static_assert(sizeof(OldRegisterRecord) == OldRegisterRecordSize);
+static_assert(offsetof(OldRegisterRecord, Amount) == 43);
+static_assert(offsetof(OldRegisterRecord, Balance) == 53);
+static_assert(std::is_trivially_copyable_v<OldRegisterRecord>);
+
+RegisterRecord ConvertEntry(const OldRegisterRecord& old) {
+    RegisterRecord entry{};
+    entry.Date = old.Date;
+    entry.Description.Assign(old.Description.View());
+    entry.CategoryCode = old.CategoryCode;
+    entry.CategorySub = old.CategorySub;
+    entry.Amount = OldAmountToReal6(old.Amount);
+    entry.Balance = OldAmountToReal6(old.Balance);
+    entry.Byte55 = old.Byte63;
+    entry.Byte56 = old.Byte64;
+    return entry;
+}
+
+// Converts the register of the file number into Temp.acc and puts it in the
+// old file's place. The old file goes only once every entry is written.
+void ConvertRegister(int fileNumber) {
+    platform::DosFile converted;
+    platform::AssignFile(converted, "Temp.acc", RegisterRecordSize);
+    CheckFile(converted);
+    platform::CreateFile(converted);
+    CheckFile(converted);
+
+    AccountRecord account{};
+    AccessAccountRecord(AccountIndex[fileNumber], account, false);
+    SetRegisterFileName(fileNumber);
+    SetAccountMessage(account, "  File: ", RegisterFileName.View());
+
+    platform::DosFile old;
+    platform::AssignFile(old, RegisterFileName.View(), OldRegisterRecordSize);
+    CheckFile(old);
+    platform::OpenFile(old, platform::FileMode::ReadOnly);
+    CheckFile(old);
+    const int32_t count = platform::FileSizeRecords(old);
+    CheckFile(old);
+
+    for (int32_t j = 0; j < count; ++j) {
+        ShowRecordProgress(j, count - 1);
+        OldRegisterRecord oldEntry{};
+        AccessRecord(old, j, &oldEntry, false);
+        RegisterRecord entry = ConvertEntry(oldEntry);
+        AccessRegisterRecord(converted, j, entry, true);
+    }
+
+    // Temp.acc is closed, and so complete on disk, before the old file goes:
+    // a write that fails at the close must not cost the register.
+    platform::CloseFile(old);
+    CheckFile(old);
+    platform::CloseFile(converted);
+    CheckFile(converted);
+    platform::EraseFile(old);
+    CheckFile(old);
+    platform::RenameFile(converted, RegisterFileName.View());
+    CheckFile(converted);
+}
+
+}  // namespace
+
+void SetAccountMessage(const AccountRecord& account, std::string_view joint,
+                       std::string_view subject) {
+    std::string text(NormalSwitch.View());
+    text += "Processing Account: ";
+    text += HighlightSwitch.View();
+    text += account.Name.View();
+    text += NormalSwitch.View();
+    text += joint;
+    text += HighlightSwitch.View();
+    text += subject;
+    MessageText1.Assign(text);
+}
+
+void ConvertAccountRegisters() {
+    OpenAccountList();
+    for (int f = 1; f <= MaxFileNumber; ++f) {
+        if (AccountIndex[f] != -1) ConvertRegister(f);
+    }
+}
+
+}  // namespace tb
