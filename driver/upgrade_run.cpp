@@ -2,7 +2,16 @@
 
 #include <string>
 
+#include "convert/bills_conversion.h"
+#include "convert/category_counts.h"
+#include "convert/codes_conversion.h"
+#include "convert/control_conversion.h"
+#include "convert/phone_conversion.h"
+#include "convert/register_conversion.h"
+#include "convert/reminder_conversion.h"
 #include "core/fiscal_year.h"
+#include "datafiles/category_cache.h"
+#include "datafiles/settings_file.h"
 #include "datafiles/shared_tables.h"
 #include "driver/banner.h"
 #include "driver/config_file.h"
@@ -52,6 +61,7 @@ void StartSharedUnits() {
     InitPrint();
     InitCalculator();
     InitFieldEditor();
+    InitCategoryCache();
 }
 
 void DrawTitleLine() {
@@ -83,6 +93,23 @@ void EnterFiscalYear() {
     }
 }
 
+// The conversions in their fixed order; with UP only the phone directory
+// and the reminders.
+void RunConversions() {
+    if (!UpMode) {
+        ConvertControlFile();
+        ConvertCodesAndSummary();
+        ConvertBillsFile();
+    }
+    ConvertPhoneDirectory();
+    ConvertReminderFile();
+    if (!UpMode) {
+        ConvertAccountRegisters();
+        CountCategoryUse();
+        SaveSettings();
+    }
+}
+
 void ShowCompletion() {
     MessageText1.Assign("Congratulations!   Upgrade completed.");
     MessageText2.Assign("You may start to enjoy Tallybook Version 3");
@@ -107,10 +134,15 @@ void RunUpgrade() {
     PushWindow(WorkAreaWindow);
 
     if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
+    // The data directory is kept as a full path: the phone and reminder
+    // files are found through it after the run has moved into the fiscal
+    // year, where a relative path would name another place.
+    Config.DataDirectory.Assign(platform::ExpandDosPath(Config.DataDirectory.View()));
     EnterDirectory(Config.DataDirectory);
     EnterFiscalYear();
 
     UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
+    RunConversions();
 
     SaveConfig();
     platform::ChangeDirectory(SavedDirectory.View());

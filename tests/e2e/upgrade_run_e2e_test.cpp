@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "oldwriter/old_data_set_writer.h"
 #include "tests/e2e/headless_runner.h"
 
 namespace tb::testing {
@@ -31,13 +32,19 @@ std::string Padded(const std::string& text) {
 }
 
 // A drive C: holding a program directory C:\TB with TB.EXE, and a data
-// directory C:\DATA with the fiscal-year directory 1989.
+// directory C:\DATA with the fiscal-year directory 1989 holding an empty
+// earlier-version data set.
 class UpgradeRunE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(work / "TB");
         fs::create_directories(work / "DATA/1989");
         std::ofstream(work / "TB/TB.EXE") << "stand-in";
+        // An earlier-version data set with nothing in it, so that a run
+        // converts without questions.
+        std::string error;
+        ASSERT_TRUE(oldwriter::WriteOldDataSet({}, work / "DATA", work / "DATA/1989", error))
+            << error;
     }
 
     HeadlessResult Run(const std::string& keys, std::vector<std::string> extra = {}) {
@@ -138,6 +145,13 @@ TEST_F(UpgradeRunE2eTest, ProgramHomeFoundThroughPathAndTb) {
         EXPECT_EQ(Config().substr(1, 9), std::string("\x08") + "C:\\DATA\\") << env.back();
         fs::remove(work / "TB/TB.CFG");
     }
+}
+
+TEST_F(UpgradeRunE2eTest, ARelativeDataDirectoryIsKeptAsAFullPath) {
+    HeadlessResult result = Run("{Home}{C-End}..\\data{Enter}{Enter}");
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_EQ(result.Screen[23], Padded(Completion1));
+    EXPECT_EQ(Config().substr(1, 9), std::string("\x08") + "C:\\DATA\\");
 }
 
 TEST_F(UpgradeRunE2eTest, DataDirectoryIsCreatedOnYes) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs tbupgrade in a detached 80 x 25 tmux session, as a person at a shell
-# prompt would, and checks the screen it leaves behind and that the shell
-# works after it. Usage: tmux_test.sh PATH-TO-TBUPGRADE. Exit 77: no tmux.
+# prompt would, on the sample data set, and checks the screen it leaves
+# behind and that the shell works after it.
+# Usage: tmux_test.sh PATH-TO-TBUPGRADE PATH-TO-TBWRITE-OLD. Exit 77: no tmux.
 set -euo pipefail
 
 program="$(realpath "$1")"
+writer="$(realpath "$2")"
 command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -54,16 +56,14 @@ wait_for_exit() {
     fail "tbupgrade did not end"
 }
 
-# The program looks for the suite's executable in the current directory;
-# the work directory also serves as the data directory, with a fiscal-year
-# directory for this year (the year the prompt proposes).
-: >"$work/TB.EXE"
-mkdir "$work/$(date +%Y)"
-
-tm new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+# The sample data set of the earlier version: drive C: is its folder, the
+# program directory C:\TB is found through TB, the run starts in the data
+# directory C:\DATA.
+"$writer" --sample "$work/sample" >/dev/null
+tm new-session -d -s "$session" -x 80 -y 25 -c "$work/sample/DATA" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
-send_keys "'$program'; echo \$? >exit-status" Enter
+send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program'; echo \$? >'$work/exit-status'" Enter
 
 # The data directory: retype it with the field editor's keys, as a person
 # would: blank the field, type the path in lower case with two stray
@@ -71,10 +71,15 @@ send_keys "'$program'; echo \$? >exit-status" Enter
 # Home, End, arrows and Ins before accepting.
 wait_for 'Enter drive and directory path where the data files are going to be'
 send_keys Home C-End
-send_keys -l "c:$(tr 'A-Z' 'a-z' <<<"$work")xy"
+send_keys -l "c:\\dataxy"
 send_keys Left DC BSpace Home Right Right End IC IC Left Right Enter
-wait_for 'Enter Fiscal Year: '
+wait_for 'Enter Fiscal Year:'
+send_keys -l 1989
 send_keys Enter
+wait_for 'Convert Phone Directory Files\?'
+send_keys y
+wait_for 'Convert REMINDER File\?'
+send_keys y
 
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 0 ] || fail "exit status $(cat "$work/exit-status")"
