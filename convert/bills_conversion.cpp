@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "convert/old_amount.h"
+#include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "core/little_endian.h"
@@ -54,27 +55,14 @@ static_assert(offsetof(OldBillRecord, AmountDue) == 33);
 static_assert(offsetof(OldBillRecord, Byte53) == 53);
 static_assert(std::is_trivially_copyable_v<OldBillRecord>);
 
-// The characters a stored counted string holds, its length byte clamped to
-// the field.
-template <std::size_t N>
-std::string_view StoredText(const CountedString<N>& text) {
-    return {text.Chars.data(), std::min<std::size_t>(text.Length, N)};
-}
-
 void ShowProcessingBills() {
-    std::string text(NormalSwitch.View());
-    text += "Processing ";
-    text += HighlightSwitch.View();
-    text += "BILLS";
-    text += NormalSwitch.View();
-    text += " file.";
-    MessageText1.Assign(text);
+    SetProcessingText("BILLS", " file.");
     ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
 }
 
 BillRecord ConvertBill(const OldBillRecord& old) {
     BillRecord bill{};
-    bill.Description.Assign(StoredText(old.Description));
+    bill.Description.Assign(old.Description.View());
     bill.Byte21 = old.Byte21;
     bill.Byte22 = old.Byte22;
     bill.DueDate = old.DueDate;

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "convert/old_amount.h"
+#include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "core/little_endian.h"
@@ -84,21 +85,8 @@ constexpr std::array<std::string_view, 5> PortNames = {"LPT1", "LPT2", "LPT3", "
 // The printer texts of the configuration are used at their full width.
 constexpr std::size_t PrinterTextLength = 31;
 
-// The characters a stored counted string holds, its length byte clamped to
-// the field.
-template <std::size_t N>
-std::string_view StoredText(const CountedString<N>& text) {
-    return {text.Chars.data(), std::min<std::size_t>(text.Length, N)};
-}
-
 void ShowProcessingControl() {
-    std::string text(NormalSwitch.View());
-    text += "Processing ";
-    text += HighlightSwitch.View();
-    text += "CONTROL";
-    text += NormalSwitch.View();
-    text += " file.";
-    MessageText1.Assign(text);
+    SetProcessingText("CONTROL", " file.");
     ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
 }
 
@@ -110,7 +98,7 @@ void StopAsConvertedAlready() {
 
 // The start text keeps what the field held past the copied characters.
 void MovePrinterSettings(const OldControlHeader& header) {
-    Config.StartListingCodes.Assign(StoredText(header.PrinterStartText));
+    Config.StartListingCodes.Assign(header.PrinterStartText.View());
     Config.StartListingCodes.SetLength(PrinterTextLength);
 
     Config.PrinterFileName.Chars.fill(' ');
@@ -140,8 +128,8 @@ void MoveHeaderSettings(const OldControlHeader& header) {
 
 AccountRecord ConvertAccount(const OldAccountRecord& old) {
     AccountRecord account{};
-    account.Name.Assign(StoredText(old.Name));
-    account.Number.Assign(StoredText(old.Number));
+    account.Name.Assign(old.Name.View());
+    account.Number.Assign(old.Number.View());
     account.FileNumber = old.FileNumber;
     account.Byte39 = old.Byte39;
     account.Byte40 = old.Byte40;

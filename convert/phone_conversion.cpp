@@ -1,5 +1,7 @@
 #include "convert/phone_conversion.h"
 
+#include "convert/processing_text.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -143,16 +145,6 @@ bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t r
     return platform::TakeIoStatus() == platform::DosStatus::Ok;
 }
 
-void SetProcessingFilesText(std::string_view family) {
-    std::string text(NormalSwitch.View());
-    text += "Processing ";
-    text += HighlightSwitch.View();
-    text += family;
-    text += NormalSwitch.View();
-    text += " files";
-    MessageText1.Assign(text);
-}
-
 void ConvertPhoneDirectory() {
     PhoneCount = 0;
     SetPhonePrintDefaults();
@@ -178,7 +170,7 @@ void ConvertPhoneDirectory() {
         return;
     }
 
-    SetProcessingFilesText("PHONE DIRECTORY");
+    SetProcessingText("PHONE DIRECTORY", " files");
     TakeHeaders();
     CheckEntriesPresent();
     RemoveHeader<PhoneRecord1>(PhoneFile1);

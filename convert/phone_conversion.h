@@ -59,8 +59,4 @@ std::string DataFilePath(std::string_view fileName);
 bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t recordSize,
                       platform::FileMode mode);
 
-// Puts "Processing " and the file family, highlighted, followed by
-// " files" in MessageText1, for the progress line to show.
-void SetProcessingFilesText(std::string_view family);
-
 }  // namespace tb

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "convert/phone_conversion.h"
+#include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "datafiles/record_access.h"
 #include "datafiles/reminder_record.h"
@@ -72,7 +73,7 @@ void ConvertReminderFile() {
     platform::AssignFile(ReminderFile, DataFilePath("TEMP.RMD"), ReminderRecordSize);
     platform::CreateFile(ReminderFile);
     CheckFile(ReminderFile);
-    SetProcessingFilesText("REMINDER");
+    SetProcessingText("REMINDER", " files");
 
     const int32_t oldRecords = platform::FileSizeRecords(oldFile);
     CheckFile(oldFile);
