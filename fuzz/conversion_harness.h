@@ -1,0 +1,119 @@
+// Runs one conversion in-process on files made from a fuzzer's input: a
+// virtual machine whose end of process unwinds back to the harness, a
+// temporary drive C: with the data directory C:\DATA and the fiscal year
+// C:\DATA\1989, and the units started afresh for every input.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datafiles/account_files.h"
+#include "datafiles/category_cache.h"
+#include "datafiles/config_record.h"
+#include "datafiles/settings_file.h"
+#include "datafiles/summary_files.h"
+#include "driver/config_file.h"
+#include "errors/file_errors.h"
+#include "platform/dos.h"
+#include "platform/virtual_machine.h"
+#include "screen/key_hook.h"
+#include "screen/keyboard.h"
+#include "screen/message_lines.h"
+#include "screen/video.h"
+
+namespace tb::fuzzing {
+
+// Thrown by the machine's end of process: the run stopped, as it may.
+struct RunEnded {};
+
+// Cuts the input into count pieces: each but the last is led by a 16-bit
+// little-endian length.
+inline std::vector<std::string> SplitInput(const uint8_t* data, size_t size, int count) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    for (int i = 0; i < count - 1; ++i) {
+        size_t length = 0;
+        if (at + 2 <= size) length = data[at] | data[at + 1] << 8;
+        at = at + 2 <= size ? at + 2 : size;
+        length = std::min(length, size - at);
+        pieces.emplace_back(reinterpret_cast<const char*>(data + at), length);
+        at += length;
+    }
+    pieces.emplace_back(reinterpret_cast<const char*>(data + at), size - at);
+    return pieces;
+}
+
+class ConversionHarness {
+  public:
+    ConversionHarness() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/tbfuzz_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        machine_.OnExit = [](int) { throw RunEnded{}; };
+        machine_.OnKeysExhausted = [] { throw RunEnded{}; };
+        machine_.KeepEvents(false);
+        platform::InstallMachine(machine_);
+    }
+    ~ConversionHarness() { std::filesystem::remove_all(root_); }
+
+    // Writes the files, the names relative to the data directory, and runs
+    // the conversion with the fiscal-year directory current.
+    template <typename Conversion>
+    void Run(const std::vector<std::pair<std::string, std::string>>& files, Conversion conversion) {
+        std::filesystem::remove_all(root_ + "/DATA");
+        std::filesystem::create_directories(root_ + "/DATA/1989");
+        for (const auto& [name, bytes] : files) {
+            std::ofstream(root_ + "/DATA/" + name, std::ios::binary) << bytes;
+        }
+        if (!platform::InitDos({{'C', root_}}, "C:\\DATA\\1989")) std::abort();
+        StartUnits();
+        try {
+            conversion();
+        } catch (const RunEnded&) {
+        }
+        CloseLeftovers();
+    }
+
+  private:
+    void StartUnits() {
+        std::vector<platform::ScriptKey> keys;
+        std::string error;
+        platform::ParseKeyScript("yyyyyyyy", keys, error);
+        machine_.SetKeys(keys);
+        InitVideo();
+        InitKeyHook();
+        InitMessageLines();
+        KeyHook = [] { GetKey(); };
+        InitCategoryCache();
+        MarkDataFilesClosed();
+        Settings = {};
+        SetConfigDefaults();
+        Config.DataDirectory.Assign("C:\\DATA\\");
+        platform::TakeIoStatus();
+    }
+
+    // A stopped run leaves its files open, as a process end would close
+    // them; close them here so that the next input starts clean.
+    static void CloseLeftovers() {
+        for (platform::DosFile* file :
+             {&AccountsFile, &RegisterFile, &CategoryFile, &SummaryFile}) {
+            platform::TakeIoStatus();
+            platform::CloseFile(*file);
+        }
+        platform::TakeIoStatus();
+        InitCategoryCache();
+    }
+
+    std::string root_;
+    platform::VirtualMachine machine_;
+};
+
+}  // namespace tb::fuzzing
