@@ -4,15 +4,15 @@
 // keeps its old file, its converted file or its work file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/data_set_fixture.h"
+#include "tests/e2e/whole_data_set.h"
 
 namespace tb::testing {
 namespace {
-
-using namespace oldwriter;
 
 OldDataSet SmallDataSet() {
     OldDataSet set;
@@ -48,64 +48,88 @@ class FailureSweepE2eTest : public DataSetFixture {
         return std::filesystem::exists(Data() + "/" + name);
     }
 
-    // Each family of files is still there in one of its forms.
-    void ExpectNothingLost(const std::string& what) const {
+    size_t SizeOf(const std::string& path) const {
+        return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+    }
+
+    // Each family of files is still there in one of its forms; where the old
+    // file is gone, its work file is complete.
+    void ExpectNothingLost(const OldDataSet& set, const std::string& what) const {
         EXPECT_TRUE(YearHas("CONTROL.FIL")) << what;
         EXPECT_TRUE(YearHas("CODES.FIL") || YearHas("CATEGORY.FIL")) << what;
         EXPECT_TRUE(YearHas("SUMMARY.FIL") || YearHas("TEMP.SUM")) << what;
-        EXPECT_TRUE(YearHas("BILLS.FIL") || YearHas("BILL.NEW")) << what;
-        for (const char* reg : {"ACCOUNT.001", "ACCOUNT.002"}) {
-            EXPECT_TRUE(YearHas(reg) || YearHas("TEMP.ACC")) << what << " " << reg;
+        if (!YearHas("BILLS.FIL")) {
+            EXPECT_EQ(SizeOf(Year() + "/BILL.NEW"), set.Bills.size() * 47) << what;
+        }
+        for (const OldAccount& account : set.Accounts) {
+            char reg[16];
+            std::snprintf(reg, sizeof reg, "ACCOUNT.%03d", account.FileNumber);
+            if (!YearHas(reg)) {
+                EXPECT_EQ(SizeOf(Year() + "/TEMP.ACC"), account.Entries.size() * 57)
+                    << what << " " << reg;
+            }
         }
         EXPECT_TRUE(DataHas("TB.PH1") && DataHas("TB.PH2")) << what;
-        EXPECT_TRUE(DataHas("TB.RMD") || DataHas("TEMP.RMD")) << what;
+        if (!DataHas("TB.RMD")) {
+            EXPECT_EQ(SizeOf(Data() + "/TEMP.RMD"), set.Reminders.size() * 64) << what;
+        }
+    }
+
+    void Sweep(const OldDataSet& set) {
+        // A clean run counts the operations.
+        Write(set);
+        HeadlessResult clean = Run();
+        ASSERT_EQ(clean.ExitCode, 0) << clean.Stderr;
+        ASSERT_EQ(clean.Screen[23], Padded("Congratulations!   Upgrade completed."));
+        std::vector<std::string> operations;
+        for (const std::string& event : clean.Log) {
+            if (event.rfind("file ", 0) == 0) operations.push_back(event);
+        }
+        ASSERT_GT(operations.size(), 100u);
+
+        int swept = 0;
+        for (size_t n = 1; n <= operations.size(); ++n) {
+            const std::string& operation = operations[n - 1];
+            // The byte-by-byte transfers of TB.CFG are alike: a sample of them.
+            bool configByte =
+                operation.find("TB.CFG") != std::string::npos &&
+                (operation.find("file seek") == 0 || operation.find("file read") == 0 ||
+                 operation.find("file write") == 0);
+            if (configByte && n % 50 != 0) continue;
+            ++swept;
+
+            std::filesystem::remove_all(work / "DATA");
+            std::filesystem::remove(work / "TB/TB.CFG");
+            std::filesystem::create_directories(Year());
+            Write(set);
+            const std::string what = "--fail " + std::to_string(n) + " at " + operation;
+            HeadlessResult result = Run("{Enter}{Enter}yy", {"--fail", std::to_string(n)});
+
+            ASSERT_TRUE(result.ExitCode == 0 || result.ExitCode == 3) << what << "\n"
+                                                                      << result.Stderr;
+            EXPECT_EQ(result.Stderr.find("Sanitizer"), std::string::npos) << what << result.Stderr;
+            ASSERT_EQ(result.Screen.size(), 25u) << what;
+            const std::string& line1 = result.Screen[23];
+            if (result.ExitCode == 0 && line1.rfind("Error on File: ", 0) == 0) {
+                // The reason: the injected "Disk write error." mostly; where the
+                // failure was a probe, the status of what came of it ("File not
+                // found.", "File not open.", a rename onto a kept old file).
+                EXPECT_NE(result.Screen[24], Padded("")) << what;
+            } else if (result.ExitCode == 0) {
+                EXPECT_EQ(line1, Padded("Congratulations!   Upgrade completed.")) << what;
+            }
+            ExpectNothingLost(set, what);
+        }
+        EXPECT_GT(swept, 100);
     }
 };
 
-TEST_F(FailureSweepE2eTest, EveryOperationMayFail) {
-    // A clean run counts the operations.
-    Write(SmallDataSet());
-    HeadlessResult clean = Run();
-    ASSERT_EQ(clean.ExitCode, 0) << clean.Stderr;
-    ASSERT_EQ(clean.Screen[23], Padded("Congratulations!   Upgrade completed."));
-    std::vector<std::string> operations;
-    for (const std::string& event : clean.Log) {
-        if (event.rfind("file ", 0) == 0) operations.push_back(event);
-    }
-    ASSERT_GT(operations.size(), 100u);
+TEST_F(FailureSweepE2eTest, EveryOperationOfASmallRunMayFail) {
+    Sweep(SmallDataSet());
+}
 
-    int swept = 0;
-    for (size_t n = 1; n <= operations.size(); ++n) {
-        const std::string& operation = operations[n - 1];
-        // The byte-by-byte transfers of TB.CFG are alike: a sample of them.
-        bool configByte = operation.find("TB.CFG") != std::string::npos &&
-                          (operation.find("file seek") == 0 || operation.find("file read") == 0 ||
-                           operation.find("file write") == 0);
-        if (configByte && n % 50 != 0) continue;
-        ++swept;
-
-        std::filesystem::remove_all(work / "DATA");
-        std::filesystem::remove(work / "TB/TB.CFG");
-        std::filesystem::create_directories(Year());
-        Write(SmallDataSet());
-        const std::string what = "--fail " + std::to_string(n) + " at " + operation;
-        HeadlessResult result = Run("{Enter}{Enter}yy", {"--fail", std::to_string(n)});
-
-        ASSERT_TRUE(result.ExitCode == 0 || result.ExitCode == 3) << what << "\n" << result.Stderr;
-        EXPECT_EQ(result.Stderr.find("Sanitizer"), std::string::npos) << what << result.Stderr;
-        ASSERT_EQ(result.Screen.size(), 25u) << what;
-        const std::string& line1 = result.Screen[23];
-        if (result.ExitCode == 0 && line1.rfind("Error on File: ", 0) == 0) {
-            // The reason: the injected "Disk write error." mostly; where the
-            // failure was a probe, the status of what came of it ("File not
-            // found.", "File not open.", a rename onto a kept old file).
-            EXPECT_NE(result.Screen[24], Padded("")) << what;
-        } else if (result.ExitCode == 0) {
-            EXPECT_EQ(line1, Padded("Congratulations!   Upgrade completed.")) << what;
-        }
-        ExpectNothingLost(what);
-    }
-    EXPECT_GT(swept, 100);
+TEST_F(FailureSweepE2eTest, EveryOperationOfAWholeDataSetRunMayFail) {
+    Sweep(WholeDataSet());
 }
 
 }  // namespace
