@@ -1,5 +1,7 @@
 #include "screen/video.h"
 
+#include <cstring>
+
 #include "platform/machine.h"
 
 namespace tb {
@@ -174,17 +176,27 @@ void WriteColourText(std::string_view text) {
             continue;
         }
         // A run of characters in one attribute.
-        size_t end = next;
-        while (end < length && bytes[end] != 0) ++end;
+        const void* zero = std::memchr(bytes + next, 0, length - next);
+        const size_t end =
+            zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
         const int run = static_cast<int>(end - next);
         // Video memory ends after row 25; a text running past it writes
         // nothing there.
         const int room = offset < VideoBytes ? (VideoBytes - offset) / 2 : 0;
         const int shown = run < room ? run : room;
-        for (int i = 0; i < shown; ++i) {
-            if (retrace) WaitForRetrace();
-            video[offset + 2 * i] = static_cast<uint8_t>(bytes[next + static_cast<size_t>(i)]);
-            video[offset + 2 * i + 1] = attr;
+        const auto* characters = reinterpret_cast<const uint8_t*>(bytes + next);
+        uint8_t* cell = video + offset;
+        if (retrace) {
+            for (int i = 0; i < shown; ++i) {
+                WaitForRetrace();
+                cell[2 * i] = characters[i];
+                cell[2 * i + 1] = attr;
+            }
+        } else {
+            for (int i = 0; i < shown; ++i) {
+                cell[2 * i] = characters[i];
+                cell[2 * i + 1] = attr;
+            }
         }
         offset += 2 * run;
         cells += run;
