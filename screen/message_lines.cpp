@@ -1,9 +1,11 @@
 #include "screen/message_lines.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "core/colour_text.h"
+#include "platform/machine.h"
 #include "screen/key_hook.h"
 #include "screen/video.h"
 
@@ -101,13 +103,84 @@ void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
     }
 }
 
+namespace {
+
+// Message line 1 as last drawn. A conversion shows the same line 1 with the
+// progress of every record; drawing it again over itself changes nothing,
+// so it is skipped while the text, the colour it starts in, the window and
+// the cells of the row are all as they were.
+struct DrawnLine {
+    bool Valid = false;
+    CountedString<255> Text;
+    uint8_t EntryAttr = 0;
+    WindowRect Window{};
+    std::array<uint8_t, 160> Cells{};
+};
+DrawnLine LastLine1;
+
+// The video memory of the window's first row, when the window is a sane
+// rectangle of the screen.
+std::string_view FirstRowCells(const WindowRect& window) {
+    if (window.Left < 1 || window.Right > 80 || window.Left > window.Right || window.Top < 1 ||
+        window.Top > 25) {
+        return {};
+    }
+    const auto& video = platform::TheMachine().Video;
+    const size_t offset = static_cast<size_t>((window.Top - 1) * 160 + (window.Left - 1) * 2);
+    const size_t length = static_cast<size_t>((window.Right - window.Left + 1) * 2);
+    return {reinterpret_cast<const char*>(video.data()) + offset, length};
+}
+
+size_t VisibleLength(std::string_view text) {
+    size_t cells = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == 0) {
+            ++i;
+        } else {
+            ++cells;
+        }
+    }
+    return cells;
+}
+
+bool Line1AsDrawn(std::string_view line1, uint8_t entryAttr) {
+    const WindowRect& window = WindowTable[CurrentWindow];
+    if (!LastLine1.Valid || LastLine1.EntryAttr != entryAttr || line1 != LastLine1.Text.View() ||
+        std::memcmp(&window, &LastLine1.Window, sizeof window) != 0) {
+        return false;
+    }
+    const std::string_view cells = FirstRowCells(window);
+    return !cells.empty() && std::memcmp(cells.data(), LastLine1.Cells.data(), cells.size()) == 0;
+}
+
+void RememberLine1(std::string_view line1, uint8_t entryAttr) {
+    const WindowRect& window = WindowTable[CurrentWindow];
+    const std::string_view cells = FirstRowCells(window);
+    // Only a text that stays within its row can be judged by that row.
+    LastLine1.Valid = !cells.empty() && line1.size() <= 255 &&
+                      VisibleLength(line1) <= static_cast<size_t>(window.Right - window.Left + 1);
+    if (!LastLine1.Valid) return;
+    LastLine1.Text.Assign(line1);
+    LastLine1.EntryAttr = entryAttr;
+    LastLine1.Window = window;
+    std::memcpy(LastLine1.Cells.data(), cells.data(), cells.size());
+}
+
+}  // namespace
+
 void ShowMessageLines(std::string_view line1, std::string_view line2) {
     PushWindow(MessageWindow);
     uint8_t shape = CursorShape;
     SetCursorShape(HiddenCursor);
     GotoWin(1, 1);
-    WriteColourText(line1);
-    ClearToEol();
+    const uint8_t entryAttr = CurrentAttr;
+    if (Line1AsDrawn(line1, entryAttr)) {
+        CurrentAttr = 7;  // as the text would have left it
+    } else {
+        WriteColourText(line1);
+        ClearToEol();
+        RememberLine1(line1, entryAttr);
+    }
     GotoWin(1, 2);
     WriteColourText(line2);
     ClearToEol();

@@ -88,6 +88,28 @@ TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
     EXPECT_EQ(CurrentWindow, 0);
 }
 
+// Line 1 is not drawn again over itself, but whatever changed the row, the
+// colour it starts in or the window, the screen ends as a fresh drawing.
+TEST_F(MessageLinesTest, RepeatedLineOneEndsAsAFreshDrawing) {
+    const std::string line1 = "Processing";
+    ShowMessageLines(line1, "a");
+    machine->Video[23 * 160 + 4] = 'X';
+    ShowMessageLines(line1, "b");
+    EXPECT_EQ(Row(24).substr(0, 10), "Processing") << "a changed row is drawn again";
+    EXPECT_EQ(Row(25).substr(0, 2), "b ");
+    CurrentAttr = 0x1F;
+    ShowMessageLines(line1, "c");
+    EXPECT_EQ(AttrAt(23, 0), 0x1F) << "another starting colour is drawn again";
+    EXPECT_EQ(AttrAt(23, 20), 7);
+    ShowMessageLines(line1, "d");
+    EXPECT_EQ(AttrAt(23, 0), 7);
+    EXPECT_EQ(AttrAt(24, 0), 7) << "line 2 starts in attribute 7 after line 1";
+    WindowTable[MessageWindow] = {11, 24, 80, 25};
+    ShowMessageLines(line1, "e");
+    EXPECT_EQ(Cells(24, 11, 10), "Processing") << "another window is drawn again";
+    WindowTable[MessageWindow] = {1, 24, 80, 25};
+}
+
 TEST_F(MessageLinesTest, TopicTitleCoversSixteenColumns) {
     SetColourScheme({7, 15, 4, 143, 7, 7, 112, 0x1F}, true);
     GotoWin(30, 5);

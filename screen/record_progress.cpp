@@ -15,6 +15,16 @@ constexpr int CountWidth = 5;
 // fit shows as five asterisks, as the integer format does. Counts are 32-bit
 // so that files of more than 32,767 records show their true position.
 void AppendCount(int32_t value) {
+    if (value >= 0 && value <= 99999) {
+        char field[CountWidth] = {' ', ' ', ' ', ' ', ' '};
+        int at = CountWidth;
+        do {
+            field[--at] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        MessageText2.Append(std::string_view(field, CountWidth));
+        return;
+    }
     char digits[16];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
     const auto length = static_cast<size_t>(end - digits);
