@@ -10,6 +10,7 @@
 
 #include "convert/old_amount.h"
 #include "convert/processing_text.h"
+#include "convert/work_file.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "core/little_endian.h"
@@ -99,16 +100,7 @@ void ConvertBillsFile() {
         AccessRecord(newFile, i - 1, &bill, true);
     }
 
-    // The work file is closed, and so complete on disk, before the old file
-    // goes: a write that fails at the close must not cost the bills.
-    platform::CloseFile(oldFile);
-    CheckFile(oldFile);
-    platform::CloseFile(newFile);
-    CheckFile(newFile);
-    platform::EraseFile(oldFile);
-    CheckFile(oldFile);
-    platform::RenameFile(newFile, "Bills.Fil");
-    CheckFile(newFile);
+    ReplaceWithWorkFile(oldFile, newFile, "Bills.Fil");
 
     Settings.BillsBlock = header.BillsBlock;
     Settings.BillsByte = header.BillsByte;

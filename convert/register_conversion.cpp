@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "convert/old_amount.h"
+#include "convert/work_file.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "datafiles/account_files.h"
@@ -82,16 +83,7 @@ void ConvertRegister(int fileNumber) {
         AccessRegisterRecord(converted, j, entry, true);
     }
 
-    // Temp.acc is closed, and so complete on disk, before the old file goes:
-    // a write that fails at the close must not cost the register.
-    platform::CloseFile(old);
-    CheckFile(old);
-    platform::CloseFile(converted);
-    CheckFile(converted);
-    platform::EraseFile(old);
-    CheckFile(old);
-    platform::RenameFile(converted, RegisterFileName.View());
-    CheckFile(converted);
+    ReplaceWithWorkFile(old, converted, RegisterFileName.View());
 }
 
 }  // namespace

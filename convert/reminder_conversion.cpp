@@ -7,6 +7,7 @@
 
 #include "convert/phone_conversion.h"
 #include "convert/processing_text.h"
+#include "convert/work_file.h"
 #include "core/counted_string.h"
 #include "datafiles/record_access.h"
 #include "datafiles/reminder_record.h"
@@ -86,16 +87,7 @@ void ConvertReminderFile() {
         AccessReminderRecord(k, reminder, true);
     }
 
-    // The work file is closed, and so complete on disk, before the old file
-    // goes: a write that fails at the close must not cost the reminders.
-    platform::CloseFile(oldFile);
-    CheckFile(oldFile);
-    platform::CloseFile(ReminderFile);
-    CheckFile(ReminderFile);
-    platform::EraseFile(oldFile);
-    CheckFile(oldFile);
-    platform::RenameFile(ReminderFile, oldPath);
-    CheckFile(ReminderFile);
+    ReplaceWithWorkFile(oldFile, ReminderFile, oldPath);
 }
 
 }  // namespace tb
