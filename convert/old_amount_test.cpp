@@ -258,6 +258,29 @@ TEST(OldAmountTest, ExactDigitGatheringMatchesTheRoundedSteps) {
     }
 }
 
+// Every half-byte above 9, in any of the nine digit bytes, reads as the
+// digit 0.
+TEST(OldAmountTest, HalfBytesAbove9ReadAs0InEveryDigitByte) {
+    uint64_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        OldAmount amount{};
+        OldAmount cleaned{};
+        amount.Bytes[0] = cleaned.Bytes[0] = static_cast<uint8_t>(next());
+        for (int j = 1; j <= 9; ++j) {
+            const auto high = static_cast<uint8_t>(next() % 16);
+            const auto low = static_cast<uint8_t>(next() % 16);
+            amount.Bytes[j] = static_cast<uint8_t>(high << 4 | low);
+            cleaned.Bytes[j] =
+                static_cast<uint8_t>((high > 9 ? 0 : high) << 4 | (low > 9 ? 0 : low));
+        }
+        ASSERT_EQ(Hex(OldAmountToReal6(amount)), Hex(OldAmountToReal6(cleaned))) << i;
+    }
+}
+
 TEST(OldAmountTest, SummaryRecordOfZerosGivesZeros) {
     SummaryRecord converted;
     converted.FirstSeries.fill(Real6Max);

@@ -17,6 +17,8 @@ constexpr uint64_t HiddenBit = uint64_t{1} << (SignificandBits - 1);
 constexpr int ScaleBias = 129 + SignificandBits - 1;
 constexpr int LargestExponentByte = 255;
 constexpr uint8_t SignBit = 0x80;
+// A prepared divisor's reciprocal is 2^ReciprocalBits over its significand.
+constexpr int ReciprocalBits = 104;
 
 // The value Significand * 2^Exponent; a zero Significand is zero.
 struct Unpacked {
@@ -249,6 +251,37 @@ Real6Status Real6Divide(const Real6& a, const Real6& b, Real6& result) {
     const bool sticky = dividend % y.Significand != 0;
     return Pack(x.Negative != y.Negative, x.Exponent - y.Exponent - QuotientShift, quotient, sticky,
                 result);
+}
+
+Real6Status Real6PrepareDivisor(const Real6& value, Real6Divisor& divisor) {
+    const Unpacked y = Unpack(value);
+    if (y.Significand == 0) return Real6Status::DivideByZero;
+    const Uint128 reciprocal = (Uint128{1} << ReciprocalBits) / y.Significand;
+    divisor.Negative = y.Negative;
+    divisor.Exponent = y.Exponent;
+    divisor.Significand = y.Significand;
+    divisor.ReciprocalHigh = static_cast<uint64_t>(reciprocal >> 64);
+    divisor.ReciprocalLow = static_cast<uint64_t>(reciprocal);
+    return Real6Status::Ok;
+}
+
+Real6Status Real6DivideBy(const Real6& a, const Real6Divisor& divisor, Real6& result) {
+    const Unpacked x = Unpack(a);
+    // With r = floor(2^104 / y) the estimate x * r / 2^40 of x * 2^64 / y
+    // falls short by less than one, as x < 2^40: the floor of the quotient
+    // is the estimate or one more, and the remainder tells which. Its 64 or
+    // 65 bits round as Real6Divide's longer quotient does.
+    constexpr int QuotientShift = 64;
+    const Uint128 reciprocal = Uint128{divisor.ReciprocalHigh} << 64 | divisor.ReciprocalLow;
+    const Uint128 dividend = Uint128{x.Significand} << QuotientShift;
+    Uint128 quotient = (Uint128{x.Significand} * reciprocal) >> (ReciprocalBits - QuotientShift);
+    Uint128 remainder = dividend - quotient * divisor.Significand;
+    if (remainder >= divisor.Significand) {
+        ++quotient;
+        remainder -= divisor.Significand;
+    }
+    return Pack(x.Negative != divisor.Negative, x.Exponent - divisor.Exponent - QuotientShift,
+                quotient, remainder != 0, result);
 }
 
 int Real6Compare(const Real6& a, const Real6& b) {
