@@ -111,8 +111,14 @@ Real6 Magnitude(const OldAmount& amount) {
     // the rounded steps. No step can overflow: the digits stay below 10^18
     // and the scaled value below 10^(E - 63), at most 10^38.
     const uint64_t digits = first == LastDigitByte ? pairs.High : PairsAsInteger(pairs, first);
+    int scale = exponent - 83 + 2 * first;
     Real6 result = Real6Zero;
     if (digits < ExactIntegerLimit) {
+        // The common amount: an exact integer and one division.
+        if (scale < 0 && scale >= -32) {
+            Real6DivideIntegerBy(digits, PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
+            return result;
+        }
         result = Real6FromInt64(static_cast<int64_t>(digits));
     } else {
         const Real6 hundred = PowerTable[1];
@@ -122,7 +128,6 @@ Real6 Magnitude(const OldAmount& amount) {
         }
     }
 
-    int scale = exponent - 83 + 2 * first;
     if (scale >= 0) {
         Real6Multiply(result, PowerOfTen(static_cast<uint16_t>(scale)), result);
         return result;

@@ -244,6 +244,29 @@ TEST(Real6ArithmeticTest, APreparedDivisorDividesAsDivideDoes) {
     }
 }
 
+TEST(Real6ArithmeticTest, AnIntegerDividedIsTheRealOfItDivided) {
+    uint64_t seed = 5;
+    std::vector<uint64_t> integers = {
+        0, 1, 2, 3, 10, 99999, (uint64_t{1} << 39), (uint64_t{1} << 40) - 1};
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        integers.push_back((seed >> 24) >> (seed % 40));
+    }
+    for (const Real6& by : {Real6FromInt(1), Real6FromInt(100), Decimal("1E17"), Decimal("1E32"),
+                            Decimal("0.3"), Real6Negate(Decimal("7")), Smallest, Largest}) {
+        Real6Divisor divisor;
+        ASSERT_EQ(Real6PrepareDivisor(by, divisor), Real6Status::Ok);
+        for (uint64_t integer : integers) {
+            Real6 expected = Real6FromInt(7);
+            Real6 result = Real6FromInt(7);
+            const Real6Status status =
+                Real6DivideBy(Real6FromInt64(static_cast<int64_t>(integer)), divisor, expected);
+            ASSERT_EQ(Real6DivideIntegerBy(integer, divisor, result), status) << integer;
+            ASSERT_EQ(Hex(result), Hex(expected)) << integer << " / " << Hex(by);
+        }
+    }
+}
+
 TEST(Real6ArithmeticTest, RoundsToNearestWithTiesToEven) {
     const Real6 one = Real6FromInt(1);
     const Real6 oneUp{{0x81, 0x01, 0, 0, 0, 0}};   // 1 + 2^-39, odd last bit
