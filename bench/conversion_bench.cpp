@@ -6,8 +6,9 @@
 // directories, then a full headless run on a fresh copy of the data set,
 // each the fastest of five, and prints both times, their ratio, the run's
 // peak memory and its read and write system calls. Then it converts data
-// sets of a quarter and a half of the size and prints the time per record
-// of each size, to show that the cost grows in step with the data.
+// sets of a quarter and a half of the size and prints the processor time
+// per record of each size, to show that the cost grows in step with the
+// data.
 //
 // Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
 #include <sys/resource.h>
@@ -96,6 +97,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 struct RunResult {
     int Status = -1;
     double Seconds = 0;
+    double CpuSeconds = 0;  // user and system
     long PeakKiB = 0;
     // Read-like and write-like system calls and the bytes they moved, from
     // the kernel's count.
@@ -138,6 +140,10 @@ RunResult RunProgram(const std::vector<std::string>& args) {
     rusage usage{};
     wait4(child, &status, 0, &usage);
     result.PeakKiB = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    result.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
@@ -187,7 +193,7 @@ double TimeCopy(const BenchData& data) {
 RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& extra,
                          const std::string& headless) {
     RunResult best;
-    best.Seconds = 1e9;
+    best.Seconds = best.CpuSeconds = 1e9;
     for (int i = 0; i < Repeats; ++i) {
         fs::remove_all(data.Work / "DATA");
         fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
@@ -209,7 +215,9 @@ RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& 
         args.insert(args.end(), extra.begin(), extra.end());
         RunResult run = RunProgram(args);
         if (run.Status != 0) return run;
+        const double cpu = std::min(best.CpuSeconds, run.CpuSeconds);
         if (run.Seconds < best.Seconds) best = run;
+        best.CpuSeconds = cpu;
     }
     return best;
 }
@@ -251,11 +259,12 @@ int main(int argc, char** argv) {
     PrintRun("conversion run", run, copySeconds);
     if (run.Status != 0) return 1;
 
-    // The time per record at a quarter, a half and the whole size.
+    // The processor time per record at a quarter, a half and the whole
+    // size: less disturbed by other work on the machine than the wall clock.
     std::vector<double> perRecord;
-    std::printf("%-24s", "time per record");
+    std::printf("%-24s", "CPU time per record");
     for (int parts : {4, 2, 1}) {
-        double seconds = run.Seconds;
+        double seconds = run.CpuSeconds;
         size_t records = data.Records;
         if (parts != 1) {
             BenchData part;
@@ -264,7 +273,7 @@ int main(int argc, char** argv) {
             }
             const RunResult partRun = TimeConversion(part, {}, headless);
             if (partRun.Status != 0) return 1;
-            seconds = partRun.Seconds;
+            seconds = partRun.CpuSeconds;
             records = part.Records;
             fs::remove_all(work / "PART");
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "core/wide_unsigned.h"
@@ -82,10 +83,15 @@ Real6Status Pack(bool negative, int exponent, Uint128 mantissa, bool sticky, Rea
         result = Real6Zero;
         return Real6Status::Ok;
     }
-    const uint64_t fraction = kept & (HiddenBit - 1);
-    result.Bytes[0] = static_cast<uint8_t>(exponentByte);
-    for (int i = 1; i <= 5; ++i) result.Bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
-    if (negative) result.Bytes[5] |= SignBit;
+    // The six bytes put together first and stored at once, so that a caller
+    // that reads them back as a whole does not wait on six small stores.
+    const uint64_t packed = static_cast<uint64_t>(exponentByte) | (kept & (HiddenBit - 1)) << 8 |
+                            (negative ? uint64_t{SignBit} << 40 : 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(result.Bytes.data(), &packed, result.Bytes.size());
+    } else {
+        for (int i = 0; i < 6; ++i) result.Bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
+    }
     return Real6Status::Ok;
 }
 
