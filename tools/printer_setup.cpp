@@ -1,0 +1,11 @@
+#include "tools/printer_setup.h"
+
+namespace tb {
+
+PrinterSetupPicture PrinterSetupImage{};
+
+void BuildPrinterSetupWindow() {}
+void ShowPrinterFields() {}
+void PrinterSetup() {}
+
+}  // namespace tb
