@@ -10,9 +10,14 @@
 #include "screen/keyboard.h"
 #include "screen/screen_regions.h"
 #include "support/machine_fixture.h"
+#include "support/screens_at_waits.h"
 
 namespace tb {
 namespace {
+
+using testing::AttrAtWait;
+using testing::CellsAtWait;
+using testing::ScreensAtWaits;
 
 Date5 MakeDate(int year, int month, int day, int dayOfWeek = 0) {
     Date5 date{};
@@ -21,14 +26,6 @@ Date5 MakeDate(int year, int month, int day, int dayOfWeek = 0) {
     date.Day = static_cast<uint8_t>(day);
     date.DayOfWeek = static_cast<uint8_t>(dayOfWeek);
     return date;
-}
-
-// Video memory as it stood at each wait for a key.
-std::vector<std::array<uint8_t, platform::VideoBytes>> WaitScreens;
-
-void RecordingReader() {
-    WaitScreens.push_back(platform::TheMachine().Video);
-    GetKey();
 }
 
 // The calendar window in its start-up place: interior columns 48 to 75,
@@ -42,8 +39,8 @@ class DatePickerTest : public testing::MachineFixture {
         MachineFixture::SetUp();
         InitKeyboard();
         InitCalendar();
-        KeyHook = RecordingReader;
-        WaitScreens.clear();
+        KeyHook = testing::ScreenKeepingReader;
+        testing::ScreensAtWaits.clear();
         machine->OnKeysExhausted = [this] {
             ADD_FAILURE() << "an unexpected wait for a key";
             Type("{Esc}");
@@ -53,17 +50,6 @@ class DatePickerTest : public testing::MachineFixture {
     long Tones(const std::string& tone) const {
         const auto& events = machine->Events();
         return std::count(events.begin(), events.end(), "tone " + tone);
-    }
-
-    static std::string WaitCells(std::size_t wait, int row, int col, int count) {
-        std::string text;
-        for (int i = 0; i < count; ++i) {
-            text += static_cast<char>(WaitScreens.at(wait)[((row - 1) * 80 + col - 1 + i) * 2]);
-        }
-        return text;
-    }
-    static uint8_t WaitAttr(std::size_t wait, int row, int col) {
-        return WaitScreens.at(wait)[((row - 1) * 80 + col - 1) * 2 + 1];
     }
 };
 
@@ -139,23 +125,23 @@ TEST_F(DatePickerTest, ShowsTheMonthWithTheMarkedDay) {
     Date5 date = MakeDate(1990, 1, 31);
     Type("{PgDn}{Esc}");
     PickDate(date, "");
-    ASSERT_EQ(WaitScreens.size(), 2u);
+    ASSERT_EQ(ScreensAtWaits.size(), 2u);
     const int titleRow = WindowTop;
     const int firstWeekRow = WindowTop + 4;
-    EXPECT_EQ(WaitCells(0, titleRow, WindowLeft + 8, 14), "January   1990");
-    EXPECT_EQ(WaitCells(1, titleRow, WindowLeft + 8, 14), "February  1990");
-    EXPECT_EQ(WaitCells(1, WindowTop + 2, WindowLeft - 1, 30),
+    EXPECT_EQ(CellsAtWait(0, titleRow, WindowLeft + 8, 14), "January   1990");
+    EXPECT_EQ(CellsAtWait(1, titleRow, WindowLeft + 8, 14), "February  1990");
+    EXPECT_EQ(CellsAtWait(1, WindowTop + 2, WindowLeft - 1, 30),
               "\xB3 Su  Mo  Tu  We  Th  Fr  Sa \xB3");
     // February 1990 begins on a Thursday; the 28th is a Wednesday on row 5.
-    EXPECT_EQ(WaitCells(1, firstWeekRow, WindowLeft, 28), "                  1   2   3 ");
-    EXPECT_EQ(WaitCells(1, firstWeekRow + 4, WindowLeft, 28), " 25  26  27  28             ");
-    EXPECT_EQ(WaitCells(1, firstWeekRow + 5, WindowLeft, 28), std::string(28, ' '));
+    EXPECT_EQ(CellsAtWait(1, firstWeekRow, WindowLeft, 28), "                  1   2   3 ");
+    EXPECT_EQ(CellsAtWait(1, firstWeekRow + 4, WindowLeft, 28), " 25  26  27  28             ");
+    EXPECT_EQ(CellsAtWait(1, firstWeekRow + 5, WindowLeft, 28), std::string(28, ' '));
     const int markCol = WindowLeft + 3 * 4 + 1;
-    EXPECT_EQ(WaitCells(1, firstWeekRow + 4, markCol, 2), "28");
-    EXPECT_EQ(WaitAttr(1, firstWeekRow + 4, markCol), FieldColour);
-    EXPECT_EQ(WaitAttr(1, firstWeekRow + 4, markCol + 1), FieldColour);
-    EXPECT_EQ(WaitAttr(1, firstWeekRow + 4, markCol - 1), CalendarTextAttr);
-    EXPECT_EQ(WaitAttr(1, firstWeekRow + 4, markCol - 4), CalendarTextAttr);
+    EXPECT_EQ(CellsAtWait(1, firstWeekRow + 4, markCol, 2), "28");
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol), FieldColour);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol + 1), FieldColour);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol - 1), CalendarTextAttr);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol - 4), CalendarTextAttr);
 }
 
 TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
@@ -176,8 +162,8 @@ TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
     Type("{PgDn}{Enter}");
     PickDate(date, "");
 
-    ASSERT_EQ(WaitScreens.size(), 2u);
-    EXPECT_EQ(WaitCells(0, 23, 2, 14), "  SELECT DATE ");
+    ASSERT_EQ(ScreensAtWaits.size(), 2u);
+    EXPECT_EQ(CellsAtWait(0, 23, 2, 14), "  SELECT DATE ");
     auto screenAfter = machine->Video;
     // The topic line shows the caller's topic title again; everything else
     // is as it was.
