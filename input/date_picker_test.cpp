@@ -145,16 +145,14 @@ TEST_F(DatePickerTest, ShowsTheMonthWithTheMarkedDay) {
 }
 
 TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
-    for (int i = 0; i < 80 * 25; ++i) {
-        machine->Video[i * 2] = static_cast<uint8_t>('a' + i % 26);
-        machine->Video[i * 2 + 1] = static_cast<uint8_t>(i % 251);
-    }
+    testing::FillWithPattern(machine->Video);
     const auto screenBefore = machine->Video;
     PushWindow(WorkAreaWindow);
     GotoWin(7, 9);
     SetCursorShape(LargeCursor);
     SavedAttrs.Assign("kept");
     InitTopicTitles();
+    PushTopic(2);
     const uint16_t topic = CurrentTopic;
     const uint16_t window = CurrentWindow;
 
@@ -164,14 +162,8 @@ TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
 
     ASSERT_EQ(ScreensAtWaits.size(), 2u);
     EXPECT_EQ(CellsAtWait(0, 23, 2, 14), "  SELECT DATE ");
-    auto screenAfter = machine->Video;
-    // The topic line shows the caller's topic title again; everything else
-    // is as it was.
-    for (int i = 0; i < 80 * 25; ++i) {
-        if (i / 80 == 22) continue;
-        ASSERT_EQ(screenAfter[i * 2], screenBefore[i * 2]) << "cell " << i;
-        ASSERT_EQ(screenAfter[i * 2 + 1], screenBefore[i * 2 + 1]) << "cell " << i;
-    }
+    testing::ExpectSameBesideStatusLine(screenBefore, machine->Video);
+    EXPECT_EQ(Cells(23, 2, 15), std::string(TopicTitles[topic].View()));
     EXPECT_EQ(CurrentTopic, topic);
     EXPECT_EQ(CurrentWindow, window);
     EXPECT_EQ(CursorShape, LargeCursor);

@@ -275,10 +275,7 @@ TEST_F(HelpViewerTest, ClosingRestoresTheScreenCursorAndColour) {
     HelpFileBuilder file;
     file.AddTopic(1, {"Some help\xFF"});
     Write(file);
-    for (int i = 0; i < 80 * 25; ++i) {
-        machine->Video[i * 2] = static_cast<uint8_t>('a' + i % 26);
-        machine->Video[i * 2 + 1] = static_cast<uint8_t>(i % 253);
-    }
+    testing::FillWithPattern(machine->Video);
     const auto before = machine->Video;
     PushWindow(WorkAreaWindow);
     GotoWin(11, 3);
@@ -288,10 +285,7 @@ TEST_F(HelpViewerTest, ClosingRestoresTheScreenCursorAndColour) {
     EXPECT_TRUE(ActiveAtWait);
     EXPECT_FALSE(HelpActive);
     EXPECT_EQ(CellsAtWait(0, Top - 1, Left - 1, 3), "\xD5\xCD\xCD");
-    // Row 23 is left out: the wait for a key draws the lock indicators there.
-    for (int i = 0; i < 80 * 25 * 2; ++i) {
-        if (i / 160 != 22) ASSERT_EQ(machine->Video[i], before[i]) << "byte " << i;
-    }
+    testing::ExpectSameBesideStatusLine(before, machine->Video);
     EXPECT_EQ(CurrentWindow, WorkAreaWindow);
     EXPECT_EQ(machine->CursorRow(), 2);
     EXPECT_EQ(machine->CursorCol(), 10);
