@@ -13,6 +13,7 @@
 #include "support/machine_fixture.h"
 #include "support/screens_at_waits.h"
 #include "support/temp_drive.h"
+#include "support/window_image.h"
 
 namespace tb {
 namespace {
@@ -292,9 +293,8 @@ TEST_F(HelpViewerTest, ClosingRestoresTheScreenCursorAndColour) {
     EXPECT_EQ(CursorShape, LargeCursor);
     EXPECT_EQ(CurrentAttr, 0x5A);
     // The image is empty again for the next opening.
-    for (int col = 1; col < 59; ++col) {
-        EXPECT_EQ(HelpImage[static_cast<std::size_t>((HelpImageCols + col) * 2)], ' ');
-    }
+    EXPECT_EQ(testing::ImageRowText(HelpImage, HelpImageCols, 1),
+              "\xB3" + std::string(58, ' ') + "\xB3");
 }
 
 TEST_F(HelpViewerTest, APageBreakingTheFormatStaysInsideItsWindow) {
@@ -358,22 +358,13 @@ TEST_F(HelpViewerTest, TheWindowImageIsFramedInTheFrameColour) {
     EXPECT_EQ(window.Top, 6);
     EXPECT_EQ(window.Right, 68);
     EXPECT_EQ(window.Bottom, 16);
-    auto row = [](int r) {
-        std::string text;
-        for (int col = 0; col < HelpImageCols; ++col) {
-            text += static_cast<char>(
-                HelpImage[static_cast<std::size_t>((r * HelpImageCols + col) * 2)]);
-        }
-        return text;
-    };
+    auto row = [](int r) { return testing::ImageRowText(HelpImage, HelpImageCols, r); };
     EXPECT_EQ(row(0), "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" +
                           std::string(26, '\xCD') + "\xB8");
     EXPECT_EQ(row(5), "\xB3" + std::string(58, ' ') + "\xB3");
     EXPECT_EQ(row(12), "\xD4\xCD\xCD\xCD\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
                            std::string(5, '\xCD') + "[More]\xCD\xBE");
-    auto attr = [](int r, int col) {
-        return HelpImage[static_cast<std::size_t>((r * HelpImageCols + col) * 2 + 1)];
-    };
+    auto attr = [](int r, int col) { return testing::ImageAttr(HelpImage, HelpImageCols, r, col); };
     EXPECT_EQ(attr(0, 30), 0x71);
     EXPECT_EQ(attr(12, 53), 0x71);
     EXPECT_EQ(attr(6, 0), 0x71);
