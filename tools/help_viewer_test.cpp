@@ -1,6 +1,8 @@
 #include "tools/help_viewer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -270,6 +272,19 @@ TEST_F(HelpViewerTest, AMissingFileShowsItsNameAndTheOpensStatus) {
     EXPECT_EQ(Line(0, 1), ".HLP");
     EXPECT_EQ(Line(0, 2), "File not found.");
     EXPECT_EQ(Indicator(0), "End ");
+}
+
+TEST_F(HelpViewerTest, AnIndexThatCannotBeReadEndsTheRun) {
+    // One record: the second half of the index is missing.
+    drive->WriteHost(".HLP", std::string(64, '\0'));
+    platform::VirtualMachine* vm = machine.get();
+    machine->OnExit = [vm](int code) {
+        std::fprintf(stderr, "%s\n%s\n", vm->Row(23).c_str(), vm->Row(24).c_str());
+        std::fflush(stderr);
+        std::_Exit(code);
+    };
+    EXPECT_EXIT(Show(1, "{Esc}"), ::testing::ExitedWithCode(0),
+                "Error on File: \\.HLP *\nDisk read error\\. *\n");
 }
 
 TEST_F(HelpViewerTest, ClosingRestoresTheScreenCursorAndColour) {
