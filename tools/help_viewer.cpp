@@ -80,7 +80,7 @@ void ShowUntilKey() {
 // buffer is used up and the page's text goes on.
 struct PageReader {
     uint16_t Position = PageTextStart;
-    uint16_t Taken = 0;
+    uint32_t Taken = 0;
     bool Unreadable = false;
 
     // The next byte, or false at the end of what may be read: past the
@@ -122,10 +122,31 @@ bool ReadLine(PageReader& reader, std::string& line) {
             line += ColourSwitch(colour);
             written = colour;
         }
-        line += static_cast<char>(byte);
+        // A 0 would start a colour switch in the colour text; it shows as
+        // the blank that its glyph is.
+        line += byte == 0 ? ' ' : static_cast<char>(byte);
         ++cells;
     }
     return false;
+}
+
+// Writes the lines of the page whose first record is in the buffer, as
+// many as the window has rows; false when a further record of the page
+// could not be read, which ends the page there.
+bool ShowPageLines() {
+    PageReader reader;
+    std::string line;
+    uint8_t y = 1;
+    bool more = true;
+    do {
+        more = ReadLine(reader, line);
+        if (y <= InteriorRows) {
+            GotoWin(1, y);
+            WriteColourText(line);
+            ++y;
+        }
+    } while (more && reader.Taken < PageLength);
+    return !reader.Unreadable;
 }
 
 void FillImage(uint8_t frame, uint8_t text) {
@@ -239,30 +260,13 @@ void ShowIndicator(uint8_t k) {
 void ShowHelpPage() {
     if (!TopicOpen) return;
     ShowIndicator(WaitWord);
-    PageReader reader;
-    if (ReadPageRecord()) {
-        PageLength = static_cast<uint16_t>(RecordBuffer[0] | RecordBuffer[1] << 8);
-        LastPage = RecordBuffer[2] != 0;
-    } else {
-        PageLength = 0;
-        reader.Unreadable = true;
-        reader.Position = HelpRecordSize;
-    }
+    const bool readable = ReadPageRecord();
+    PageLength = readable ? static_cast<uint16_t>(RecordBuffer[0] | RecordBuffer[1] << 8) : 0;
+    LastPage = !readable || RecordBuffer[2] != 0;
     CurrentAttr = HelpColours[1];
     ClearWindow();
-    uint8_t y = 1;
-    std::string line;
-    bool more = true;
-    do {
-        more = ReadLine(reader, line);
-        if (y <= InteriorRows) {
-            GotoWin(1, y);
-            WriteColourText(line);
-        }
-        if (y <= InteriorRows) ++y;
-    } while (more && reader.Taken < PageLength);
+    if (readable && !ShowPageLines()) LastPage = true;
     ++R;
-    if (reader.Unreadable) LastPage = true;
     ShowIndicator(LastPage ? EndWord : MoreWord);
 }
 
