@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,30 @@ TEST_F(DatePickerTest, KeysMoveTheMarkToThisDate) {
         EXPECT_EQ(date.DayOfWeek, c.Result.DayOfWeek);
         EXPECT_EQ(Key, c.EndKey);
         EXPECT_EQ(Tones("250 100") - before, c.Refusals);
+    }
+}
+
+TEST_F(DatePickerTest, AnyRunOfKeysEndsOnAValidDateOfTheCalendar) {
+    const char* const keys[] = {"{Right}", "{Left}",   "{Down}",    "{Up}",     "{PgDn}",
+                                "{PgUp}",  "{C-PgDn}", "{C-PgUp}",  "{C-Home}", "{C-End}",
+                                "{Home}",  "{End}",    "{C-Right}", "{C-Left}"};
+    std::mt19937 random(1989);
+    const Date5 starts[] = {MakeDate(1980, 1, 1), MakeDate(2099, 12, 31), MakeDate(1992, 2, 29)};
+    for (const Date5& start : starts) {
+        for (int run = 0; run < 20; ++run) {
+            std::string script;
+            for (int i = 0; i < 100; ++i) script += keys[random() % std::size(keys)];
+            Date5 date = start;
+            Type(script + "{Enter}");
+            PickDate(date, "");
+            SCOPED_TRACE(script);
+            Date5 check = date;
+            uint8_t length = 0;
+            uint8_t error = 0;
+            CheckDate(check, length, error);
+            ASSERT_EQ(error, 0);
+            ASSERT_EQ(date.DayOfWeek, check.DayOfWeek);
+        }
     }
 }
 
