@@ -10,6 +10,7 @@
 #include "screen/message_lines.h"
 #include "screen/screen_regions.h"
 #include "screen/video.h"
+#include "screen/window_image.h"
 
 namespace tb {
 
@@ -149,32 +150,6 @@ bool ShowPageLines() {
     return !reader.Unreadable;
 }
 
-void FillImage(uint8_t frame, uint8_t text) {
-    const std::string line(HelpImageCols - 2, ' ');
-    const std::string top =
-        "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" + std::string(26, '\xCD') + "\xB8";
-    const std::string bottom = "\xD4" + std::string(3, '\xCD') +
-                               "\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
-                               std::string(5, '\xCD') + "[More]\xCD\xBE";
-    for (int row = 0; row < HelpImageRows; ++row) {
-        for (int col = 0; col < HelpImageCols; ++col) {
-            char ch = ' ';
-            if (row == 0) {
-                ch = top[static_cast<std::size_t>(col)];
-            } else if (row == HelpImageRows - 1) {
-                ch = bottom[static_cast<std::size_t>(col)];
-            } else if (col == 0 || col == HelpImageCols - 1) {
-                ch = '\xB3';
-            }
-            const bool ring =
-                row == 0 || row == HelpImageRows - 1 || col == 0 || col == HelpImageCols - 1;
-            uint8_t* cell = &HelpImage[static_cast<std::size_t>((row * HelpImageCols + col) * 2)];
-            cell[0] = static_cast<uint8_t>(ch);
-            cell[1] = ring ? frame : text;
-        }
-    }
-}
-
 // Reads the topic index from records 0 and 1; a failure ends the run.
 void LoadIndex() {
     std::array<uint8_t, HelpRecordSize * 2> bytes{};
@@ -247,7 +222,12 @@ void BuildHelpWindow(uint8_t frame, uint8_t text, uint8_t colour2, uint8_t colou
     HelpColours = {frame, text, colour2, colour3};
     WindowTable[HelpWindow] = {left, top, static_cast<uint8_t>(left + InteriorCols - 1),
                                static_cast<uint8_t>(top + InteriorRows - 1)};
-    FillImage(frame, text);
+    const std::string topRow =
+        "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" + std::string(26, '\xCD') + "\xB8";
+    const std::string bottomRow = "\xD4" + std::string(3, '\xCD') +
+                                  "\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
+                                  std::string(5, '\xCD') + "[More]\xCD\xBE";
+    FillFramedImage(HelpImage.data(), HelpImageRows, HelpImageCols, topRow, bottomRow, frame, text);
 }
 
 void ShowIndicator(uint8_t k) {
