@@ -28,7 +28,6 @@ constexpr std::array<Real6, 6> PowerTable = {{
     {{0xB6, 0x04, 0xBF, 0xC9, 0x1B, 0x0E}},
     {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}},
 }};
-constexpr int TenToThe32 = 5;
 // Integers below 2^40 fit the 40-bit significand exactly.
 constexpr uint64_t ExactIntegerLimit = uint64_t{1} << 40;
 
@@ -92,8 +91,9 @@ int PairAt(const DigitPairs& pairs, int j) {
 }
 
 // The magnitude before the sign: the digit pairs from byte 9 down to the
-// lowest non-zero byte, read as an integer, then scaled.
-Real6 Magnitude(const OldAmount& amount) {
+// lowest non-zero byte, read as an integer, then scaled. The common amount
+// gets its sign here too (withSign is set then).
+Real6 Magnitude(const OldAmount& amount, bool& withSign) {
     const int exponent = amount.Bytes[0] & ExponentMask;
     if (exponent > LargestExponent) return Real6Max;
 
@@ -114,9 +114,13 @@ Real6 Magnitude(const OldAmount& amount) {
     int scale = exponent - 83 + 2 * first;
     Real6 result = Real6Zero;
     if (digits < ExactIntegerLimit) {
-        // The common amount: an exact integer and one division.
+        // The common amount: an exact integer and one division, which
+        // rounds the negative value as it rounds the positive one.
         if (scale < 0 && scale >= -32) {
-            Real6DivideIntegerBy(digits, PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
+            const auto integer = static_cast<int64_t>(digits);
+            Real6DivideIntegerBy((amount.Bytes[0] & SignBit) != 0 ? -integer : integer,
+                                 PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
+            withSign = true;
             return result;
         }
         result = Real6FromInt64(static_cast<int64_t>(digits));
@@ -148,8 +152,9 @@ Real6 Magnitude(const OldAmount& amount) {
 Real6 OldAmountToReal6(const OldAmount& amount) {
     // A byte 0 of 0 is zero whatever the digits hold.
     if (amount.Bytes[0] == 0) return Real6Zero;
-    const Real6 magnitude = Magnitude(amount);
-    return (amount.Bytes[0] & SignBit) != 0 ? Real6Negate(magnitude) : magnitude;
+    bool withSign = false;
+    const Real6 magnitude = Magnitude(amount, withSign);
+    return (amount.Bytes[0] & SignBit) != 0 && !withSign ? Real6Negate(magnitude) : magnitude;
 }
 
 namespace {

@@ -300,11 +300,13 @@ Real6Status Real6DivideBy(const Real6& a, const Real6Divisor& divisor, Real6& re
     return DivideUnpackedBy(Unpack(a), divisor, result);
 }
 
-Real6Status Real6DivideIntegerBy(uint64_t integer, const Real6Divisor& divisor, Real6& result) {
+Real6Status Real6DivideIntegerBy(int64_t integer, const Real6Divisor& divisor, Real6& result) {
     Unpacked x;
     if (integer != 0) {
-        const int shift = SignificandBits - static_cast<int>(std::bit_width(integer));
-        x.Significand = integer << shift;
+        const auto magnitude = static_cast<uint64_t>(integer < 0 ? -integer : integer);
+        const int shift = SignificandBits - static_cast<int>(std::bit_width(magnitude));
+        x.Negative = integer < 0;
+        x.Significand = magnitude << shift;
         x.Exponent = -shift;
     }
     return DivideUnpackedBy(x, divisor, result);

@@ -55,9 +55,9 @@ struct Real6Divisor {
 // DivideByZero for a zero divisor, which leaves divisor as it was.
 Real6Status Real6PrepareDivisor(const Real6& value, Real6Divisor& divisor);
 Real6Status Real6DivideBy(const Real6& a, const Real6Divisor& divisor, Real6& result);
-// An integer below 2^40, exactly a Real6, divided: as Real6DivideBy of
-// Real6FromInt64(integer).
-Real6Status Real6DivideIntegerBy(uint64_t integer, const Real6Divisor& divisor, Real6& result);
+// An integer of a magnitude below 2^40, exactly a Real6, divided: as
+// Real6DivideBy of Real6FromInt64(integer).
+Real6Status Real6DivideIntegerBy(int64_t integer, const Real6Divisor& divisor, Real6& result);
 
 int Real6Compare(const Real6& a, const Real6& b);  // -1, 0 or 1
 bool Real6IsZero(const Real6& value);

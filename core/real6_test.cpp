@@ -256,13 +256,16 @@ TEST(Real6ArithmeticTest, AnIntegerDividedIsTheRealOfItDivided) {
                             Decimal("0.3"), Real6Negate(Decimal("7")), Smallest, Largest}) {
         Real6Divisor divisor;
         ASSERT_EQ(Real6PrepareDivisor(by, divisor), Real6Status::Ok);
-        for (uint64_t integer : integers) {
-            Real6 expected = Real6FromInt(7);
-            Real6 result = Real6FromInt(7);
-            const Real6Status status =
-                Real6DivideBy(Real6FromInt64(static_cast<int64_t>(integer)), divisor, expected);
-            ASSERT_EQ(Real6DivideIntegerBy(integer, divisor, result), status) << integer;
-            ASSERT_EQ(Hex(result), Hex(expected)) << integer << " / " << Hex(by);
+        for (uint64_t magnitude : integers) {
+            for (const int64_t integer :
+                 {static_cast<int64_t>(magnitude), -static_cast<int64_t>(magnitude)}) {
+                Real6 expected = Real6FromInt(7);
+                Real6 result = Real6FromInt(7);
+                const Real6Status status =
+                    Real6DivideBy(Real6FromInt64(integer), divisor, expected);
+                ASSERT_EQ(Real6DivideIntegerBy(integer, divisor, result), status) << integer;
+                ASSERT_EQ(Hex(result), Hex(expected)) << integer << " / " << Hex(by);
+            }
         }
     }
 }

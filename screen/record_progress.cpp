@@ -42,20 +42,57 @@ char* Put(char* out, std::string_view text) {
     return out + text.size();
 }
 
-}  // namespace
+// The text the last call composed and where its first count stands: while
+// MessageText2 still holds it, the next call with the same total and the
+// same colour switches writes only the digits of the count that changed.
+struct ComposedProgress {
+    bool Valid = false;
+    int32_t Total = 0;
+    size_t CurrentAt = 0;
+    CountedString<95> Text;
+    CountedString<2> Normal;
+    CountedString<2> Highlight;
+};
+ComposedProgress Last;
 
-void ShowRecordProgress(int32_t current, int32_t total) {
-    // Composed in place: this runs once for every record converted.
+bool SameText(const CountedString<2>& a, const CountedString<2>& b) {
+    return a.View() == b.View();
+}
+
+void Compose(int32_t current, int32_t total) {
     char text[64];
     char* end = Put(text, NormalSwitch.View());
     end = Put(end, "Processing record ");
     end = Put(end, HighlightSwitch.View());
+    Last.CurrentAt = static_cast<size_t>(end - text);
     end = PutCount(end, current);
     end = Put(end, NormalSwitch.View());
     end = Put(end, " of ");
     end = Put(end, HighlightSwitch.View());
     end = PutCount(end, total);
     MessageText2.Assign(std::string_view(text, static_cast<size_t>(end - text)));
+    Last.Valid = true;
+    Last.Total = total;
+    Last.Text = MessageText2;
+    Last.Normal = NormalSwitch;
+    Last.Highlight = HighlightSwitch;
+}
+
+}  // namespace
+
+void ShowRecordProgress(int32_t current, int32_t total) {
+    // This runs once for every record converted.
+    if (Last.Valid && total == Last.Total && SameText(Last.Normal, NormalSwitch) &&
+        SameText(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
+        char field[CountWidth];
+        PutCount(field, current);
+        for (size_t i = 0; i < CountWidth; ++i) {
+            char& shown = MessageText2.Chars[Last.CurrentAt + i];
+            if (shown != field[i]) shown = Last.Text.Chars[Last.CurrentAt + i] = field[i];
+        }
+    } else {
+        Compose(current, total);
+    }
     ShowMessageLines(MessageText1.View(), MessageText2.View());
 }
 
