@@ -26,20 +26,21 @@ fresh_copy() {
 
 best() { sort -n | head -1; }
 
+# The wall clock of a command in seconds, by the shell's own time.
+TIMEFORMAT=%3R
+
 headless_time() {
     fresh_copy
-    /usr/bin/time -f %e -o "$work/time" "$build/tbupgrade-headless" --drive "C=$work" \
-        --cwd 'C:\DATA' --env 'TB=C:\TB' --date 1989-12-21 --time 15:07 \
-        --keys '{Enter}{Enter}yy' >/dev/null
-    cat "$work/time"
+    { time "$build/tbupgrade-headless" --drive "C=$work" --cwd 'C:\DATA' --env 'TB=C:\TB' \
+        --date 1989-12-21 --time 15:07 --keys '{Enter}{Enter}yy' >/dev/null; } 2>&1
 }
 
 terminal_time() {
     fresh_copy
     rm -f "$work/time"
     tm new-session -d -s run -x 80 -y 25 -c "$work/DATA" \
-        "TBUPGRADE_DRIVES='C=$work' TB='C:\\TB' /usr/bin/time -f %e -o '$work/time' \
-         '$build/tbupgrade'; sleep 60"
+        "bash -c \"TIMEFORMAT=%3R; { time TBUPGRADE_DRIVES='C=$work' TB='C:\\\\TB' \
+         '$build/tbupgrade' 2>/dev/null; } 2>'$work/time'\"; sleep 60"
     # Typed ahead: the data directory as offered, the fiscal year over
     # today's, and yes to both questions.
     tm send-keys -t run Enter
@@ -60,5 +61,5 @@ terminal_time() {
 
 headless=$(for i in 1 2 3 4 5; do headless_time; done | best)
 terminal=$(for i in 1 2 3 4 5; do terminal_time; done | best)
-printf 'headless run    %6.2f s\nterminal run    %6.2f s\nratio           %6.2f\n' \
-    "$headless" "$terminal" "$(echo "$terminal / $headless" | bc -l)"
+awk -v h="$headless" -v t="$terminal" \
+    'BEGIN { printf "headless run    %6.3f s\nterminal run    %6.3f s\nratio           %6.2f\n", h, t, t / h }'
