@@ -134,6 +134,25 @@ std::string_view RowCells(const WindowRect& window, int row) {
     return {reinterpret_cast<const char*>(video.data()) + offset, length};
 }
 
+// Whether the cells of a row are those remembered. This runs twice for
+// every record converted: a whole row is compared eight bytes at a time,
+// in line.
+bool SameCells(std::string_view cells, const std::array<uint8_t, 160>& remembered) {
+    constexpr size_t WholeRow = 160;
+    if (cells.size() != WholeRow) {
+        return std::memcmp(cells.data(), remembered.data(), cells.size()) == 0;
+    }
+    uint64_t differ = 0;
+    for (size_t at = 0; at < WholeRow; at += 8) {
+        uint64_t now = 0;
+        uint64_t then = 0;
+        std::memcpy(&now, cells.data() + at, 8);
+        std::memcpy(&then, remembered.data() + at, 8);
+        differ |= now ^ then;
+    }
+    return differ == 0;
+}
+
 size_t VisibleLength(std::string_view text) {
     size_t cells = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -153,7 +172,7 @@ bool Line1AsDrawn(std::string_view line1, uint8_t entryAttr) {
         return false;
     }
     const std::string_view cells = RowCells(window, 0);
-    return !cells.empty() && std::memcmp(cells.data(), LastLine1.Cells.data(), cells.size()) == 0;
+    return !cells.empty() && SameCells(cells, LastLine1.Cells);
 }
 
 void RememberLine1(std::string_view line1, uint8_t entryAttr) {
@@ -216,7 +235,7 @@ bool PatchLine2(std::string_view line2) {
         return false;
     }
     const std::string_view cells = RowCells(window, 1);
-    if (cells.empty() || std::memcmp(cells.data(), last.Cells.data(), cells.size()) != 0) {
+    if (cells.empty() || !SameCells(cells, last.Cells)) {
         return false;
     }
     std::array<uint8_t, 255> changed;

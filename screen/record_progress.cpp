@@ -55,8 +55,8 @@ struct ComposedProgress {
 };
 ComposedProgress Last;
 
-bool SameText(const CountedString<2>& a, const CountedString<2>& b) {
-    return a.View() == b.View();
+bool SameSwitch(const CountedString<2>& a, const CountedString<2>& b) {
+    return a.Length == b.Length && a.Chars[0] == b.Chars[0] && a.Chars[1] == b.Chars[1];
 }
 
 void Compose(int32_t current, int32_t total) {
@@ -82,8 +82,8 @@ void Compose(int32_t current, int32_t total) {
 
 void ShowRecordProgress(int32_t current, int32_t total) {
     // This runs once for every record converted.
-    if (Last.Valid && total == Last.Total && SameText(Last.Normal, NormalSwitch) &&
-        SameText(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
+    if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
+        SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
         char field[CountWidth];
         PutCount(field, current);
         for (size_t i = 0; i < CountWidth; ++i) {
