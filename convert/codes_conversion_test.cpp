@@ -1,4 +1,5 @@
 #include "convert/codes_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstring>
 #include <optional>
@@ -323,7 +324,7 @@ TEST_F(CodesConversionTest, FailuresEndTheRunBeforeAnOldFileIsErased) {
                      {}});
                 ConvertCodesAndSummary();
             },
-            ::testing::ExitedWithCode(0), c.Report)
+            ::testing::ExitedWithCode(StoppedExitCode), c.Report)
             << c.What;
         EXPECT_TRUE(drive->ReadHost("SUMMARY.FIL") == oldSummary) << c.What;
         EXPECT_TRUE(drive->ReadHost("CODES.FIL") == oldCodes) << c.What;

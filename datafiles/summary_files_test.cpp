@@ -1,4 +1,5 @@
 #include "datafiles/summary_files.h"
+#include "errors/file_errors.h"
 
 #include <string>
 #include <vector>
@@ -117,7 +118,9 @@ TEST_F(SummaryFilesTest, TotalsReadAndWritten) {
     EXPECT_TRUE(SameBytes(written[2], Figures(30)));
 }
 
-TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunAsNotOpen) {
+// The open's own reason, under the file's name: a file that is there but
+// cannot be opened is not taken for a missing one.
+TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunWithTheReason) {
     WriteRecords("Summary.Fil", std::vector{Figures(1)});
     WriteRecords("Summary.Tot", std::vector{Figures(10), Figures(20), Figures(30)});
     ShowScreenAtExit();
@@ -131,7 +134,8 @@ TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunAsNotOpen) {
                  {}});
             OpenSummaryFiles();
         },
-        ::testing::ExitedWithCode(0), "Error on File: Summary.Tot +\nFile not open\\.");
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Summary.Tot +\nFile Access denied\\.");
 }
 
 }  // namespace

@@ -71,20 +71,21 @@ void OpenMissingAndCheck(platform::VirtualMachine& machine, const std::string& n
     CheckFile(file);
 }
 
-TEST_F(CheckFileTest, FailureShowsTheFileAndReasonThenAlarmsAndExitsZero) {
+TEST_F(CheckFileTest, FailureShowsTheFileAndReasonThenAlarmsAndExitsOne) {
     std::vector<std::string> events;
     // The child's stderr holds the screen and then the events.
     std::string alarm;
     for (int i = 0; i < 6; ++i) alarm += "tone 100 600\nwait 300\n";
-    alarm += "wait 2000\nexit 0\n";
-    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MISSING.FIL", &events), ::testing::ExitedWithCode(0),
+    alarm += "wait 2000\nexit 1\n";
+    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MISSING.FIL", &events),
+                ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: MISSING.FIL +\nFile not found\\. +\n" + alarm);
 }
 
 TEST_F(CheckFileTest, NameIsCutAtTheFirstBlank) {
     std::vector<std::string> events;
-    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MY FILE.FIL", &events), ::testing::ExitedWithCode(0),
-                "Error on File: MY +\n");
+    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MY FILE.FIL", &events),
+                ::testing::ExitedWithCode(StoppedExitCode), "Error on File: MY +\n");
 }
 
 }  // namespace

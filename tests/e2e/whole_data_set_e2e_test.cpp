@@ -212,17 +212,19 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
     EXPECT_EQ(saved.EnvelopeCodes.View(), "ENV");
 }
 
-TEST_F(WholeDataSetE2eTest, SecondRunStopsOnTheNewControlFile) {
+TEST_F(WholeDataSetE2eTest, SecondRunStopsAsConvertedAlreadyAndChangesNothing) {
     Write(WholeDataSet());
     ASSERT_EQ(Run().ExitCode, 0);
     const std::vector<std::string> before = YearListing();
     const std::string accounts = YearFile("ACCOUNTS.FIL");
+    const std::string control = YearFile("CONTROL.FIL");
     HeadlessResult again = Run("{Enter}{Enter}nn");
     ASSERT_EQ(again.ExitCode, 0) << again.Stderr;
-    EXPECT_EQ(again.Screen[23], Padded("Error on File: Control.Fil"));
-    EXPECT_EQ(again.Screen[24], Padded("Disk read error."));
+    EXPECT_EQ(again.Screen[23], Padded("Convertion of Tallybook' files has been done already"));
+    EXPECT_EQ(again.Screen[24], Padded(""));
     EXPECT_EQ(YearListing(), before);
     EXPECT_EQ(YearFile("ACCOUNTS.FIL"), accounts);
+    EXPECT_EQ(YearFile("CONTROL.FIL"), control);
 }
 
 TEST_F(WholeDataSetE2eTest, UpModeConvertsOnlyThePhoneDirectoryAndReminders) {
