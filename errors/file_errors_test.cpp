@@ -1,5 +1,6 @@
 #include "errors/file_errors.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,60 @@ TEST_F(CheckFileTest, SuccessChangesOnlyTheLastStatus) {
     CheckFile(file);
     EXPECT_TRUE(machine->Events().empty()) << "no alarm";
     EXPECT_EQ(CharAt(23, 0), 0) << "nothing shown";
+}
+
+// Only a file that is not there is absent; one that is there but cannot be
+// opened ends the run under its name, with the reason of its open.
+TEST_F(CheckFileTest, AnOptionalFileIsAbsentOnlyWhenNothingIsThere) {
+    drive->WriteHost("THERE.FIL", "x");
+    std::filesystem::create_directories(drive->Host("DIR.FIL"));
+    struct Case {
+        const char* name;
+        int16_t injected;  // the status the open is made to fail with; 0 for none
+        bool open;
+    };
+    const std::vector<Case> absent = {
+        {"MISSING.FIL", 0, false},
+        {"NODIR\\MISSING.FIL", 0, false},
+        {"THERE.FIL", 0, true},
+    };
+    for (const Case& c : absent) {
+        platform::SetFileOpObserver(
+            {[c](platform::FileOp, const std::string&) { return c.injected; }, nullptr});
+        platform::DosFile file;
+        platform::AssignFile(file, c.name, 1);
+        platform::OpenFile(file, platform::FileMode::ReadOnly);
+        EXPECT_EQ(CheckOptionalOpen(file), c.open) << c.name;
+        EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
+    }
+    const std::vector<Case> stops = {
+        {"DIR.FIL", 0, false},
+        {"MISSING.FIL", platform::DosStatus::AccessDenied, false},
+        {"THERE.FIL", platform::DosStatus::FileNotFound, false},
+        {"THERE.FIL", platform::DosStatus::WriteFailed, false},
+    };
+    for (const Case& c : stops) {
+        machine->OnExit = [this](int code) {
+            std::fprintf(stderr, "%s\n%s\n", machine->Row(23).c_str(), machine->Row(24).c_str());
+            std::_Exit(code);
+        };
+        IoStatusText(c.injected == 0 ? platform::DosStatus::AccessDenied : c.injected);
+        const std::string reason(IoStatusMessage.View());
+        EXPECT_EXIT(
+            {
+                platform::SetFileOpObserver(
+                    {[c](platform::FileOp, const std::string&) { return c.injected; }, nullptr});
+                platform::DosFile file;
+                platform::AssignFile(file, c.name, 1);
+                platform::OpenFile(file, platform::FileMode::ReadOnly);
+                CheckOptionalOpen(file);
+                std::_Exit(99);
+            },
+            ::testing::ExitedWithCode(StoppedExitCode),
+            std::string("Error on File: ") + c.name + " +\n" + reason)
+            << c.name << " " << c.injected;
+    }
+    platform::SetFileOpObserver({});
 }
 
 // On a failure the run ends: the death test watches a child process end.

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <string>
@@ -360,6 +361,27 @@ TEST_F(DosFilesTest, WhatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(TakeIoStatus(), DosStatus::Ok) << "NUL stays a device";
     CloseFile(device);
     EXPECT_EQ(TakeIoStatus(), DosStatus::Ok);
+}
+
+// The lock of a run on its directory: a second holder is refused, as a
+// second run would be, while the first keeps it.
+TEST_F(DosFilesTest, ADirectoryIsLockedForOneHolderAtATime) {
+    ASSERT_EQ(mkdir(Host("DATA").c_str(), 0777), 0);
+    WriteHost("FILE.FIL", "x");
+    EXPECT_EQ(LockDirectory("C:\\DATA"), DosStatus::Ok);
+    EXPECT_EQ(LockDirectory("c:\\data"), DosStatus::AccessDenied) << "held already";
+    EXPECT_EQ(LockDirectory("C:\\NONE"), DosStatus::PathNotFound);
+    EXPECT_EQ(LockDirectory("C:\\FILE.FIL"), DosStatus::PathNotFound);
+    EXPECT_EQ(TakeIoStatus(), DosStatus::Ok) << "a query leaves no status";
+}
+
+TEST_F(DosFilesTest, DirectoryNamesAreTheHostSpellings) {
+    WriteHost("DIR/ACCOUNT.001", "a");
+    WriteHost("DIR/account.001", "b");
+    std::vector<std::string> names = DirectoryNames("c:\\dir");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ACCOUNT.001", "account.001"}));
+    EXPECT_TRUE(DirectoryNames("C:\\NONE").empty());
 }
 
 }  // namespace
