@@ -78,8 +78,9 @@ std::string ExpandDosPath(std::string_view path);
 // One run at a time on a directory: an exclusive lock on the host
 // directory that the DOS path names, held until the process ends (the
 // host lets go of it when the process dies, however it dies). 0 when it is
-// taken, 5 when another process holds it, or the status of the failure to
-// reach the directory. A query: not watched, no pending status.
+// taken (or the host's file system keeps no locks), 5 when another process
+// holds it, or the status of the failure to reach the directory. A query:
+// not watched, no pending status.
 int16_t LockDirectory(std::string_view path);
 
 // ---- File search ------------------------------------------------------------
