@@ -138,5 +138,25 @@ TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunWithTheReason) {
         "Error on File: Summary.Tot +\nFile Access denied\\.");
 }
 
+// The close of a written file is where its bytes reach the disk: a failure
+// there stops the run under that file's name, not at a later file's check.
+TEST_F(SummaryFilesTest, AFailedCloseOfWrittenTotalsEndsTheRunUnderTheirName) {
+    ShowScreenAtExit();
+    EXPECT_EXIT(
+        {
+            platform::SetFileOpObserver(
+                {[](platform::FileOp op, const std::string& name) {
+                     const bool refuse = op == platform::FileOp::Close && name == "Summary.Tot";
+                     return refuse ? platform::DosStatus::WriteFailed : platform::DosStatus::Ok;
+                 },
+                 {}});
+            AccessSummaryTotals(true);
+            WriteRecords("Summary.Fil", std::vector{Figures(1)});
+            OpenSummaryFiles();
+        },
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Summary.Tot +\nDisk write error\\.");
+}
+
 }  // namespace
 }  // namespace tb
