@@ -118,6 +118,16 @@ TEST_F(SummaryFilesTest, TotalsReadAndWritten) {
     EXPECT_TRUE(SameBytes(written[2], Figures(30)));
 }
 
+// Makes every operation op on Summary.Tot fail with status.
+void RefuseOnTotals(platform::FileOp refused, int16_t status) {
+    platform::SetFileOpObserver({[refused, status](platform::FileOp op, const std::string& name) {
+                                     return op == refused && name == "Summary.Tot"
+                                                ? status
+                                                : platform::DosStatus::Ok;
+                                 },
+                                 {}});
+}
+
 // The open's own reason, under the file's name: a file that is there but
 // cannot be opened is not taken for a missing one.
 TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunWithTheReason) {
@@ -126,12 +136,7 @@ TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunWithTheReason) {
     ShowScreenAtExit();
     EXPECT_EXIT(
         {
-            platform::SetFileOpObserver(
-                {[](platform::FileOp op, const std::string& name) {
-                     const bool refuse = op == platform::FileOp::Open && name == "Summary.Tot";
-                     return refuse ? platform::DosStatus::AccessDenied : platform::DosStatus::Ok;
-                 },
-                 {}});
+            RefuseOnTotals(platform::FileOp::Open, platform::DosStatus::AccessDenied);
             OpenSummaryFiles();
         },
         ::testing::ExitedWithCode(StoppedExitCode),
@@ -141,17 +146,12 @@ TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunWithTheReason) {
 // The close of a written file is where its bytes reach the disk: a failure
 // there stops the run under that file's name, not at a later file's check.
 TEST_F(SummaryFilesTest, AFailedCloseOfWrittenTotalsEndsTheRunUnderTheirName) {
+    WriteRecords("Summary.Fil", std::vector{Figures(1)});
     ShowScreenAtExit();
     EXPECT_EXIT(
         {
-            platform::SetFileOpObserver(
-                {[](platform::FileOp op, const std::string& name) {
-                     const bool refuse = op == platform::FileOp::Close && name == "Summary.Tot";
-                     return refuse ? platform::DosStatus::WriteFailed : platform::DosStatus::Ok;
-                 },
-                 {}});
+            RefuseOnTotals(platform::FileOp::Close, platform::DosStatus::WriteFailed);
             AccessSummaryTotals(true);
-            WriteRecords("Summary.Fil", std::vector{Figures(1)});
             OpenSummaryFiles();
         },
         ::testing::ExitedWithCode(StoppedExitCode),
