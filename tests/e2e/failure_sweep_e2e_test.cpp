@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -124,8 +125,11 @@ class FailureSweepE2eTest : public DataSetFixture {
         const FileTree after = ReadTree(work.Path());
         const std::vector<std::string> operations = FileOperations(clean);
         ASSERT_GT(operations.size(), 100u);
+        const std::vector<size_t> toFail = OperationsToFail(operations);
+        std::cout << "sweep: " << toFail.size() << " of " << operations.size()
+                  << " operations failed in turn\n";
         int stops = 0;
-        for (const size_t n : OperationsToFail(operations)) {
+        for (const size_t n : toFail) {
             Reset(set, ownConfig);
             const std::string fail = std::to_string(n) + ":" + std::to_string(status(n));
             const std::string what = "--fail " + fail + " at " + operations[n - 1];
