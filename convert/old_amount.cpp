@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace tb {
 
@@ -61,7 +62,11 @@ uint64_t CleanHalfBytes(uint64_t halves) {
 
 DigitPairs ReadDigitPairs(const OldAmount& amount) {
     uint64_t low = 0;
-    for (int j = LastDigitByte - 1; j >= FirstDigitByte; --j) low = low << 8 | amount.Bytes[j];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&low, amount.Bytes.data() + FirstDigitByte, sizeof low);
+    } else {
+        for (int j = LastDigitByte - 1; j >= FirstDigitByte; --j) low = low << 8 | amount.Bytes[j];
+    }
     const uint64_t high = amount.Bytes[LastDigitByte];
     const auto pairs = [](uint64_t v) {
         return CleanHalfBytes((v >> 4) & EveryByte(0x0F)) * 10 +
