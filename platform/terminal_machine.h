@@ -13,9 +13,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/display_looks.h"
+#include "platform/key_decoder.h"
 #include "platform/machine.h"
+#include "platform/screen_diff.h"
 
 namespace platform {
 
@@ -44,25 +49,34 @@ class TerminalMachine : public Machine {
 
     TerminalMachine(AdapterKind adapter, bool console);
 
+    // Shows what changed; behind the notice of a small window the run
+    // waits here until the window is large enough.
     void Flush();
     void FlushIfDue();
+    void Draw();
     void DrawCells();
     void DrawNotice();
     void PlaceCursor();
-    // Reads what input is there without waiting, or waits up to timeoutMs
-    // (-1: until something comes) for one input event.
+    void ShowCursor(CursorLook look);
+    // Reads what input is there without waiting (an unfinished key
+    // sequence waits the short delay for its rest), or waits up to
+    // timeoutMs (-1: until something comes) for input first.
     void DrainInput();
     void WaitInput(int timeoutMs);
-    void TakeInput(int status, uint32_t code);
+    int ReadInput(int timeoutMs);
+    void TakeInput(int code);
+    void AcceptKeys(const std::deque<KeyStroke>& keys);
     void OnResize();
 
     bool console_;  // a Linux console: the lock keys can be read
-    std::array<uint8_t, VideoBytes> drawn_{};
+    VideoCells drawn_{};
     bool drawnValid_ = false;
+    std::vector<CellRun> runs_;
     bool tooSmall_ = false;
     bool noticeShown_ = false;
-    int cursorMode_ = -1;  // as last given to curs_set
+    std::optional<CursorLook> cursorShown_;
     Clock::time_point lastFlush_;
+    KeyDecoder decoder_;
     std::deque<KeyStroke> keys_;
 };
 
