@@ -190,8 +190,8 @@ TEST(KeyDecoderTest, EscIsEscOnceTheDelayHasPassed) {
 
 TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsForItsBytes) {
     // Before the delay has passed nothing is decided.
-    for (std::string_view start : {"\033", "\033[", "\033[1;5", "\033O", "\033\033", "\033\033[1",
-                                   "\033[[", "\xE2\x95"}) {
+    for (std::string_view start :
+         {"\033", "\033[", "\033[1;5", "\033O", "\033\033", "\033\033[1", "\033[[", "\xE2\x95"}) {
         KeyDecoder decoder;
         std::deque<KeyStroke> keys;
         decoder.Take(start, keys);

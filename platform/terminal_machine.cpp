@@ -50,9 +50,11 @@ struct Terminal {
     std::array<std::string, 256> LookCodes;
     std::string LineEnd;
     std::string CursorReset;
-    // The terminal's string that sets the cursor's shape (DECSCUSR), or
-    // null where the shape is set with the library's cursor visibility.
-    const char* CursorStyle = nullptr;
+    // The terminal's strings that make the cursor a block and an
+    // underline (DECSCUSR); empty where the shape is set with the
+    // library's cursor visibility.
+    std::string CursorBlock;
+    std::string CursorUnderline;
 };
 
 Terminal term;
@@ -153,25 +155,22 @@ void BuildLooks() {
 // DECSCUSR where the terminal description lists it, and in tmux and
 // rxvt-unicode, which take it whatever the description says.
 void ChooseCursorStyle() {
-    term.CursorStyle = nullptr;
+    term.CursorBlock.clear();
+    term.CursorUnderline.clear();
     term.CursorReset.clear();
     const char* style = tigetstr("Ss");
     const char* tmux = std::getenv("TMUX");
     const char* type = std::getenv("TERM");
     bool takesDecStyle = (tmux != nullptr && *tmux != 0) ||
                          (type != nullptr && std::strncmp(type, "rxvt-unicode", 12) == 0);
-    if (Present(style)) {
-        term.CursorStyle = style;
-    } else if (takesDecStyle) {
-        term.CursorStyle = DecCursorStyle;
+    if (!Present(style)) {
+        if (!takesDecStyle) return;
+        style = DecCursorStyle;
     }
-    if (term.CursorStyle == nullptr) return;
+    AppendExpanded(term.CursorBlock, tiparm(style, SteadyBlock));
+    AppendExpanded(term.CursorUnderline, tiparm(style, SteadyUnderline));
     const char* reset = tigetstr("Se");
-    if (Present(reset)) {
-        AppendExpanded(term.CursorReset, reset);
-    } else {
-        AppendExpanded(term.CursorReset, tiparm(term.CursorStyle, 0));
-    }
+    AppendExpanded(term.CursorReset, Present(reset) ? reset : tiparm(style, 0));
 }
 
 // The glyphs need a UTF-8 locale; terminals today are UTF-8 even where the
@@ -345,12 +344,17 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     }
     ChooseLocale();
     InstallSignalHandlers();
-    term.Screen = newterm(nullptr, stdout, stdin);
+    // The description is looked up first on its own: the library's full
+    // start-up keeps memory it cannot give back when the type is unknown.
+    int lookup = 0;
+    bool known = setupterm(nullptr, STDOUT_FILENO, &lookup) == OK;
+    if (known) del_curterm(cur_term);
+    if (known) term.Screen = newterm(nullptr, stdout, stdin);
     if (term.Screen == nullptr) {
-        // The library keeps what it read of the description even so.
-        if (cur_term != nullptr) del_curterm(cur_term);
         const char* type = std::getenv("TERM");
-        error = std::string("cannot use the terminal type \"") + (type ? type : "") + "\"";
+        error = type == nullptr || *type == 0
+                    ? std::string("TERM does not name the terminal type")
+                    : std::string("cannot use the terminal type \"") + type + "\"";
         return nullptr;
     }
     set_term(term.Screen);
@@ -415,6 +419,9 @@ void TerminalMachine::Draw() {
     DrawCells();
     PlaceCursor();
     wrefresh(stdscr);
+    // After the library's output, which keeps its own buffer.
+    if (cursorStyle_ != nullptr) WriteAll(cursorStyle_->data(), cursorStyle_->size());
+    cursorStyle_ = nullptr;
     lastFlush_ = Clock::now();
 }
 
@@ -454,9 +461,9 @@ void TerminalMachine::ShowCursor(CursorLook look) {
     cursorShown_ = look;
     if (look == CursorLook::Hidden) {
         curs_set(0);
-    } else if (term.CursorStyle != nullptr) {
+    } else if (!term.CursorBlock.empty()) {
         curs_set(1);
-        putp(tiparm(term.CursorStyle, look == CursorLook::Block ? SteadyBlock : SteadyUnderline));
+        cursorStyle_ = look == CursorLook::Block ? &term.CursorBlock : &term.CursorUnderline;
     } else {
         // Without a shape sequence the very visible cursor stands for the
         // block (the Linux console draws it so). Some terminals' very

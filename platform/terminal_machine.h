@@ -75,6 +75,7 @@ class TerminalMachine : public Machine {
     bool tooSmall_ = false;
     bool noticeShown_ = false;
     std::optional<CursorLook> cursorShown_;
+    const std::string* cursorStyle_ = nullptr;  // a shape to send after drawing
     Clock::time_point lastFlush_;
     KeyDecoder decoder_;
     std::deque<KeyStroke> keys_;
