@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/display_looks.h"
 #include "platform/screen_diff.h"
+#include "platform/terminal_texts.h"
 
 namespace platform {
 
@@ -42,8 +43,7 @@ struct Terminal {
     bool Colour = false;          // attributes shown in colour
     bool SixteenColours = false;  // bright foregrounds as colours 8-15
     std::array<Look, 256> Looks{};
-    std::array<const char*, 256> Glyphs{};  // UTF-8, by code page 437 byte
-    std::array<wchar_t, 256> WideGlyphs{};
+    std::array<wchar_t, 256> WideGlyphs{};  // by code page 437 byte
     // The terminal's own strings, padding applied, for what is written
     // after the terminal library has let go: the look of each attribute,
     // the end of a line, and the cursor back to the terminal's own shape.
@@ -96,7 +96,6 @@ attr_t CursesAttrs(const Look& look) {
 
 void BuildGlyphs() {
     for (int ch = 0; ch < 256; ++ch) {
-        term.Glyphs[ch] = Cp437ToUtf8(static_cast<uint8_t>(ch));
         term.WideGlyphs[ch] = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(ch)));
     }
 }
@@ -221,44 +220,14 @@ void WriteAll(const char* data, size_t size) {
     }
 }
 
-struct LineBuffer {
-    char Text[ScreenCols * 40 + 64];
-    size_t Size = 0;
-    void Add(const char* text, size_t length) {
-        length = std::min(length, sizeof Text - Size);
-        std::memcpy(Text + Size, text, length);
-        Size += length;
-    }
-    void Add(const char* text) { Add(text, std::strlen(text)); }
-};
-
-bool PlainBlank(uint8_t ch, const Look& look) {
-    bool blankGlyph = ch == 0 || ch == ' ' || ch == 255 || look.Hidden;
-    return blankGlyph && look.Bg == 0 && !look.Reverse && !look.Underline;
-}
-
 // The last screen as text below the shell's last line, so that it stays
 // readable after the terminal is given back.
 void PrintLastScreen(const Machine& machine) {
     WriteAll("\r", 1);
+    const TextLooks looks{&term.Looks, &term.LookCodes, term.LineEnd};
     for (int row = 0; row < ScreenRows; ++row) {
-        const uint8_t* cells = machine.Video.data() + row * ScreenCols * 2;
-        int end = ScreenCols;
-        while (end > 0 && PlainBlank(cells[(end - 1) * 2], term.Looks[cells[(end - 1) * 2 + 1]])) {
-            --end;
-        }
-        LineBuffer line;
-        int lastAttr = -1;
-        for (int col = 0; col < end; ++col) {
-            uint8_t ch = cells[col * 2];
-            uint8_t attr = cells[col * 2 + 1];
-            if (attr != lastAttr)
-                line.Add(term.LookCodes[attr].data(), term.LookCodes[attr].size());
-            lastAttr = attr;
-            line.Add(term.Looks[attr].Hidden ? " " : term.Glyphs[ch]);
-        }
-        line.Add(term.LineEnd.data(), term.LineEnd.size());
-        line.Add("\n");
+        LineText line;
+        ComposeScreenRow(machine.Video.data() + row * ScreenCols * 2, looks, line);
         WriteAll(line.Text, line.Size);
     }
 }
@@ -304,28 +273,6 @@ void SleepMs(uint16_t ms) {
     timespec rest{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
-}
-
-// Lines of at most width characters, broken between words.
-std::vector<std::string> WrapLines(const std::vector<std::string>& texts, int width) {
-    std::vector<std::string> rows;
-    for (const std::string& text : texts) {
-        std::string line;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find(' ', start);
-            if (end == std::string::npos) end = text.size();
-            std::string word = text.substr(start, end - start);
-            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-                rows.push_back(line);
-                line.clear();
-            }
-            line += (line.empty() ? "" : " ") + word;
-            start = end + 1;
-        }
-        rows.push_back(line);
-    }
-    return rows;
 }
 
 }  // namespace
@@ -476,15 +423,7 @@ void TerminalMachine::ShowCursor(CursorLook look) {
 void TerminalMachine::DrawNotice() {
     werase(stdscr);
     clearok(curscr, TRUE);
-    std::vector<std::string> rows = WrapLines(
-        {
-            "This program needs a window of at least " + std::to_string(ScreenCols) + " x " +
-                std::to_string(ScreenRows) + ".",
-            "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-            "The run goes on when the window is large enough.",
-            "Keys typed until then are ignored.",
-        },
-        COLS);
+    std::vector<std::string> rows = SmallWindowNotice(COLS, LINES);
     int top = std::max(0, (LINES - static_cast<int>(rows.size())) / 2);
     for (size_t i = 0; i < rows.size(); ++i) {
         int width = static_cast<int>(rows[i].size());
