@@ -309,9 +309,16 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // The bytes of every key come as they are: the key decoder reads them.
+    // The bytes of every key come as they are, all eight bits: the key
+    // decoder reads them. A terminal that would mark Alt by the eighth bit
+    // (xterm's meta mode, which the library turns on here) is asked to send
+    // Esc before the key instead, so that Alt-A is never read as a letter.
     keypad(stdscr, FALSE);
     meta(stdscr, TRUE);
+    wrefresh(stdscr);  // sends what the library wrote for that first
+    std::string metaOff;
+    AppendExpanded(metaOff, tigetstr("rmm"));
+    WriteAll(metaOff.data(), metaOff.size());
 
     // An adapter named by TBUPGRADE_ADAPTER is reported as such; its
     // attributes are still shown without colour where the terminal has none.
