@@ -1,6 +1,8 @@
 // The machine on a real terminal: video memory shown with ncursesw, keys
 // read from the terminal as PC character and scan codes, the host's clock,
-// the terminal bell as the speaker.
+// the terminal bell as the speaker. What needs no terminal lives in files
+// of its own: the key decoder, the looks of attributes and cursor, the
+// cell diff and the texts written after the run; this one moves bytes.
 //
 // Drawing is batched: the machine keeps a copy of what it last drew and
 // sends only the cells that changed, when the program waits for a key,
