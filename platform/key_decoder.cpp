@@ -337,7 +337,6 @@ Piece ReadCharacter(std::string_view text, bool timedOut) {
 
 // text starts with Esc and at least one more byte.
 Piece ReadAfterEsc(std::string_view text, bool timedOut) {
-    const Piece esc = Taken(1, KeyStroke{27, 0});
     char next = text[1];
     if (Introduces(next)) {
         Piece piece = ReadIntroducedSequence(text.substr(1), 0);
@@ -348,16 +347,20 @@ Piece ReadAfterEsc(std::string_view text, bool timedOut) {
                                 : Dropped(text.size());
     }
     if (next == Esc) {
-        // Esc before a whole sequence is Alt with its key (rxvt); otherwise
-        // these are two Escs.
-        if (text.size() == 2) return timedOut ? esc : NeedMore;
-        if (!Introduces(text[2])) return esc;
+        // Esc before a whole sequence is Alt with its key (rxvt); before
+        // anything else it is Alt-Esc.
+        const Piece altEsc = Taken(2, KeyStroke{0, 0x01});
+        if (text.size() == 2) return timedOut ? altEsc : NeedMore;
+        if (!Introduces(text[2])) return altEsc;
         Piece piece = ReadIntroducedSequence(text.substr(2), AltBit);
         if (piece.What == Outcome::Done) return Taken(piece.Length + 2, piece.Key);
-        return timedOut ? esc : NeedMore;
+        return timedOut ? altEsc : NeedMore;
     }
-    if (static_cast<uint8_t>(next) >= 0x80) return esc;
-    return Taken(2, AltKey(static_cast<uint8_t>(next)));
+    if (static_cast<uint8_t>(next) < 0x80) return Taken(2, AltKey(static_cast<uint8_t>(next)));
+    // Alt with a character beyond ASCII has no PC code: nothing.
+    Piece character = ReadCharacter(text.substr(1), timedOut);
+    if (character.What == Outcome::NeedMore) return NeedMore;
+    return Dropped(character.Length + 1);
 }
 
 Piece ReadPiece(std::string_view text, bool timedOut) {

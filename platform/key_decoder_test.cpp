@@ -178,9 +178,9 @@ TEST(KeyDecoderTest, AltWithAKeyGivesThePcAltCode) {
 TEST(KeyDecoderTest, EscIsEscOnceTheDelayHasPassed) {
     ExpectKeys({
         {"Esc alone", "\033", {Esc}},
-        {"two Escs", "\033\033", {Esc, Esc}},
-        {"Esc, then Esc with a letter", "\033\033x", {Esc, {0, 0x2D}}},
-        {"Esc before a non-ASCII character", "\033\xC3\xA9", {Esc, {0x82, 0}}},
+        {"Alt-Esc", "\033\033", {{0, 0x01}}},
+        {"Alt-Esc, then a letter", "\033\033x", {{0, 0x01}, {'x', 0}}},
+        {"Alt with a character beyond ASCII gives nothing", "\033\xC3\xA9x", {{'x', 0}}},
         {"a sequence cut short is dropped", "\033[1;", {}},
         {"unknown sequence dropped, the next key kept", "\033[200~a", {{'a', 0}}},
         {"private reply dropped", "\033[?1;2cb", {{'b', 0}}},
@@ -190,8 +190,8 @@ TEST(KeyDecoderTest, EscIsEscOnceTheDelayHasPassed) {
 
 TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsForItsBytes) {
     // Before the delay has passed nothing is decided.
-    for (std::string_view start :
-         {"\033", "\033[", "\033[1;5", "\033O", "\033\033", "\033\033[1", "\033[[", "\xE2\x95"}) {
+    for (std::string_view start : {"\033", "\033[", "\033[1;5", "\033O", "\033\033", "\033\033[1",
+                                   "\033[[", "\xE2\x95", "\033\xC3"}) {
         KeyDecoder decoder;
         std::deque<KeyStroke> keys;
         decoder.Take(start, keys);
