@@ -457,9 +457,8 @@ void TerminalMachine::DrainInput() {
         TakeInput(code);
     }
     if (decoder_.Pending()) {
-        std::deque<KeyStroke> keys;
-        decoder_.TimeOut(keys);
-        AcceptKeys(keys);
+        decoder_.TimeOut(decoded_);
+        AcceptDecodedKeys();
     }
 }
 
@@ -477,14 +476,13 @@ void TerminalMachine::TakeInput(int code) {
     }
     if (code < 0 || code > 0xFF) return;
     char byte = static_cast<char>(code);
-    std::deque<KeyStroke> keys;
-    decoder_.Take(std::string_view(&byte, 1), keys);
-    AcceptKeys(keys);
+    decoder_.Take(std::string_view(&byte, 1), decoded_);
+    AcceptDecodedKeys();
 }
 
-// Keys typed behind the notice of a small window never reach the program.
-void TerminalMachine::AcceptKeys(const std::deque<KeyStroke>& keys) {
-    if (!tooSmall_) keys_.insert(keys_.end(), keys.begin(), keys.end());
+void TerminalMachine::AcceptDecodedKeys() {
+    if (!tooSmall_) keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    decoded_.clear();
 }
 
 void TerminalMachine::OnResize() {

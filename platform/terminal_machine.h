@@ -67,7 +67,9 @@ class TerminalMachine : public Machine {
     void WaitInput(int timeoutMs);
     int ReadInput(int timeoutMs);
     void TakeInput(int code);
-    void AcceptKeys(const std::deque<KeyStroke>& keys);
+    // Keys typed behind the notice of a small window never reach the
+    // program.
+    void AcceptDecodedKeys();
     void OnResize();
 
     bool console_;  // a Linux console: the lock keys can be read
@@ -80,6 +82,7 @@ class TerminalMachine : public Machine {
     const std::string* cursorStyle_ = nullptr;  // a shape to send after drawing
     Clock::time_point lastFlush_;
     KeyDecoder decoder_;
+    std::deque<KeyStroke> decoded_;  // keys just decoded, not yet accepted
     std::deque<KeyStroke> keys_;
 };
 
