@@ -59,6 +59,18 @@ wait_for_exit() {
     fail "tbupgrade did not end"
 }
 
+# Clears the pane and waits until only the shell's prompt is left, so that
+# nothing of an earlier run is taken for the next one's screen.
+clear_screen() {
+    local tries
+    send_keys clear Enter
+    for ((tries = 100; tries > 0; tries--)); do
+        [ "$(screen | grep -c .)" = 1 ] && screen | grep -qE '^\$ ?$' && return 0
+        sleep 0.1
+    done
+    fail "the screen was not cleared"
+}
+
 # Types bytes into the pane as a terminal would send them.
 send_bytes() { tm send-keys -t "$session" -l "$1"; }
 
@@ -78,7 +90,8 @@ run="TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB'"
 # its memory given back (the sanitizer build reports nothing).
 failed_start() {
     local environment="$1" message="$2"
-    send_keys "clear; env $environment $run '$program' 2>&1; echo status \$?" Enter
+    clear_screen
+    send_keys "env $environment $run '$program' 2>&1; echo status \$?" Enter
     wait_for '^status [0-9]+$'
     screen | grep -qF -- "$message" || fail "no message \"$message\""
     screen | grep -q 'LeakSanitizer' && fail "memory left behind"
@@ -89,7 +102,8 @@ failed_start "TERM=no-such-terminal" 'cannot use the terminal type "no-such-term
 
 # Keys as xterm and its kin send them, whatever TERM names; the output
 # is logged to see the cursor shapes.
-send_keys "clear; TERM=vt100 $run script -q -e -c '$program' '$work/output'; echo \$? >'$work/keys-status'" Enter
+clear_screen
+send_keys "TERM=vt100 $run script -q -e -c '$program' '$work/output'; echo \$? >'$work/keys-status'" Enter
 wait_for 'Enter drive and directory path where the data files are going to be'
 # A window too small: the run waits behind the notice, and keys typed
 # then (Esc would end the run) are dropped, not kept for later.
@@ -97,7 +111,7 @@ tm resize-window -t "$session" -x 60 -y 20
 wait_for 'needs a window of at least 80 x 25'
 wait_for 'The run goes on when the window is large enough'
 send_keys Escape x Enter
-sleep 0.5
+sleep 1
 tm resize-window -t "$session" -x 80 -y 25
 wait_for 'Enter drive and directory path where the data files are going to be'
 sleep 0.3
@@ -128,7 +142,8 @@ screen | grep -q '\$<' && fail "terminal padding written as text"
 grep -qF $'\e[2 q' "$work/output" || fail "insert mode did not show the block cursor"
 grep -qF $'\e[4 q' "$work/output" || fail "overwrite mode did not show the underline cursor"
 
-send_keys "clear; $run '$program'; echo \$? >'$work/exit-status'" Enter
+clear_screen
+send_keys "$run '$program'; echo \$? >'$work/exit-status'" Enter
 
 # The data directory: retype it with the field editor's keys, as a person
 # would: blank the field, type the path in lower case with two stray
@@ -180,7 +195,8 @@ screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 # directory where TB.PH1 should be) ends with 1, after its alarm.
 run_to_the_year() {
     rm -f "$work/exit-status"
-    send_keys "clear; TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program' $1; echo \$? >'$work/exit-status'" Enter
+    clear_screen
+    send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program' $1; echo \$? >'$work/exit-status'" Enter
     wait_for 'Enter drive and directory path where the data files are going to be'
     send_keys Enter
     wait_for 'Enter Fiscal Year:'
