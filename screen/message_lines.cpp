@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "core/colour_text.h"
 #include "platform/machine.h"
@@ -62,8 +63,13 @@ void Compose(CountedString<N>& text, std::initializer_list<Run> runs) {
 
 }  // namespace
 
+namespace {
+void ForgetSteadyDrawing();
+}  // namespace
+
 void InitMessageLines() {
     SetColourScheme(DefaultColourScheme, false);
+    ForgetSteadyDrawing();
     CurrentTopic = 0;
     TopicStack.fill(0);
     TopicStackTop = 0;
@@ -107,21 +113,63 @@ void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
 
 namespace {
 
-// Message line 1 as last drawn. A conversion shows the same line 1 with the
-// progress of every record; drawing it again over itself changes nothing,
-// so it is skipped while the text, the colour it starts in, the window and
-// the cells of the row are all as they were.
-struct DrawnLine {
-    bool Valid = false;
-    CountedString<255> Text;
-    uint8_t EntryAttr = 0;
-    WindowRect Window{};
-    std::array<uint8_t, 160> Cells{};
+// Everything of the video layer and the machine that ShowMessageLines reads
+// or leaves behind, apart from the cells it draws.
+struct VideoState {
+    WindowRect MessageRect;
+    WindowRect CurrentRect;
+    std::array<CursorLines, 3> Shapes;
+    uint16_t Window;
+    uint16_t StackTop;
+    uint8_t StackNext;  // the stack entry a push would write
+    uint8_t Attr;
+    uint8_t Shape;
+    uint8_t Row;
+    uint8_t Col;
+    uint8_t X;
+    uint8_t Y;
+    uint8_t Height;
+    uint8_t Width;
+    uint8_t MachineRow;
+    uint8_t MachineCol;
+    uint8_t LinesStart;
+    uint8_t LinesEnd;
+    uint8_t Retrace;
 };
-DrawnLine LastLine1;
+static_assert(std::has_unique_object_representations_v<VideoState>,
+              "compared as bytes, so no padding");
 
-// The video memory of a row of the window (0 its first), when the window is
-// a sane rectangle of the screen and the row lies on it.
+VideoState CaptureVideoState() {
+    const platform::Machine& machine = platform::TheMachine();
+    VideoState state{};
+    state.MessageRect = WindowTable[MessageWindow];
+    state.CurrentRect = WindowTable[CurrentWindow % WindowCount];
+    state.Shapes = CursorShapes;
+    state.Window = CurrentWindow;
+    state.StackTop = WindowStackTop;
+    state.StackNext = WindowStackTop + 1 < WindowStackSize ? WindowStack[WindowStackTop + 1] : 0;
+    state.Attr = CurrentAttr;
+    state.Shape = CursorShape;
+    state.Row = CursorRow;
+    state.Col = CursorCol;
+    state.X = WinX;
+    state.Y = WinY;
+    state.Height = WindowHeight;
+    state.Width = WindowWidth;
+    state.MachineRow = machine.CursorRow();
+    state.MachineCol = machine.CursorCol();
+    state.LinesStart = machine.CursorStart();
+    state.LinesEnd = machine.CursorEnd();
+    state.Retrace = RetraceWait ? 1u : 0u;
+    return state;
+}
+
+bool SameState(const VideoState& a, const VideoState& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The video memory of a row of the message window (0 its first), when the
+// window is a sane rectangle of the screen and the row lies on it.
 std::string_view RowCells(const WindowRect& window, int row) {
     const int screenRow = window.Top + row;
     if (window.Left < 1 || window.Right > 80 || window.Left > window.Right || window.Top < 1 ||
@@ -132,25 +180,6 @@ std::string_view RowCells(const WindowRect& window, int row) {
     const size_t offset = static_cast<size_t>((screenRow - 1) * 160 + (window.Left - 1) * 2);
     const size_t length = static_cast<size_t>((window.Right - window.Left + 1) * 2);
     return {reinterpret_cast<const char*>(video.data()) + offset, length};
-}
-
-// Whether the cells of a row are those remembered. This runs twice for
-// every record converted: a whole row is compared eight bytes at a time,
-// in line.
-bool SameCells(std::string_view cells, const std::array<uint8_t, 160>& remembered) {
-    constexpr size_t WholeRow = 160;
-    if (cells.size() != WholeRow) {
-        return std::memcmp(cells.data(), remembered.data(), cells.size()) == 0;
-    }
-    uint64_t differ = 0;
-    for (size_t at = 0; at < WholeRow; at += 8) {
-        uint64_t now = 0;
-        uint64_t then = 0;
-        std::memcpy(&now, cells.data() + at, 8);
-        std::memcpy(&then, remembered.data() + at, 8);
-        differ |= now ^ then;
-    }
-    return differ == 0;
 }
 
 size_t VisibleLength(std::string_view text) {
@@ -165,83 +194,71 @@ size_t VisibleLength(std::string_view text) {
     return cells;
 }
 
-bool Line1AsDrawn(std::string_view line1, uint8_t entryAttr) {
-    const WindowRect& window = WindowTable[CurrentWindow];
-    if (!LastLine1.Valid || LastLine1.EntryAttr != entryAttr || line1 != LastLine1.Text.View() ||
-        std::memcmp(&window, &LastLine1.Window, sizeof window) != 0) {
-        return false;
-    }
-    const std::string_view cells = RowCells(window, 0);
-    return !cells.empty() && SameCells(cells, LastLine1.Cells);
-}
-
-void RememberLine1(std::string_view line1, uint8_t entryAttr) {
-    const WindowRect& window = WindowTable[CurrentWindow];
-    const std::string_view cells = RowCells(window, 0);
-    // Only a text that stays within its row can be judged by that row.
-    LastLine1.Valid = !cells.empty() && line1.size() <= 255 &&
-                      VisibleLength(line1) <= static_cast<size_t>(window.Right - window.Left + 1);
-    if (!LastLine1.Valid) return;
-    LastLine1.Text.Assign(line1);
-    LastLine1.EntryAttr = entryAttr;
-    LastLine1.Window = window;
-    std::memcpy(LastLine1.Cells.data(), cells.data(), cells.size());
-}
-
-// Message line 2 as last drawn, with the column each byte of its text went
-// to. The progress of a conversion changes only a few digits of it from one
-// record to the next: a line that differs from it only in characters, not
-// in its colour switches, is drawn by writing the cells of those characters,
-// while the cells of the row are as it left them.
+// The last drawing, when it started from the state it left (apart from its
+// cells): a conversion shows the same line 1 and a line 2 that differs in a
+// few digits for every record. A call that starts from that state again,
+// with both rows as they were left, the same line 1 and a line 2 that
+// differs only in characters, not in colour switches, ends as the whole
+// drawing would when those characters' cells are written.
 constexpr uint8_t NoCell = 0xFF;
-struct DrawnLine2 {
+struct SteadyDrawing {
     bool Valid = false;
-    CountedString<255> Text;
-    WindowRect Window{};
-    std::array<uint8_t, 160> Cells{};
-    std::array<uint8_t, 255> ColumnOf{};  // NoCell for the bytes of a colour switch
-    uint8_t Columns = 0;
+    VideoState State{};
+    CountedString<255> Line1;
+    CountedString<255> Line2;
+    std::array<char, 320> Rows{};         // row 1's cells, then row 2's
+    std::array<uint8_t, 255> ColumnOf{};  // of line 2's bytes; NoCell for a colour switch
 };
-DrawnLine2 LastLine2;
+SteadyDrawing Steady;
 
-void RememberLine2(std::string_view line2) {
-    const WindowRect& window = WindowTable[CurrentWindow];
-    const std::string_view cells = RowCells(window, 1);
-    LastLine2.Valid = !cells.empty() && line2.size() <= 255 &&
-                      VisibleLength(line2) <= static_cast<size_t>(window.Right - window.Left + 1);
-    if (!LastLine2.Valid) return;
-    LastLine2.Text.Assign(line2);
-    LastLine2.Window = window;
-    std::memcpy(LastLine2.Cells.data(), cells.data(), cells.size());
+bool FitsRow(std::string_view text, std::string_view cells) {
+    return !cells.empty() && text.size() <= 255 && 2 * VisibleLength(text) <= cells.size();
+}
+
+void RememberSteady(const VideoState& entry, std::string_view line1, std::string_view line2) {
+    const VideoState exit = CaptureVideoState();
+    const std::string_view row1 = RowCells(exit.MessageRect, 0);
+    const std::string_view row2 = RowCells(exit.MessageRect, 1);
+    Steady.Valid =
+        SameState(entry, exit) && !exit.Retrace && FitsRow(line1, row1) && FitsRow(line2, row2);
+    if (!Steady.Valid) return;
+    Steady.State = exit;
+    Steady.Line1.Assign(line1);
+    Steady.Line2.Assign(line2);
+    std::memcpy(Steady.Rows.data(), row1.data(), row1.size());
+    std::memcpy(Steady.Rows.data() + row1.size(), row2.data(), row2.size());
     uint8_t column = 0;
     for (size_t i = 0; i < line2.size(); ++i) {
         if (line2[i] == 0) {
-            LastLine2.ColumnOf[i] = NoCell;
-            if (i + 1 < line2.size()) LastLine2.ColumnOf[++i] = NoCell;
+            Steady.ColumnOf[i] = NoCell;
+            if (i + 1 < line2.size()) Steady.ColumnOf[++i] = NoCell;
         } else {
-            LastLine2.ColumnOf[i] = column++;
+            Steady.ColumnOf[i] = column++;
         }
     }
-    LastLine2.Columns = column;
 }
 
-// Draws line 2 over the last one by its changed characters, with the cursor
-// and colour left as the whole text leaves them; false when it cannot.
-bool PatchLine2(std::string_view line2) {
-    const WindowRect& window = WindowTable[CurrentWindow];
-    DrawnLine2& last = LastLine2;
-    if (!last.Valid || RetraceWait || line2.size() != last.Text.Size() ||
-        std::memcmp(&window, &last.Window, sizeof window) != 0) {
+// Draws the steady drawing again with line 2's changed characters; false,
+// having changed nothing, when it cannot.
+bool RedrawSteady(std::string_view line1, std::string_view line2) {
+    if (!Steady.Valid || line2.size() != Steady.Line2.Size() || line1 != Steady.Line1.View() ||
+        !SameState(CaptureVideoState(), Steady.State)) {
         return false;
     }
-    const std::string_view cells = RowCells(window, 1);
-    if (cells.empty() || !SameCells(cells, last.Cells)) {
-        return false;
-    }
+    const std::string_view row1 = RowCells(Steady.State.MessageRect, 0);
+    const std::string_view row2 = RowCells(Steady.State.MessageRect, 1);
+    char* remembered2 = Steady.Rows.data() + row1.size();
+    // The rows of a window as wide as the screen follow each other.
+    const bool sameRows = row2.data() == row1.data() + row1.size()
+                              ? std::memcmp(row1.data(), Steady.Rows.data(), 2 * row1.size()) == 0
+                              : std::memcmp(row1.data(), Steady.Rows.data(), row1.size()) == 0 &&
+                                    std::memcmp(row2.data(), remembered2, row2.size()) == 0;
+    if (!sameRows) return false;
+    const char* before = Steady.Line2.Chars.data();
     std::array<uint8_t, 255> changed;
     size_t count = 0;
     auto take = [&](size_t i) {
-        if (last.ColumnOf[i] == NoCell || line2[i] == 0) return false;
+        if (Steady.ColumnOf[i] == NoCell || line2[i] == 0) return false;
         changed[count++] = static_cast<uint8_t>(i);
         return true;
     };
@@ -249,59 +266,53 @@ bool PatchLine2(std::string_view line2) {
     size_t at = 0;
     for (; at + 8 <= line2.size(); at += 8) {
         uint64_t now = 0;
-        uint64_t before = 0;
+        uint64_t then = 0;
         std::memcpy(&now, line2.data() + at, 8);
-        std::memcpy(&before, last.Text.Chars.data() + at, 8);
-        for (uint64_t diff = now ^ before; diff != 0;) {
-            const int byte = std::countr_zero(diff) / 8;
-            if (!take(at + static_cast<size_t>(byte))) return false;
+        std::memcpy(&then, before + at, 8);
+        for (uint64_t diff = now ^ then; diff != 0;) {
+            const size_t byte = static_cast<size_t>(std::countr_zero(diff)) / 8;
+            if (!take(at + byte)) return false;
             diff &= ~(uint64_t{0xFF} << (8 * byte));
         }
     }
     for (; at < line2.size(); ++at) {
-        if (line2[at] != last.Text.Chars[at] && !take(at)) return false;
+        if (line2[at] != before[at] && !take(at)) return false;
     }
     platform::Machine& machine = platform::TheMachine();
-    uint8_t* row =
-        machine.Video.data() + (cells.data() - reinterpret_cast<const char*>(machine.Video.data()));
+    uint8_t* cells =
+        machine.Video.data() + (row2.data() - reinterpret_cast<const char*>(machine.Video.data()));
     for (size_t k = 0; k < count; ++k) {
         const uint8_t i = changed[k];
-        const size_t cell = 2 * size_t{last.ColumnOf[i]};
-        row[cell] = static_cast<uint8_t>(line2[i]);
-        last.Cells[cell] = static_cast<uint8_t>(line2[i]);
-        last.Text.Chars[i] = line2[i];
+        const size_t cell = 2 * size_t{Steady.ColumnOf[i]};
+        cells[cell] = static_cast<uint8_t>(line2[i]);
+        remembered2[cell] = line2[i];
+        Steady.Line2.Chars[i] = line2[i];
     }
-    CursorCol = static_cast<uint8_t>(CursorCol + last.Columns);
-    WinX = static_cast<uint8_t>(WinX + last.Columns);
-    machine.SetCursorPosition(CursorRow, CursorCol);
-    CurrentAttr = 7;
     machine.NoteVideoWrite();
     return true;
+}
+
+void ForgetSteadyDrawing() {
+    Steady.Valid = false;
 }
 
 }  // namespace
 
 void ShowMessageLines(std::string_view line1, std::string_view line2) {
+    if (RedrawSteady(line1, line2)) return;
+    const VideoState entry = CaptureVideoState();
     PushWindow(MessageWindow);
     uint8_t shape = CursorShape;
     SetCursorShape(HiddenCursor);
     GotoWin(1, 1);
-    const uint8_t entryAttr = CurrentAttr;
-    if (Line1AsDrawn(line1, entryAttr)) {
-        CurrentAttr = 7;  // as the text would have left it
-    } else {
-        WriteColourText(line1);
-        ClearToEol();
-        RememberLine1(line1, entryAttr);
-    }
+    WriteColourText(line1);
+    ClearToEol();
     GotoWin(1, 2);
-    if (!PatchLine2(line2)) {
-        WriteColourText(line2);
-        ClearToEol();
-        RememberLine2(line2);
-    }
+    WriteColourText(line2);
+    ClearToEol();
     SetCursorShape(shape);
     PopWindow();
+    RememberSteady(entry, line1, line2);
 }
 
 void ShowErrorAndWait() {

@@ -1,5 +1,7 @@
 #include "screen/message_lines.h"
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,125 @@ TEST_F(MessageLinesTest, LineTwoEndsAsAFreshDrawingStepAfterStep) {
         EXPECT_EQ(CurrentWindow, 0) << step.What;
     }
     WindowTable[MessageWindow] = {1, 24, 80, 25};
+}
+
+// Everything a drawing of the message lines reads or leaves, the screen
+// included.
+struct DrawingState {
+    std::array<uint8_t, platform::VideoBytes> Video;
+    std::array<WindowRect, WindowCount> Windows;
+    std::array<uint8_t, WindowStackSize> Stack;
+    std::array<CursorLines, 3> Shapes;
+    uint16_t Window, StackTop;
+    uint8_t Attr, Shape, Row, Col, X, Y, Height, Width, MachineRow, MachineCol, Start, End;
+    bool Retrace;
+
+    static DrawingState Take(const platform::Machine& machine) {
+        return {machine.Video,
+                WindowTable,
+                WindowStack,
+                CursorShapes,
+                CurrentWindow,
+                WindowStackTop,
+                CurrentAttr,
+                CursorShape,
+                CursorRow,
+                CursorCol,
+                WinX,
+                WinY,
+                WindowHeight,
+                WindowWidth,
+                machine.CursorRow(),
+                machine.CursorCol(),
+                machine.CursorStart(),
+                machine.CursorEnd(),
+                RetraceWait};
+    }
+    void Restore(platform::Machine& machine) const {
+        machine.Video = Video;
+        WindowTable = Windows;
+        WindowStack = Stack;
+        CursorShapes = Shapes;
+        CurrentWindow = Window;
+        WindowStackTop = StackTop;
+        CurrentAttr = Attr;
+        CursorShape = Shape;
+        CursorRow = Row;
+        CursorCol = Col;
+        WinX = X;
+        WinY = Y;
+        WindowHeight = Height;
+        WindowWidth = Width;
+        machine.SetCursorPosition(MachineRow, MachineCol);
+        machine.SetCursorLines(Start, End);
+        RetraceWait = Retrace;
+    }
+    bool operator==(const DrawingState&) const = default;
+};
+
+// The progress of a conversion draws the same lines again and again with a
+// few digits changed. Whatever changed between two drawings, the second
+// leaves everything as a drawing from scratch (after the start-up, which
+// forgets earlier drawings) leaves it.
+TEST_F(MessageLinesTest, RepeatedDrawingEndsAsADrawingFromScratch) {
+    using namespace std::string_literals;
+    const std::string line1 =
+        "\0\x07Processing \0\x0F"s
+        "ACCOUNT.001\0\x07 file."s;
+    const std::string before = "\0\x07Processing record \0\x0F   19 of \0\x0F  100"s;
+    const std::string after = "\0\x07Processing record \0\x0F   20 of \0\x0F  100"s;
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"a cell of line 1", [&] { machine->Video[23 * 160 + 2 * 3] = 'X'; }},
+        {"an attribute of line 1", [&] { machine->Video[23 * 160 + 1] = 0x1F; }},
+        {"a cell past line 2's text", [&] { machine->Video[24 * 160 + 2 * 70] = 'X'; }},
+        {"the output position", [] { GotoWin(5, 5); }},
+        {"the hardware cursor", [&] { machine->SetCursorPosition(3, 4); }},
+        {"the cursor shape", [] { SetCursorShape(LargeCursor); }},
+        {"the cursor lines", [&] { machine->SetCursorLines(1, 2); }},
+        {"a cursor shape's lines",
+         [] {
+             CursorShapes[NormalCursor] = {3, 4};
+         }},
+        {"the colour", [] { CurrentAttr = 0x1E; }},
+        {"another window", [] { PushWindow(WorkAreaWindow); }},
+        {"a full window stack",
+         [] {
+             while (WindowStackTop < WindowStackSize - 1) PushWindow(7);
+         }},
+        {"the current window's size",
+         [] {
+             WindowTable[CurrentWindow] = {1, 1, 40, 10};
+         }},
+        {"the message window",
+         [] {
+             WindowTable[MessageWindow] = {11, 24, 80, 25};
+         }},
+        {"a narrow message window",
+         [] {
+             WindowTable[MessageWindow] = {1, 24, 20, 25};
+         }},
+        {"waiting for the retrace", [] { RetraceWait = true; }},
+    };
+    for (const Case& c : cases) {
+        InitVideo();
+        InitMessageLines();
+        ShowMessageLines(line1, before);
+        ShowMessageLines(line1, before);
+        c.Change();
+        const DrawingState start = DrawingState::Take(*machine);
+        ShowMessageLines(line1, after);
+        const DrawingState drawn = DrawingState::Take(*machine);
+        InitMessageLines();
+        start.Restore(*machine);
+        ShowMessageLines(line1, after);
+        EXPECT_TRUE(drawn == DrawingState::Take(*machine)) << c.What;
+        EXPECT_NE(drawn.Video, start.Video) << c.What;
+    }
 }
 
 TEST_F(MessageLinesTest, TopicTitleCoversSixteenColumns) {

@@ -44,9 +44,10 @@ char* Put(char* out, std::string_view text) {
 
 // The text the last call composed and where its first count stands: while
 // MessageText2 still holds it, the next call with the same total and the
-// same colour switches writes only the digits of the count that changed.
+// same colour switches changes only the digits of the count.
 struct ComposedProgress {
     bool Valid = false;
+    int32_t Current = 0;
     int32_t Total = 0;
     size_t CurrentAt = 0;
     CountedString<95> Text;
@@ -57,6 +58,23 @@ ComposedProgress Last;
 
 bool SameSwitch(const CountedString<2>& a, const CountedString<2>& b) {
     return a.Length == b.Length && a.Chars[0] == b.Chars[0] && a.Chars[1] == b.Chars[1];
+}
+
+// The next count after a shown count of 0 to 99998, in place: the last
+// digit goes up, a 9 carries into the digit before it, or into the blank
+// before it, which becomes a 1.
+void StepCount(char* field) {
+    for (char* at = field + CountWidth - 1;; --at) {
+        if (*at == ' ') {
+            *at = '1';
+            return;
+        }
+        if (*at != '9') {
+            ++*at;
+            return;
+        }
+        *at = '0';
+    }
 }
 
 void Compose(int32_t current, int32_t total) {
@@ -72,6 +90,7 @@ void Compose(int32_t current, int32_t total) {
     end = PutCount(end, total);
     MessageText2.Assign(std::string_view(text, static_cast<size_t>(end - text)));
     Last.Valid = true;
+    Last.Current = current;
     Last.Total = total;
     Last.Text = MessageText2;
     Last.Normal = NormalSwitch;
@@ -84,12 +103,14 @@ void ShowRecordProgress(int32_t current, int32_t total) {
     // This runs once for every record converted.
     if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
         SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
-        char field[CountWidth];
-        PutCount(field, current);
-        for (size_t i = 0; i < CountWidth; ++i) {
-            char& shown = MessageText2.Chars[Last.CurrentAt + i];
-            if (shown != field[i]) shown = Last.Text.Chars[Last.CurrentAt + i] = field[i];
+        char* field = MessageText2.Chars.data() + Last.CurrentAt;
+        if (current == Last.Current + 1 && current >= 1 && current <= 99999) {
+            StepCount(field);
+        } else {
+            PutCount(field, current);
         }
+        std::memcpy(Last.Text.Chars.data() + Last.CurrentAt, field, CountWidth);
+        Last.Current = current;
     } else {
         Compose(current, total);
     }

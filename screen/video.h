@@ -14,11 +14,13 @@ struct WindowRect {
     uint8_t Top;
     uint8_t Right;
     uint8_t Bottom;
+    bool operator==(const WindowRect&) const = default;
 };
 
 struct CursorLines {
     uint8_t Start;
     uint8_t End;
+    bool operator==(const CursorLines&) const = default;
 };
 
 constexpr int WindowCount = 32;
