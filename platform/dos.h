@@ -47,12 +47,17 @@ using DriveMap = std::vector<std::pair<char, std::string>>;
 // Returns false, leaving map as it was, on a malformed entry.
 bool ParseDriveMap(std::string_view text, DriveMap& map);
 
+// The letter of the first drive of map whose host directory is missing or
+// no directory; 0 when every one is a directory.
+char UnusableDrive(const DriveMap& map);
+
 // Sets up the drives; an empty map means C: is the host's root. cwd is the
 // current drive and directory at start, as a DOS path; empty means the
 // host's current directory seen through the map (the mapping with the
 // longest matching host prefix; when none matches, C:\, or the root of the
 // first mapped drive if C: is not mapped). Every drive's own directory
-// starts at its root. Also clears the pending status.
+// starts at its root. Also clears the pending status and the observer of
+// file operations, and forgets the device files started.
 // Returns false when cwd names no mapped drive or no existing directory.
 bool InitDos(const DriveMap& map, std::string_view cwd = {});
 

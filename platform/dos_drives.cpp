@@ -1,5 +1,6 @@
 #include "platform/dos_drives.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
 #include <cstdlib>
@@ -8,10 +9,7 @@
 #include <array>
 
 #include "platform/dos.h"
-#include "platform/dos_devices.h"
-#include "platform/dos_host_paths.h"
 #include "platform/dos_names.h"
-#include "platform/dos_status.h"
 
 namespace platform {
 
@@ -85,9 +83,10 @@ bool IsHostSeparator(char ch) {
     return ch == '/';
 }
 
-// The current drive and directory from the host's current directory: the
-// mapping with the longest matching root wins.
-void StartInHostDirectory(int fallbackDrive) {
+}  // namespace
+
+void EnterHostCurrentDirectory() {
+    const int fallbackDrive = CurrentDrive;
     std::string cwd = HostCurrentDirectory();
     std::string bestRest;
     size_t bestLength = 0;
@@ -111,6 +110,8 @@ void StartInHostDirectory(int fallbackDrive) {
         Drives[CurrentDrive].Directory.push_back(UpperAscii(name));
     }
 }
+
+namespace {
 
 // "C:\" followed by the names, upper case.
 std::string DosPathText(char drive, const std::vector<std::string>& names) {
@@ -178,10 +179,8 @@ bool ParseDriveMap(std::string_view text, DriveMap& map) {
     return true;
 }
 
-bool InitDos(const DriveMap& map, std::string_view cwd) {
+bool StartDrives(const DriveMap& map) {
     Drives = {};
-    PendingIoStatus = DosStatus::Ok;
-    StartDevices();
     const DriveMap hostRootOnly = {{'C', "/"}};
     int firstDrive = 26;
     for (const auto& [letter, dir] : map.empty() ? hostRootOnly : map) {
@@ -191,17 +190,16 @@ bool InitDos(const DriveMap& map, std::string_view cwd) {
         drive.HostRoot = AbsoluteHostRoot(dir);
         firstDrive = std::min(firstDrive, DriveIndex(letter));
     }
-    int fallbackDrive = Drives['C' - 'A'].Mapped ? 'C' - 'A' : firstDrive;
-    if (cwd.empty()) {
-        StartInHostDirectory(fallbackDrive);
-        return true;
-    }
-    CurrentDrive = fallbackDrive;
-    DosPath start = ParseDosPath(cwd);
-    if (!IsExistingDirectory(start)) return false;
-    SetCurrentDrive(start.Drive);
-    SetDriveDirectory(start);
+    CurrentDrive = Drives['C' - 'A'].Mapped ? 'C' - 'A' : firstDrive;
     return true;
+}
+
+char UnusableDrive(const DriveMap& map) {
+    for (const auto& [letter, dir] : map) {
+        struct stat info {};
+        if (dir.empty() || stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return letter;
+    }
+    return 0;
 }
 
 std::string GetCurrentDirectory(int drive) {

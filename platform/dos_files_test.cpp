@@ -266,13 +266,15 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
     std::vector<std::string> seen;
     int count = 0;
     int failAt = 0;
-    SetFileOpObserver({[&](FileOp, const std::string&) -> int16_t {
-                           return ++count == failAt ? int16_t{77} : int16_t{0};
-                       },
-                       [&seen](FileOp op, const std::string& name, int16_t status) {
-                           seen.push_back(std::string(FileOpName(op)) + " " + name + " " +
-                                          std::to_string(status));
-                       }});
+    // A fresh start forgets the observer: it is installed again after each.
+    const FileOpObserver watch = {
+        [&](FileOp, const std::string&) -> int16_t {
+            return ++count == failAt ? int16_t{77} : int16_t{0};
+        },
+        [&seen](FileOp op, const std::string& name, int16_t status) {
+            seen.push_back(std::string(FileOpName(op)) + " " + name + " " + std::to_string(status));
+        }};
+    SetFileOpObserver(watch);
     script();
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(count, static_cast<int>(expected.size()));
@@ -281,6 +283,7 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
     for (failAt = 1; failAt <= static_cast<int>(expected.size()); ++failAt) {
         std::filesystem::remove_all(Host("DIR"));
         ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
+        SetFileOpObserver(watch);
         seen.clear();
         count = 0;
         script();
@@ -291,6 +294,7 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
     }
     std::filesystem::remove_all(Host("DIR"));
     ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
+    SetFileOpObserver(watch);
     failAt = 1;
     count = 0;
     EXPECT_EQ(script(), 0u) << "a failed MkDir creates nothing";
