@@ -177,4 +177,10 @@ void ConvertPhoneDirectory() {
     RemoveHeader<PhoneRecord2>(PhoneFile2);
 }
 
+void StartPhoneConversion() {
+    PhoneCount = 0;
+    PhoneFile1 = platform::DosFile{};
+    PhoneFile2 = platform::DosFile{};
+}
+
 }  // namespace tb

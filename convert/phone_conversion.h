@@ -38,6 +38,9 @@ extern int32_t PhoneCount;
 // Missing files are no error: nothing is asked and nothing changes, beyond
 // the phone printing defaults it always sets first. A header count that
 // either file cannot supply ends the run before either file is changed.
+// No phone entries counted, both phone files closed.
+void StartPhoneConversion();
+
 void ConvertPhoneDirectory();
 
 // Reads record index of the open TB.PH1 (or TB.PH2, by the record's type)

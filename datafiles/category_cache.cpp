@@ -77,6 +77,15 @@ void SetListStart(ListPosition& position, int32_t last) {
 
 void InitCategoryCache() {
     EmptyCategoryCache();
+    WalkNumber = 0;
+    CategoryFile = platform::DosFile{};
+    CategoryCount = 0;
+    CategoryFileOpen = false;
+    CodeToOrdinal.fill(0);
+    OrdinalToIndex.fill(0);
+    MainCategoryCount = 0;
+    GroupsPosition = {};
+    ItemsPosition = {};
 }
 
 void AccessCategory(int32_t index, CategoryRecord& record, bool write) {

@@ -34,11 +34,6 @@ class SettingsFileTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("settings_file_test");
-        saved = Settings;
-    }
-    void TearDown() override {
-        platform::SetFileOpObserver({});
-        Settings = saved;
     }
 
     // The operations on Control.Fil, as "op" names, in order.
@@ -50,7 +45,6 @@ class SettingsFileTest : public testing::MachineFixture {
     }
 
     std::unique_ptr<testing::TempDrive> drive;
-    SettingsRecord saved{};
     std::vector<std::string> operations;
 };
 

@@ -162,4 +162,10 @@ void LoadConfig() {
     ConfigChanged = false;
 }
 
+void StartConfigFile() {
+    StartConfig();
+    ConfigFile = platform::DosFile{};
+    ConfigFileName.Assign("");
+}
+
 }  // namespace tb

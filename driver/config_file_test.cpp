@@ -83,12 +83,8 @@ class ConfigFileTest : public testing::MachineFixture {
     // A fresh process in C:\DATA with the program in C:\TB.
     void Reset() {
         ASSERT_TRUE(platform::InitDos({{'C', root}}, "C:\\DATA"));
+        StartSharedUnits();
         ProgramDirectory.Assign("C:\\TB\\");
-        Config = ConfigRecord{};
-        ConfigChanged = false;
-        OutputName.Assign("");
-        PrintPauses = false;
-        PrintFormfeeds = false;
     }
 
     void StartUp() {

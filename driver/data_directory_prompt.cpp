@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "driver/upgrade_run.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
 #include "platform/dos.h"
@@ -11,6 +10,12 @@
 #include "screen/video.h"
 
 namespace tb {
+
+CountedString<67> SavedDirectory;
+
+void StartDataDirectoryPrompt() {
+    SavedDirectory.Assign("");
+}
 
 namespace {
 

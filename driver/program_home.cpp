@@ -65,4 +65,8 @@ void LocateProgramHome(std::string_view baseName) {
     ProgramDirectory.Assign(std::string_view(path).substr(0, path.rfind('\\') + 1));
 }
 
+void StartProgramHome() {
+    ProgramDirectory.Assign("");
+}
+
 }  // namespace tb

@@ -114,4 +114,9 @@ void FatalStop() {
     platform::EndProcess(0);
 }
 
+void StartFileErrors() {
+    LastIoStatus = 0;
+    IoStatusMessage.Assign("");
+}
+
 }  // namespace tb

@@ -26,8 +26,6 @@ class FieldEditorTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        InitKeyboard();
-        InitFieldEditor();
         KeyReads.clear();
         KeyHook = [] {
             KeyReads.push_back({platform::TheMachine().CursorCol(), CursorShape});

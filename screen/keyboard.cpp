@@ -109,7 +109,16 @@ void DrawLockIndicators() {
 }  // namespace
 
 void InitKeyboard() {
+    Key = 0;
+    Extended = false;
+    IsDigit = false;
+    DigitValue = 0;
+    UpKey = 0;
+    ScrollLockOn = false;
     ClockShown = false;
+    LastHour = 0xFF;
+    LastMinute = 0xFF;
+    LastLocks = 0xFF;
 }
 
 void IdleStep() {

@@ -58,10 +58,28 @@ void Compose(CountedString<N>& text, std::initializer_list<Run> runs) {
     text.Assign(bytes);
 }
 
+// Message line 1 as last drawn. A conversion shows the same line 1 with the
+// progress of every record; drawing it again over itself changes nothing,
+// so it is skipped while the text, the colour it starts in, the window and
+// the cells of the row are all as they were.
+struct DrawnLine {
+    bool Valid = false;
+    CountedString<255> Text;
+    uint8_t EntryAttr = 0;
+    WindowRect Window{};
+    std::array<uint8_t, 160> Cells{};
+};
+DrawnLine LastLine1;
+
 }  // namespace
 
 void InitMessageLines() {
     SetColourScheme(DefaultColourScheme, false);
+    ErrorText.Assign("");
+    MessageText1.Assign("");
+    MessageText2.Assign("");
+    LastLine1 = {};
+    TopicTitles.fill({});
     CurrentTopic = 0;
     TopicStack.fill(0);
     TopicStackTop = 0;
@@ -104,19 +122,6 @@ void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
 }
 
 namespace {
-
-// Message line 1 as last drawn. A conversion shows the same line 1 with the
-// progress of every record; drawing it again over itself changes nothing,
-// so it is skipped while the text, the colour it starts in, the window and
-// the cells of the row are all as they were.
-struct DrawnLine {
-    bool Valid = false;
-    CountedString<255> Text;
-    uint8_t EntryAttr = 0;
-    WindowRect Window{};
-    std::array<uint8_t, 160> Cells{};
-};
-DrawnLine LastLine1;
 
 // The video memory of the window's first row, when the window is a sane
 // rectangle of the screen.

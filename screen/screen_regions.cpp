@@ -94,4 +94,11 @@ void RestoreCells() {
     platform::TheMachine().NoteVideoWrite();
 }
 
+void StartScreenRegions() {
+    RegionOffset = 0;
+    RegionCols = 0;
+    RegionRows = 0;
+    SavedAttrs.Assign("");
+}
+
 }  // namespace tb

@@ -62,6 +62,10 @@ void InitVideo() {
     VideoPage = 0;
     CurrentWindow = 0;
     RetraceWait = false;
+    CursorCol = 0;
+    CursorRow = 0;
+    WinX = 1;
+    WinY = 1;
 
     platform::Machine& machine = platform::TheMachine();
     if ((machine.EquipmentWord() & 0x30) == 0x30) {

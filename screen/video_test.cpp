@@ -40,6 +40,7 @@ TEST_F(VideoTest, AdapterKindsChooseSegmentCursorAndRetrace) {
         EXPECT_EQ(CursorShapes[1].End, c.Normal.End);
         EXPECT_EQ(CursorShapes[2].Start, c.Large.Start);
         EXPECT_EQ(CursorShapes[2].End, c.Large.End);
+        InitVideo();  // alone: the banner that follows it in the start-up hides the cursor
         EXPECT_EQ(machine->CursorStart(), c.Normal.Start) << "normal cursor set at start";
         EXPECT_TRUE(CursorShapes[0].Start == 32 && CursorShapes[0].End == 0);
     }
