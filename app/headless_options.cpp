@@ -130,11 +130,11 @@ bool ParseTime(const std::string& value, ParseState& state) {
 
 bool ParseAdapter(const std::string& value, ParseState& state) {
     if (value == "mono") {
-        state.Options.Adapter = platform::AdapterKind::Monochrome;
+        state.Options.Adapter = platform::DisplayAdapter::Monochrome;
     } else if (value == "cga") {
-        state.Options.Adapter = platform::AdapterKind::Cga;
+        state.Options.Adapter = platform::DisplayAdapter::Cga;
     } else if (value == "ega") {
-        state.Options.Adapter = platform::AdapterKind::Ega;
+        state.Options.Adapter = platform::DisplayAdapter::Ega;
     } else {
         return Refuse(state, value, "mono, cga or ega");
     }

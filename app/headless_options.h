@@ -38,7 +38,7 @@ struct HeadlessOptions {
     std::vector<platform::ScriptKey> Keys;
     std::optional<HeadlessDate> Date;  // not given: the host's
     std::optional<HeadlessTime> Time;
-    platform::AdapterKind Adapter = platform::AdapterKind::Ega;
+    platform::DisplayAdapter Adapter = platform::DisplayAdapter::Ega;
     uint8_t LockFlags = 0;
     std::optional<uint32_t> MemoryBudget;
     std::optional<HeadlessFailure> Failure;

@@ -44,7 +44,7 @@ TEST_F(HeadlessOptionsTest, NoArgumentsGiveTheDefaults) {
     EXPECT_TRUE(options.Keys.empty());
     EXPECT_FALSE(options.Date.has_value());
     EXPECT_FALSE(options.Time.has_value());
-    EXPECT_EQ(options.Adapter, platform::AdapterKind::Ega);
+    EXPECT_EQ(options.Adapter, platform::DisplayAdapter::Ega);
     EXPECT_EQ(options.LockFlags, 0);
     EXPECT_FALSE(options.MemoryBudget.has_value());
     EXPECT_FALSE(options.Failure.has_value());
@@ -97,7 +97,7 @@ TEST_F(HeadlessOptionsTest, EveryOptionReachesItsField) {
     ASSERT_TRUE(options.Time.has_value());
     EXPECT_EQ(options.Time->Hour, 15);
     EXPECT_EQ(options.Time->Minute, 7);
-    EXPECT_EQ(options.Adapter, platform::AdapterKind::Monochrome);
+    EXPECT_EQ(options.Adapter, platform::DisplayAdapter::Monochrome);
     EXPECT_EQ(options.LockFlags, platform::CapsLockFlag | platform::ScrollLockFlag);
     EXPECT_EQ(options.MemoryBudget, 65536u);
     ASSERT_TRUE(options.Failure.has_value());
@@ -120,7 +120,7 @@ TEST_F(HeadlessOptionsTest, LaterValuesWinAndDrivesReplaceTheirLetter) {
         Parse({"--adapter", "cga", "--adapter", "ega", "--drive", "C=/a", "--drive", "E=/e",
                "--drive", "C=/b", "--locks", "N", "--locks", "", "--keys", "x", "--keys", "y"}))
         << error;
-    EXPECT_EQ(options.Adapter, platform::AdapterKind::Ega);
+    EXPECT_EQ(options.Adapter, platform::DisplayAdapter::Ega);
     EXPECT_EQ(options.Drives, (platform::DriveMap{{'E', "/e"}, {'C', "/b"}}));
     EXPECT_EQ(options.LockFlags, 0);
     EXPECT_EQ(KeyNames(), (std::vector<std::string>{"x", "y"}));
@@ -153,7 +153,7 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
                     (platform::CapsLockFlag | platform::NumLockFlag | platform::ScrollLockFlag);
          }},
         {{"--adapter", "cga"},
-         [](const HeadlessOptions& o) { return o.Adapter == platform::AdapterKind::Cga; }},
+         [](const HeadlessOptions& o) { return o.Adapter == platform::DisplayAdapter::Cga; }},
         {{"--keys", ""}, [](const HeadlessOptions& o) { return o.Keys.empty(); }},
         {{"--env", "EMPTY="},
          [](const HeadlessOptions& o) { return o.Environment.front() == "EMPTY="; }},

@@ -1,9 +1,7 @@
 // tbupgrade-headless: the upgrade run on the virtual machine, with keys from
 // a script and the screen, its attributes and the events written to files
 // at the end. The end-to-end tests drive the program through it.
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -72,15 +70,8 @@ struct OutputFiles {
 // The start of the machine's clock: the host's local date and time of day
 // where the options give none, at second 0.
 platform::DateTime StartTime(const tb::HeadlessOptions& options) {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    platform::DateTime start;
-    start.Year = static_cast<uint16_t>(local.tm_year + 1900);
-    start.Month = static_cast<uint8_t>(local.tm_mon + 1);
-    start.Day = static_cast<uint8_t>(local.tm_mday);
-    start.Hour = static_cast<uint8_t>(local.tm_hour);
-    start.Minute = static_cast<uint8_t>(local.tm_min);
+    platform::DateTime start = platform::HostLocalTime();
+    start.Second = 0;
     if (options.Date) {
         start.Year = options.Date->Year;
         start.Month = options.Date->Month;
@@ -91,13 +82,6 @@ platform::DateTime StartTime(const tb::HeadlessOptions& options) {
         start.Minute = options.Time->Minute;
     }
     return start;
-}
-
-std::string LowerCase(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return text;
 }
 
 // Counts the file operations from 1, fails the one the options name, and
@@ -112,7 +96,7 @@ void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMa
     };
     if (machine.LogWanted()) {
         observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + LowerCase(platform::FileOpName(op)) + " " + name + " " +
+            machine.LogEvent("file " + std::string(platform::FileOpName(op)) + " " + name + " " +
                              std::to_string(status));
         };
     }

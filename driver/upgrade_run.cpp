@@ -9,6 +9,7 @@
 #include "convert/phone_conversion.h"
 #include "convert/register_conversion.h"
 #include "convert/reminder_conversion.h"
+#include "core/ascii_case.h"
 #include "core/fiscal_year.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/shared_tables.h"
@@ -33,9 +34,7 @@ namespace tb {
 bool UpMode = false;
 
 bool IsUpParameter(std::string_view parameter) {
-    if (parameter.size() != 2) return false;
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(parameter[0]) == 'U' && upper(parameter[1]) == 'P';
+    return SameIgnoringCase(parameter, "UP");
 }
 
 namespace {

@@ -40,7 +40,7 @@ class FieldEditorTest : public testing::MachineFixture {
         field.Assign(text);
         Type(keys);
         GotoWin(FieldX, FieldY);
-        FieldEdit(field, kind);
+        FieldEdit(field, static_cast<FieldKind>(kind));
         return std::string(field.View());
     }
 
@@ -198,7 +198,7 @@ TEST_F(FieldEditorTest, DataDirectoryFieldOnTheSecondMessageLine) {
     Type("data{Enter}");
     PushWindow(MessageWindow);
     GotoWin(1, 2);
-    FieldEdit(path, 4);
+    FieldEdit(path, FieldKind::UpperCaseText);
     PopWindow();
     EXPECT_EQ(std::string(path.View()), "C:\\DATA" + std::string(60, ' '));
     EXPECT_EQ(Key, Keys::Enter);

@@ -24,17 +24,29 @@ constexpr int16_t PathNotFound = 3;
 constexpr int16_t TooManyOpenFiles = 4;
 constexpr int16_t AccessDenied = 5;
 constexpr int16_t InvalidHandle = 6;
+constexpr int16_t InsufficientMemory = 8;
 constexpr int16_t InvalidAccessCode = 12;
 constexpr int16_t InvalidDrive = 15;
 constexpr int16_t CannotRemoveCurrentDirectory = 16;
 constexpr int16_t NotSameDevice = 17;
-constexpr int16_t NegativeSeek = 131;
+constexpr int16_t NotOnLogicalDevice = 32;
+constexpr int16_t NotInDirectMode = 33;
+constexpr int16_t StandardFileAssigned = 34;
 constexpr int16_t ReadPastEnd = 100;
 constexpr int16_t WriteFailed = 101;
 constexpr int16_t NotAssigned = 102;
 constexpr int16_t NotOpen = 103;
 constexpr int16_t NotOpenForInput = 104;
 constexpr int16_t NotOpenForOutput = 105;
+constexpr int16_t InvalidNumericFormat = 106;
+constexpr int16_t NegativeSeek = 131;
+constexpr int16_t RecordLengthMismatch = 144;
+constexpr int16_t SeekBeyondEnd = 145;
+constexpr int16_t UnexpectedEnd = 153;
+constexpr int16_t DiskFull = 240;
+constexpr int16_t DirectoryFull = 241;
+constexpr int16_t FileSizeOverflow = 242;
+constexpr int16_t FileDisappeared = 255;
 }  // namespace DosStatus
 
 // ---- Drives and the current directory -------------------------------------

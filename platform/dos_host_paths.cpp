@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_names.h"
+#include "core/ascii_case.h"
 
 namespace platform {
 
@@ -42,10 +42,7 @@ int FindHostName(const std::string& dir, const std::string& name, std::string& f
     // The all-upper-case spelling, as DOS names are usually stored, sorts
     // before every other spelling of the name: when it exists it is the one
     // the listing below would choose, found without reading the directory.
-    std::string upper = name;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::string upper = tb::UpperAscii(name);
     if (upper != name) {
         if (lstat(JoinHostPath(dir, upper).c_str(), &info) == 0) {
             found = upper;
@@ -57,7 +54,7 @@ int FindHostName(const std::string& dir, const std::string& name, std::string& f
     if (listing == nullptr) return errno;
     bool matched = false;
     while (const dirent* entry = readdir(listing)) {
-        if (SameIgnoringCase(entry->d_name, name) && (!matched || found > entry->d_name)) {
+        if (tb::SameIgnoringCase(entry->d_name, name) && (!matched || found > entry->d_name)) {
             found = entry->d_name;
             matched = true;
         }
@@ -81,7 +78,7 @@ int ResolveHostPath(const DosPath& path, HostEntry& entry) {
         std::string hostName;
         int error = FindHostName(entry.Path, name, hostName);
         if (error == ENOENT && last) {
-            entry.Path = JoinHostPath(entry.Path, UpperAscii(name));
+            entry.Path = JoinHostPath(entry.Path, tb::UpperAscii(name));
             return 0;
         }
         if (error != 0) return error == ENOENT ? ENOTDIR : error;

@@ -42,7 +42,7 @@ class TerminalMachine : public Machine {
   private:
     using Clock = std::chrono::steady_clock;
 
-    TerminalMachine(AdapterKind adapter, bool console);
+    TerminalMachine(DisplayAdapter adapter, bool console);
 
     void Flush();
     void FlushIfDue();

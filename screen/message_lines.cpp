@@ -67,7 +67,7 @@ struct DrawnLine {
     CountedString<255> Text;
     uint8_t EntryAttr = 0;
     WindowRect Window{};
-    std::array<uint8_t, 160> Cells{};
+    std::array<uint8_t, platform::RowBytes> Cells{};
 };
 DrawnLine LastLine1;
 
@@ -131,7 +131,8 @@ std::string_view FirstRowCells(const WindowRect& window) {
         return {};
     }
     const auto& video = platform::TheMachine().Video;
-    const size_t offset = static_cast<size_t>((window.Top - 1) * 160 + (window.Left - 1) * 2);
+    const size_t offset =
+        static_cast<size_t>((window.Top - 1) * platform::RowBytes + (window.Left - 1) * 2);
     const size_t length = static_cast<size_t>((window.Right - window.Left + 1) * 2);
     return {reinterpret_cast<const char*>(video.data()) + offset, length};
 }

@@ -169,7 +169,7 @@ void WriteColourText(std::string_view text) {
     // would make the compiler reload them for every cell.
     const bool retrace = RetraceWait;
     uint8_t attr = CurrentAttr;
-    int offset = CursorRow * 160 + CursorCol * 2;
+    int offset = CursorRow * platform::RowBytes + CursorCol * 2;
     int cells = 0;
     size_t next = 0;
     while (next < length) {
