@@ -64,7 +64,10 @@ void AccessSummaryTotals(bool write) {
             AccessRecord(totals, k, &SummaryTotals[k], passWrites[pass]);
         }
     }
+    // Checked at once: unchecked, a failed close would be reported under
+    // the name of the next file checked.
     platform::CloseFile(totals);
+    CheckFile(totals);
 }
 
 void OpenSummaryFiles() {
@@ -83,6 +86,7 @@ void OpenSummaryFiles() {
         EmptySummaryTotals();
         for (int32_t k = 0; k <= CategoryCount; ++k) AccessSummaryRecord(k, EmptySummary, true);
         platform::CloseFile(SummaryFile);
+        CheckFile(SummaryFile);
         AccessSummaryTotals(true);
     }
     AccessSummaryTotals(false);

@@ -150,7 +150,8 @@ struct DosFile {
     std::unique_ptr<OpenFileState> Host;
 };
 
-// A record size of 0 is taken as 1.
+// A record size of 0 is taken as 1. An open file is closed first, as
+// CloseFile closes it: the close is watched and leaves its status pending.
 void AssignFile(DosFile& file, std::string_view name, uint16_t recordSize = 1);
 // Opens an existing file at record 0 (ReadWrite, ReadOnly or WriteOnly;
 // Closed gives 12). A file already open is closed first.

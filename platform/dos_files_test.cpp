@@ -321,5 +321,46 @@ TEST_F(DosFilesTest, AWriteToAFullDiskFailsWith101) {
     EXPECT_EQ(file.Mode, FileMode::Closed);
 }
 
+TEST_F(DosFilesTest, AssigningAnOpenFileClosesItAsCloseFileDoes) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
+    struct Case {
+        const char* name;
+        const char* file;   // an existing file opened for writing, one record written
+        int16_t failClose;  // what the observer makes of the close; 0 lets it run
+        int16_t status;     // pending after the assignment
+        const char* hostA;  // what A.FIL holds then
+    };
+    const Case cases[] = {
+        {"a close that succeeds", "C:\\A.FIL", 0, DosStatus::Ok, "abcd"},
+        {"a close that the observer fails", "C:\\A.FIL", 77, 77, "abcd"},
+        {"a write-back that fails", "F:\\FULL", 0, DosStatus::WriteFailed, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(InitDos({{'C', root}, {'F', "/dev"}}, "C:\\"));
+        WriteHost("A.FIL", "");
+        DosFile file;
+        AssignFile(file, c.file, 4);
+        OpenFile(file, FileMode::WriteOnly);
+        WriteRecord(file, "abcd");
+        ASSERT_EQ(TakeIoStatus(), DosStatus::Ok) << c.name;
+        std::vector<std::string> seen;
+        SetFileOpObserver({[&c](FileOp op, const std::string&) -> int16_t {
+                               return op == FileOp::Close ? c.failClose : int16_t{0};
+                           },
+                           [&seen](FileOp op, const std::string& name, int16_t status) {
+                               seen.push_back(std::string(FileOpName(op)) + " " + name + " " +
+                                              std::to_string(status));
+                           }});
+        AssignFile(file, "C:\\B.FIL", 4);
+        const std::vector<std::string> expected = {std::string("close ") + c.file + " " +
+                                                   std::to_string(c.status)};
+        EXPECT_EQ(seen, expected) << c.name;
+        EXPECT_EQ(TakeIoStatus(), c.status) << c.name;
+        EXPECT_EQ(file.Mode, FileMode::Closed) << c.name;
+        EXPECT_EQ(file.Name, "C:\\B.FIL") << c.name;
+        EXPECT_EQ(ReadHost("A.FIL"), c.hostA) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace platform

@@ -44,6 +44,19 @@ OldDataSet SmallDataSet() {
 
 class FailureSweepE2eTest : public DataSetFixture {
   protected:
+    // The NAME of the last "file OP NAME STATUS" line of a log whose STATUS
+    // is not 0: the operation whose failure stopped the run. Where the
+    // injected failure was a probe, that is what came of it later.
+    static std::string FailedFileName(const std::vector<std::string>& log) {
+        for (auto event = log.rbegin(); event != log.rend(); ++event) {
+            if (event->rfind("file ", 0) != 0 || event->ends_with(" 0")) continue;
+            const size_t name = event->find(' ', 5) + 1;
+            return event->substr(name, event->rfind(' ') - name);
+        }
+        ADD_FAILURE() << "no file operation of the log failed";
+        return {};
+    }
+
     bool DataHas(const std::string& name) const {
         return std::filesystem::exists(Data() + "/" + name);
     }
@@ -111,6 +124,8 @@ class FailureSweepE2eTest : public DataSetFixture {
             ASSERT_EQ(result.Screen.size(), 25u) << what;
             const std::string& line1 = result.Screen[23];
             if (result.ExitCode == 0 && line1.rfind("Error on File: ", 0) == 0) {
+                // The file named is the one whose operation failed.
+                EXPECT_EQ(line1, Padded("Error on File: " + FailedFileName(result.Log))) << what;
                 // The reason: the injected "Disk write error." mostly; where the
                 // failure was a probe, the status of what came of it ("File not
                 // found.", "File not open.", a rename onto a kept old file).

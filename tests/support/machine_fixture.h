@@ -19,9 +19,9 @@ namespace tb::testing {
 
 class MachineFixture : public ::testing::Test {
   protected:
-    void SetUp() override { Start(platform::AdapterKind::Ega); }
+    void SetUp() override { Start(platform::DisplayAdapter::Ega); }
 
-    void Start(platform::AdapterKind adapter) {
+    void Start(platform::DisplayAdapter adapter) {
         machine = std::make_unique<platform::VirtualMachine>(adapter);
         platform::DateTime start;
         start.Year = 1989;
