@@ -23,8 +23,11 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --help                 print this and end\n"
+    "  --version              print the version and end\n"
     "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
-    "used up; 2 for bad options.\n";
+    "used up; 2 for bad options, a drive that is no directory or an output file\n"
+    "that cannot be written.\n";
 
 namespace {
 
@@ -251,6 +254,10 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
         if (arg == "--") {
             optionsEnded = true;
             continue;
+        }
+        if (arg == "--help" || arg == "--version") {
+            options.Request = arg == "--help" ? HeadlessRequest::Help : HeadlessRequest::Version;
+            return true;
         }
         size_t equals = arg.find('=');
         std::string name = arg.substr(0, equals);

@@ -164,6 +164,25 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
     }
 }
 
+TEST_F(HeadlessOptionsTest, HelpAndVersionAskForThemselvesAlone) {
+    struct Case {
+        std::vector<std::string> Args;
+        HeadlessRequest Request;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, HeadlessRequest::Help},
+        {{"--version"}, HeadlessRequest::Version},
+        {{"--keys", "a", "--help", "--frobnicate"}, HeadlessRequest::Help},
+        {{"UP", "--version", "--keys"}, HeadlessRequest::Version},
+        {{"--", "--help"}, HeadlessRequest::Run},
+        {{"--keys", "--help"}, HeadlessRequest::Run},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Parse(c.Args)) << c.Args[0] << ": " << error;
+        EXPECT_EQ(options.Request, c.Request) << c.Args[0];
+    }
+}
+
 TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
     struct Case {
         std::vector<std::string> Args;
@@ -172,7 +191,6 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
     const std::vector<Case> cases = {
         {{"--frobnicate"}, "unknown option \"--frobnicate\""},
         {{"-k", "x"}, "unknown option \"-k\""},
-        {{"--help"}, "unknown option"},
         {{"--keys"}, "--keys needs a value"},
         {{"UP", "--screen"}, "--screen needs a value"},
         {{"--keys", "ab{Foo}"}, "{Foo}"},

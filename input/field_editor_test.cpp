@@ -194,7 +194,9 @@ TEST_F(FieldEditorTest, EmptyFieldIsNotEdited) {
 
 TEST_F(FieldEditorTest, DataDirectoryFieldOnTheSecondMessageLine) {
     CountedString<67> path;
-    path.Assign("C:\\" + std::string(64, ' '));
+    std::string start(67, ' ');
+    start.replace(0, 3, "C:\\");
+    path.Assign(start);
     Type("data{Enter}");
     PushWindow(MessageWindow);
     GotoWin(1, 2);

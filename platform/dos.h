@@ -59,9 +59,9 @@ using DriveMap = std::vector<std::pair<char, std::string>>;
 // Returns false, leaving map as it was, on a malformed entry.
 bool ParseDriveMap(std::string_view text, DriveMap& map);
 
-// The letter of the first drive of map whose host directory is missing or
-// no directory; 0 when every one is a directory.
-char UnusableDrive(const DriveMap& map);
+// Empty when every drive of map names a host directory; else what is wrong
+// with the first that does not: "drive D: is /mnt/old, which is no directory".
+std::string DriveMapProblem(const DriveMap& map);
 
 // Sets up the drives; an empty map means C: is the host's root. cwd is the
 // current drive and directory at start, as a DOS path; empty means the

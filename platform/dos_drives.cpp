@@ -194,12 +194,14 @@ bool StartDrives(const DriveMap& map) {
     return true;
 }
 
-char UnusableDrive(const DriveMap& map) {
+std::string DriveMapProblem(const DriveMap& map) {
     for (const auto& [letter, dir] : map) {
         struct stat info {};
-        if (dir.empty() || stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return letter;
+        if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return std::string("drive ") + letter + ": is " + dir + ", which is no directory";
+        }
     }
-    return 0;
+    return {};
 }
 
 std::string GetCurrentDirectory(int drive) {

@@ -1,5 +1,6 @@
 #include "tools/calculator.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,7 @@ std::string Trimmed(std::string text) {
 }
 
 // One row of an image as its characters.
-template <std::size_t N>
-std::string ImageRow(const std::array<uint8_t, N>& image, std::size_t cols, std::size_t row) {
+std::string ImageRow(std::span<const uint8_t> image, std::size_t cols, std::size_t row) {
     std::string text;
     for (std::size_t col = 0; col < cols; ++col) {
         text += static_cast<char>(image[(row * cols + col) * 2]);
