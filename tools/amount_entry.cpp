@@ -139,11 +139,7 @@ KeyOutcome HandleKey(AmountField& field, Real6& working, bool decimals) {
 }  // namespace
 
 std::string AmountText(const Real6& value, uint8_t width, uint8_t decimals) {
-    std::string text = RealToText(value, true, width, decimals);
-    // "Overflow" stands right-aligned where it fits, so no digits of an
-    // earlier value stay beside it.
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
+    return RealToText(value, true, width, decimals);
 }
 
 void EditAmount(Real6& value, bool decimals) {

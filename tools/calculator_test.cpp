@@ -182,6 +182,19 @@ TEST_F(CalculatorTest, EscInTheRegistersKeepsTheCalculatorOpen) {
     EXPECT_TRUE(Tape().empty());
 }
 
+TEST_F(CalculatorTest, ATapeLineOfAValueTooWideStartsWithTheBareOverflow) {
+    Registers[0] = Amount("1E30");
+    Run("{C-P}*{Enter}{Esc}");
+    // The operand, then register 0 for the multiplication, then the total.
+    EXPECT_EQ(ReadBack(TapeFile),
+              "Overflow * \r\n"
+              "Overflow * \r\n"
+              "Overflow = \r\n");
+    EXPECT_EQ(ImageRow(CalculatorImage, CalculatorImageCols, CalculatorImageRows - 3).substr(2, 11),
+              "Overflow = ")
+        << "on the calculator's tape too";
+}
+
 TEST_F(CalculatorTest, PrintsTheTapeWhileItIsOn) {
     for (const char* keys : {"{C-P}5+3={Esc}", "5{C-P}+3={Esc}"}) {
         SCOPED_TRACE(keys);
