@@ -21,6 +21,7 @@
 #include "screen/screen_regions.h"
 #include "screen/video.h"
 #include "tools/calculator.h"
+#include "tools/help_viewer.h"
 #include "tools/print_control.h"
 
 namespace tb {
@@ -36,6 +37,7 @@ void StartSharedUnits() {
     InitPrint();
     InitCalculator();
     InitFieldEditor();
+    InitHelp();
     InitCategoryCache();
 
     // Units whose state the run sets later: set here to what a fresh

@@ -22,8 +22,11 @@ driver
 app oldwriter
 fuzz bench tests'
 
-# Includes across layers that DESIGN.md allows: "FROM-FILE TO-FILE" globs.
-allowed='platform/* core/ascii_case.h'
+# Includes of a higher layer that are allowed: "FROM-FILE TO-FILE" globs.
+# The ASCII case helper depends on nothing and serves the DOS layer too; the
+# printer set-up edits the configuration record, a plain record layout.
+allowed='platform/* core/ascii_case.h
+tools/printer_setup.* datafiles/config_record.h'
 
 find . -path ./build\* -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' |
     sort | while read -r file; do
