@@ -49,7 +49,6 @@ class PrintControlTest : public testing::MachineFixture {
             Type("{Enter}");
         };
         Waits.clear();
-        CurrentTopic = 0;
     }
 
     void TearDown() override {
