@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t EditTextCapacity = 13;
 constexpr uint8_t WholeWidth = 5;
-constexpr std::string_view OverflowText = "Overflow";
 
 // What one call of EditAmount works on.
 struct AmountField {
@@ -88,7 +87,7 @@ void ShowEditText(AmountField& field, Real6& working) {
     ReadEditText(field.EditText, working);
     field.Shown = AmountText(working, field.Width, field.Decimals);
     // An "Overflow" has no decimals to hide and stays whole.
-    if (field.Decimals > 0 && !field.Shown.ends_with(OverflowText)) {
+    if (field.Decimals > 0 && field.Shown != OverflowText) {
         std::size_t pad = 3;
         if (field.PointPosition != 0) {
             const std::size_t typedDecimals = field.EditText.size() - field.PointPosition;
