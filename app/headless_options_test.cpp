@@ -38,6 +38,7 @@ class HeadlessOptionsTest : public ::testing::Test {
 
 TEST_F(HeadlessOptionsTest, NoArgumentsGiveTheDefaults) {
     ASSERT_TRUE(Parse({})) << error;
+    EXPECT_EQ(options.Request, HeadlessRequest::Run);
     EXPECT_EQ(options.Drives, (platform::DriveMap{{'C', "/"}}));
     EXPECT_EQ(options.Cwd, "");
     EXPECT_TRUE(options.Environment.empty());
