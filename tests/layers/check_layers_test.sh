@@ -11,10 +11,10 @@ failures=0
 # (INCLUDE may be empty for a file that includes nothing).
 tree() {
     rm -rf "$work/tree" && mkdir -p "$work/tree"
-    local spec file target
-    for spec in "$@"; do
-        file="${spec%%:*}"
-        target="${spec#*:}"
+    local entry file target
+    for entry in "$@"; do
+        file="${entry%%:*}"
+        target="${entry#*:}"
         mkdir -p "$work/tree/$(dirname "$file")"
         : >"$work/tree/$file"
         [ -n "$target" ] && echo "#include \"$target\"" >>"$work/tree/$file"
