@@ -7,7 +7,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# tree CASE FILE:INCLUDE... - a file per argument, holding one include each
+# tree FILE:INCLUDE... - a fresh tree, a file per argument holding one include
 # (INCLUDE may be empty for a file that includes nothing).
 tree() {
     rm -rf "$work/tree" && mkdir -p "$work/tree"
