@@ -25,9 +25,10 @@ const char HeadlessUsage[] =
     "  --log FILE             write the events of the run to FILE\n"
     "  --help                 print this and end\n"
     "  --version              print the version and end\n"
-    "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
-    "used up; 2 for bad options, a drive that is no directory or an output file\n"
-    "that cannot be written.\n";
+    "Exit status: the program's own (0 completed, converted already or left with\n"
+    "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
+    "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
+    "drive that is no directory or an output file that cannot be written.\n";
 
 namespace {
 
