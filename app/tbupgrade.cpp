@@ -44,9 +44,10 @@ constexpr const char* Usage =
     "\n"
     "  --help     print this and end\n"
     "  --version  print the version and end\n"
-    "Exit status: 0 when the program ends, whatever it reports on the screen;\n"
-    "2 when it cannot start (a malformed setting, a drive that is no directory,\n"
-    "no usable terminal).\n";
+    "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
+    "a file error or before a change it could not make safely; 2 when it cannot\n"
+    "start (a malformed setting, a drive that is no directory, no usable\n"
+    "terminal).\n";
 
 [[noreturn]] void Refuse(const std::string& why) {
     std::cerr << "tbupgrade: " << why << "\n";
