@@ -228,14 +228,16 @@ TEST_F(SharedUnitsTest, ASecondStartFindsEveryUnitAsTheFirstLeftIt) {
 }
 
 TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {
-    // Message line 1 is not drawn again over itself: after a fresh start on
-    // a wiped screen it must be drawn, not taken as still there.
-    ShowMessageLines("Processing CONTROL file.", "");
+    // Message line 1 is not drawn again over itself, and line 2 only where
+    // its characters changed: after a fresh start on a wiped screen both
+    // must be drawn whole, not taken as still there.
+    ShowMessageLines("Processing CONTROL file.", "Processing record     1 of     2");
     machine->Video.fill(0);
     StartSharedUnits();
     machine->Video.fill(0);
-    ShowMessageLines("Processing CONTROL file.", "");
+    ShowMessageLines("Processing CONTROL file.", "Processing record     2 of     2");
     EXPECT_EQ(Row(24).substr(0, 24), "Processing CONTROL file.");
+    EXPECT_EQ(Row(25).substr(0, 32), "Processing record     2 of     2");
 }
 
 TEST_F(SharedUnitsTest, TheDosStartForgetsTheObserver) {

@@ -2,6 +2,7 @@
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
 #include "platform/dos_status.h"
 
@@ -10,6 +11,7 @@ namespace platform {
 bool InitDos(const DriveMap& map, std::string_view cwd) {
     StartIoStatus();
     StartDevices();
+    ForgetHostListings();
     if (!StartDrives(map)) return false;
     if (cwd.empty()) {
         EnterHostCurrentDirectory();
