@@ -69,7 +69,11 @@ void ForgetSteadyDrawing();
 
 void InitMessageLines() {
     SetColourScheme(DefaultColourScheme, false);
+    ErrorText.Assign("");
+    MessageText1.Assign("");
+    MessageText2.Assign("");
     ForgetSteadyDrawing();
+    TopicTitles.fill({});
     CurrentTopic = 0;
     TopicStack.fill(0);
     TopicStackTop = 0;
@@ -177,7 +181,8 @@ std::string_view RowCells(const WindowRect& window, int row) {
         return {};
     }
     const auto& video = platform::TheMachine().Video;
-    const size_t offset = static_cast<size_t>((screenRow - 1) * 160 + (window.Left - 1) * 2);
+    const size_t offset =
+        static_cast<size_t>((screenRow - 1) * platform::RowBytes + (window.Left - 1) * 2);
     const size_t length = static_cast<size_t>((window.Right - window.Left + 1) * 2);
     return {reinterpret_cast<const char*>(video.data()) + offset, length};
 }
@@ -206,7 +211,7 @@ struct SteadyDrawing {
     VideoState State{};
     CountedString<255> Line1;
     CountedString<255> Line2;
-    std::array<char, 320> Rows{};         // row 1's cells, then row 2's
+    std::array<char, 2 * platform::RowBytes> Rows{};  // row 1's cells, then row 2's
     std::array<uint8_t, 255> ColumnOf{};  // of line 2's bytes; NoCell for a colour switch
 };
 SteadyDrawing Steady;

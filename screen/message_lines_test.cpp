@@ -96,7 +96,7 @@ TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
 TEST_F(MessageLinesTest, RepeatedLineOneEndsAsAFreshDrawing) {
     const std::string line1 = "Processing";
     ShowMessageLines(line1, "a");
-    machine->Video[23 * 160 + 4] = 'X';
+    machine->Video[23 * platform::RowBytes + 4] = 'X';
     ShowMessageLines(line1, "b");
     EXPECT_EQ(Row(24).substr(0, 10), "Processing") << "a changed row is drawn again";
     EXPECT_EQ(Row(25).substr(0, 2), "b ");
@@ -237,9 +237,10 @@ TEST_F(MessageLinesTest, RepeatedDrawingEndsAsADrawingFromScratch) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}},
-        {"a cell of line 1", [&] { machine->Video[23 * 160 + 2 * 3] = 'X'; }},
-        {"an attribute of line 1", [&] { machine->Video[23 * 160 + 1] = 0x1F; }},
-        {"a cell past line 2's text", [&] { machine->Video[24 * 160 + 2 * 70] = 'X'; }},
+        {"a cell of line 1", [&] { machine->Video[23 * platform::RowBytes + 2 * 3] = 'X'; }},
+        {"an attribute of line 1", [&] { machine->Video[23 * platform::RowBytes + 1] = 0x1F; }},
+        {"a cell past line 2's text",
+         [&] { machine->Video[24 * platform::RowBytes + 2 * 70] = 'X'; }},
         {"the output position", [] { GotoWin(5, 5); }},
         {"the hardware cursor", [&] { machine->SetCursorPosition(3, 4); }},
         {"the cursor shape", [] { SetCursorShape(LargeCursor); }},
