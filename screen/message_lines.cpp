@@ -211,6 +211,9 @@ struct SteadyDrawing {
     VideoState State{};
     CountedString<255> Line1;
     CountedString<255> Line2;
+    size_t Row1At = 0;  // the rows' offsets in video memory
+    size_t Row2At = 0;
+    size_t RowLength = 0;
     std::array<char, 2 * platform::RowBytes> Rows{};  // row 1's cells, then row 2's
     std::array<uint8_t, 255> ColumnOf{};  // of line 2's bytes; NoCell for a colour switch
 };
@@ -230,6 +233,10 @@ void RememberSteady(const VideoState& entry, std::string_view line1, std::string
     Steady.State = exit;
     Steady.Line1.Assign(line1);
     Steady.Line2.Assign(line2);
+    const char* video = reinterpret_cast<const char*>(platform::TheMachine().Video.data());
+    Steady.Row1At = static_cast<size_t>(row1.data() - video);
+    Steady.Row2At = static_cast<size_t>(row2.data() - video);
+    Steady.RowLength = row1.size();
     std::memcpy(Steady.Rows.data(), row1.data(), row1.size());
     std::memcpy(Steady.Rows.data() + row1.size(), row2.data(), row2.size());
     uint8_t column = 0;
@@ -246,18 +253,21 @@ void RememberSteady(const VideoState& entry, std::string_view line1, std::string
 // Draws the steady drawing again with line 2's changed characters; false,
 // having changed nothing, when it cannot.
 bool RedrawSteady(std::string_view line1, std::string_view line2) {
-    if (!Steady.Valid || line2.size() != Steady.Line2.Size() || line1 != Steady.Line1.View() ||
-        !SameState(CaptureVideoState(), Steady.State)) {
+    if (!Steady.Valid || line2.size() != Steady.Line2.Size() ||
+        line1.size() != Steady.Line1.Size() || !SameState(CaptureVideoState(), Steady.State) ||
+        std::memcmp(line1.data(), Steady.Line1.Chars.data(), line1.size()) != 0) {
         return false;
     }
-    const std::string_view row1 = RowCells(Steady.State.MessageRect, 0);
-    const std::string_view row2 = RowCells(Steady.State.MessageRect, 1);
-    char* remembered2 = Steady.Rows.data() + row1.size();
+    platform::Machine& machine = platform::TheMachine();
+    uint8_t* video = machine.Video.data();
+    const size_t length = Steady.RowLength;
+    char* remembered2 = Steady.Rows.data() + length;
     // The rows of a window as wide as the screen follow each other.
-    const bool sameRows = row2.data() == row1.data() + row1.size()
-                              ? std::memcmp(row1.data(), Steady.Rows.data(), 2 * row1.size()) == 0
-                              : std::memcmp(row1.data(), Steady.Rows.data(), row1.size()) == 0 &&
-                                    std::memcmp(row2.data(), remembered2, row2.size()) == 0;
+    const bool sameRows =
+        Steady.Row2At == Steady.Row1At + length
+            ? std::memcmp(video + Steady.Row1At, Steady.Rows.data(), 2 * length) == 0
+            : std::memcmp(video + Steady.Row1At, Steady.Rows.data(), length) == 0 &&
+                  std::memcmp(video + Steady.Row2At, remembered2, length) == 0;
     if (!sameRows) return false;
     const char* before = Steady.Line2.Chars.data();
     std::array<uint8_t, 255> changed;
@@ -283,9 +293,7 @@ bool RedrawSteady(std::string_view line1, std::string_view line2) {
     for (; at < line2.size(); ++at) {
         if (line2[at] != before[at] && !take(at)) return false;
     }
-    platform::Machine& machine = platform::TheMachine();
-    uint8_t* cells =
-        machine.Video.data() + (row2.data() - reinterpret_cast<const char*>(machine.Video.data()));
+    uint8_t* cells = video + Steady.Row2At;
     for (size_t k = 0; k < count; ++k) {
         const uint8_t i = changed[k];
         const size_t cell = 2 * size_t{Steady.ColumnOf[i]};
