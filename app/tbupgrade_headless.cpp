@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/headless_options.h"
+#include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos.h"
 #include "platform/virtual_machine.h"
@@ -119,6 +121,13 @@ void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMa
     platform::SetFileOpObserver(std::move(observer));
 }
 
+// The undo journal's commands as this program is given them.
+tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
+    const std::string program = "tbupgrade-headless";
+    const std::string withDir = program + " --undo-dir " + dir;
+    return {program, withDir + " --undo", withDir + " --discard-undo"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +137,12 @@ int main(int argc, char** argv) {
                                   options, error)) {
         RefuseOptions(error);
     }
+    const std::string undoDir = options.UndoDir.empty()
+                                    ? std::string()
+                                    : std::filesystem::absolute(options.UndoDir).string();
+    const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
+    if (options.Undo) return tb::UndoLastRun(undoCommands, undoDir, options.Force);
+    if (options.DiscardUndo) return tb::DiscardUndo(undoCommands, undoDir);
     if (!platform::InitDos(options.Drives, options.Cwd)) {
         RefuseOptions(options.Cwd.empty()
                           ? "the current directory is on no mapped drive"
@@ -151,6 +166,7 @@ int main(int argc, char** argv) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
     }
     WatchFileOperations(options, machine);
+    if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoDir);
     machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);

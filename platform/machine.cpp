@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos_journal.h"
+
 namespace platform {
 
 namespace detail {
@@ -26,6 +28,7 @@ void NoMachineInstalled() {
 }
 
 void EndProcess(int code) {
+    FinishJournal(code);
     TheMachine().Exit(code);
     // A machine's Exit never returns; the compiler cannot see that through
     // the virtual call.
