@@ -3,14 +3,16 @@
 // Writes, with the project's writer, 255 accounts of 4,000 register entries
 // each, 2,000 categories with summaries, 5,000 bills, 5,000 phone entries
 // and 5,000 reminders; times `cp -r` of the fiscal-year and data
-// directories, then a full headless run on the data set, and prints both
-// times, their ratio and the run's peak memory.
+// directories, then full headless runs on fresh copies of the data set,
+// with and without the undo journal, and prints the times, the ratio of
+// the run to the copy, what the journal adds, and the runs' peak memory.
 //
 // Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 
@@ -26,50 +29,6 @@ namespace {
 
 using namespace tb::oldwriter;
 namespace fs = std::filesystem;
-
-OldDataSet LargeDataSet(int accounts, int entries) {
-    OldDataSet set;
-    for (int a = 1; a <= accounts; ++a) {
-        OldAccount account{.Name = "Account " + std::to_string(a),
-                           .FileNumber = static_cast<uint8_t>(a),
-                           .AccountType = static_cast<uint8_t>(a % 4),
-                           .Balance = "1234.56"};
-        account.Entries.reserve(static_cast<size_t>(entries));
-        for (int e = 0; e < entries; ++e) {
-            account.Entries.push_back(
-                {.Date = {1989, static_cast<uint8_t>(1 + e % 12), static_cast<uint8_t>(1 + e % 28)},
-                 .Description = "Entry " + std::to_string(e),
-                 .CategoryCode = static_cast<uint8_t>(1 + e % 200),
-                 .CategorySub = static_cast<uint8_t>(e % 10),
-                 .Amount = std::to_string(e % 1000) + ".25",
-                 .Balance = std::to_string(e) + ".75"});
-        }
-        set.Accounts.push_back(std::move(account));
-    }
-    // 200 main categories of 9 sub-categories each: 2,000 categories.
-    for (int m = 1; m <= 200; ++m) {
-        set.Categories.push_back(
-            MainCategory(static_cast<uint8_t>(m), "Main " + std::to_string(m), 9));
-        for (int s = 1; s <= 9; ++s) {
-            set.Categories.push_back(SubCategory(static_cast<uint8_t>(m), static_cast<uint8_t>(s),
-                                                 "Sub " + std::to_string(s)));
-        }
-    }
-    for (OldCategory& category : set.Categories) {
-        for (AmountField& amount : category.Summary.Amounts) amount = "12.5";
-    }
-    for (int b = 0; b < 5000; ++b) {
-        set.Bills.push_back(
-            {.Description = "Bill " + std::to_string(b), .AmountDue = "10.5", .Balance = "2"});
-    }
-    for (int p = 0; p < 5000; ++p) {
-        set.Phones.push_back({"Name " + std::to_string(p), "Address " + std::to_string(p)});
-    }
-    for (int r = 0; r < 5000; ++r) {
-        set.Reminders.push_back({.Text = "Reminder " + std::to_string(r)});
-    }
-    return set;
-}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -92,6 +51,39 @@ int RunProgram(const std::vector<std::string>& args, long& peakKiB) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// One timed conversion of a fresh copy of the pristine data set in
+// work/PRISTINE, with the undo journal in undoDir unless that is empty. The
+// journal a run finds there is replaced within the run, as it would be.
+struct TimedRun {
+    int Exit = -1;
+    double Seconds = 0;
+    long PeakKiB = 0;
+};
+
+TimedRun ConvertFreshCopy(const std::string& headless, const fs::path& work,
+                          const std::string& undoDir) {
+    const fs::path run = work / "RUN";
+    fs::remove_all(run);
+    fs::copy(work / "PRISTINE", run, fs::copy_options::recursive);
+    std::vector<std::string> args = {
+        headless,          "--drive", "C=" + run.string(), "--cwd",  "C:\\DATA", "--env",
+        "TB=C:\\TB",       "--date",  "1989-12-21",        "--time", "15:07",    "--keys",
+        "{Enter}{Enter}yy"};
+    if (!undoDir.empty()) args.insert(args.end(), {"--undo-dir", undoDir});
+    // What the copy wrote reaches the disk before the clock starts.
+    sync();
+    TimedRun timed;
+    auto start = std::chrono::steady_clock::now();
+    timed.Exit = RunProgram(args, timed.PeakKiB);
+    timed.Seconds = Seconds(start);
+    return timed;
+}
+
+// The fastest of the runs: what the machine's other work added least to.
+double Fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,14 +97,15 @@ int main(int argc, char** argv) {
     const int accounts = argc == 5 ? std::atoi(argv[3]) : 255;
     const int entries = argc == 5 ? std::atoi(argv[4]) : 4000;
 
+    const fs::path pristine = work / "PRISTINE";
     fs::remove_all(work);
-    fs::create_directories(work / "TB");
-    fs::create_directories(work / "DATA/1989");
-    std::ofstream(work / "TB/TB.EXE") << "stand-in";
+    fs::create_directories(pristine / "TB");
+    fs::create_directories(pristine / "DATA/1989");
+    std::ofstream(pristine / "TB/TB.EXE") << "stand-in";
     auto start = std::chrono::steady_clock::now();
     std::string error;
-    if (!WriteOldDataSet(LargeDataSet(accounts, entries), (work / "DATA").string(),
-                         (work / "DATA/1989").string(), error)) {
+    if (!WriteOldDataSet(LargeDataSet(accounts, entries), (pristine / "DATA").string(),
+                         (pristine / "DATA/1989").string(), error)) {
         std::fprintf(stderr, "conversion-bench: %s\n", error.c_str());
         return 1;
     }
@@ -121,22 +114,38 @@ int main(int argc, char** argv) {
 
     long copyPeak = 0;
     start = std::chrono::steady_clock::now();
-    int copied =
-        RunProgram({"/bin/cp", "-r", (work / "DATA").string(), (work / "COPY").string()}, copyPeak);
+    int copied = RunProgram(
+        {"/bin/cp", "-r", (pristine / "DATA").string(), (work / "COPY").string()}, copyPeak);
     const double copySeconds = Seconds(start);
     fs::remove_all(work / "COPY");
     if (copied != 0) return 1;
 
-    long runPeak = 0;
-    start = std::chrono::steady_clock::now();
-    int ran = RunProgram({headless, "--drive", "C=" + work.string(), "--cwd", "C:\\DATA", "--env",
-                          "TB=C:\\TB", "--date", "1989-12-21", "--time", "15:07", "--keys",
-                          "{Enter}{Enter}yy", "--screen", (work / "screen.txt").string()},
-                         runPeak);
-    const double runSeconds = Seconds(start);
-    std::printf("copy (cp -r)      %8.2f s\n", copySeconds);
-    std::printf("conversion run    %8.2f s  (exit %d)\n", runSeconds, ran);
-    std::printf("ratio             %8.2f\n", runSeconds / copySeconds);
-    std::printf("peak memory       %8.1f MB\n", static_cast<double>(runPeak) / 1024.0);
-    return ran == 0 ? 0 : 1;
+    // Runs with and without the journal take turns, so that both meet the
+    // machine in the same moods; the fastest of each are compared.
+    constexpr int Rounds = 7;
+    std::vector<double> plain;
+    std::vector<double> journalled;
+    long plainPeak = 0;
+    long journalPeak = 0;
+    int failed = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        TimedRun without = ConvertFreshCopy(headless, work, {});
+        TimedRun with = ConvertFreshCopy(headless, work, (work / "UNDO").string());
+        failed += (without.Exit != 0) + (with.Exit != 0);
+        plain.push_back(without.Seconds);
+        journalled.push_back(with.Seconds);
+        plainPeak = std::max(plainPeak, without.PeakKiB);
+        journalPeak = std::max(journalPeak, with.PeakKiB);
+    }
+    const double runSeconds = Fastest(plain);
+    const double journalSeconds = Fastest(journalled);
+    std::printf("copy (cp -r)                %8.2f s\n", copySeconds);
+    std::printf("conversion run              %8.2f s  (fastest of %d)\n", runSeconds, Rounds);
+    std::printf("ratio                       %8.2f\n", runSeconds / copySeconds);
+    std::printf("conversion with the journal %8.2f s  (fastest of %d, %+.1f %%)\n", journalSeconds,
+                Rounds, (journalSeconds / runSeconds - 1) * 100);
+    std::printf("peak memory                 %8.1f MB without the journal, %.1f MB with it\n",
+                static_cast<double>(plainPeak) / 1024.0, static_cast<double>(journalPeak) / 1024.0);
+    if (failed != 0) std::printf("%d runs did not end with exit status 0\n", failed);
+    return failed == 0 ? 0 : 1;
 }

@@ -95,12 +95,14 @@ int SyncJournal() {
     return 0;
 }
 
+// The journal of this run, made at its first change.
+int EnsureJournalFile() {
+    return Journal.Fd >= 0 ? 0 : OpenJournalFile();
+}
+
 int Record(const Guard& guard) {
-    if (Journal.Fd < 0) {
-        int error = OpenJournalFile();
-        if (error != 0) return error;
-    }
-    int error = WriteAll(Journal.Fd, GuardLine(guard));
+    int error = EnsureJournalFile();
+    if (error == 0) error = WriteAll(Journal.Fd, GuardLine(guard));
     if (error != 0) return error;
     Journal.Guards.push_back(guard);
     Journal.Guarded.insert(guard.Path);
@@ -172,15 +174,23 @@ RunOutcome JournalOutcome() {
     return Journal.Outcome;
 }
 
+// A family of files begins with the first new file it makes (its output
+// or its work file): the journal is synced there, with every guard made
+// before. Within a family each guard is written to the journal before its
+// change, so that a killed run loses none; the sync at the next family's
+// start, or at the run's end, puts them on disk.
 int JournalBeforeCreate(const std::string& path) {
     if (!JournalOn || Journal.Guarded.contains(path)) return 0;
-    return Record({path, {}});
+    int error = Record({path, {}});
+    return error == 0 ? SyncJournal() : error;
 }
 
 int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inode) {
     if (!JournalOn) return 0;
     int error = BreakKeptLink(device, inode);
     if (error != 0 || Journal.Guarded.contains(path)) return error;
+    error = EnsureJournalFile();
+    if (error != 0) return error;
     const std::string name = NewKeptName();
     error = CopyHostFile(path, KeptPath(name));
     if (error == 0) error = Record({path, name});
@@ -189,18 +199,19 @@ int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inod
 
 int JournalBeforeRemoval(const std::string& path) {
     if (!JournalOn || Journal.Guarded.contains(path)) return 0;
+    int error = EnsureJournalFile();
+    if (error != 0) return error;
     const std::string name = NewKeptName();
     const std::string kept = KeptPath(name);
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return errno;
-    int error = link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    error = link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (error == 0) {
         Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
     } else if (LinkImpossible(error)) {
         error = CopyHostFile(path, kept);
     }
-    if (error == 0) error = Record({path, name});
-    return error == 0 ? SyncJournal() : error;
+    return error == 0 ? Record({path, name}) : error;
 }
 
 void MarkRunStopped() {

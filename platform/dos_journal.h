@@ -5,8 +5,9 @@
 // file systems allow no link); a file about to be changed in place,
 // emptied or cut is copied first. Each path is guarded once, at its first
 // change, so the journal holds the state before the run. The records go
-// to the journal as they are made and are synced to disk before any
-// change that would destroy what they guard. The DOS program never sees
+// to the journal as they are made, before their change; they are synced
+// to disk at the start of each family of files (see JournalBeforeCreate),
+// when a file is copied, and at the end. The DOS program never sees
 // the journal: it lives in a directory of its own, outside the data.
 #pragma once
 
