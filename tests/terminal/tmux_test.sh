@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs tbupgrade in a detached 80 x 25 tmux session, as a person at a shell
 # prompt would, on the sample data set, and checks the screen it leaves
-# behind and that the shell works after it.
+# behind and that the shell works after it; then closes the terminal of a
+# second run half way and puts every file back with tbupgrade --undo.
 # Usage: tmux_test.sh PATH-TO-TBUPGRADE PATH-TO-TBWRITE-OLD. Exit 77: no tmux.
 set -euo pipefail
 
@@ -60,10 +61,15 @@ wait_for_exit() {
 # program directory C:\TB is found through TB, the run starts in the data
 # directory C:\DATA.
 "$writer" --sample "$work/sample" >/dev/null
+cp -a "$work/sample" "$work/pristine"
+export TBUPGRADE_UNDO_DIR="$work/undo"
 tm new-session -d -s "$session" -x 80 -y 25 -c "$work/sample/DATA" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
-send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program'; echo \$? >'$work/exit-status'" Enter
+start_run() {
+    send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program'; echo \$? >'$work/exit-status'" Enter
+}
+start_run
 
 # The data directory: retype it with the field editor's keys, as a person
 # would: blank the field, type the path in lower case with two stray
@@ -101,6 +107,9 @@ prompt_line="$(line_of '^\$ ?$' last)"
 [ -n "$prompt_line" ] || fail "no shell prompt after the run"
 ((title_line < done_line && done_line < prompt_line)) ||
     fail "title (line $title_line), message (line $done_line), prompt (line $prompt_line) out of order"
+# Under the kept screen, how the run is undone.
+grep -qE -- '^tbupgrade --undo puts every file back as it was before this run\.$' <<<"$after" ||
+    fail "no line on how to undo the run"
 
 # The terminal is usable again: the shell answers, and input is back in
 # line mode with echo.
@@ -109,5 +118,38 @@ wait_for '^TERMINAL-OK$' 10
 send_keys "stty -a | grep -qwE -- '-(icanon|echo)' && echo MODES-RAW || echo MODES-OK" Enter
 wait_for '^MODES-(OK|RAW)$' 10
 screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
+
+# A second run on a fresh sample whose terminal is closed half way, when
+# the first families are converted: the run on top of it is refused, and
+# tbupgrade --undo puts every file back, name for name and byte for byte.
+rm -rf "$work/sample" "$work/undo" "$work/exit-status"
+cp -a "$work/pristine" "$work/sample"
+send_keys "clear" Enter
+start_run
+wait_for 'Enter drive and directory path where the data files are going to be'
+send_keys Home C-End
+send_keys -l "c:\\data"
+send_keys Enter
+wait_for 'Enter Fiscal Year:'
+send_keys -l 1989
+send_keys Enter
+wait_for 'Convert Phone Directory Files\?'
+tm kill-session -t "$session"
+for ((tries = 50; tries > 0; tries--)); do
+    pgrep -f -- "^$program\$" >/dev/null || break
+    sleep 0.1
+done
+grep -q '^absent ' "$work/undo/journal" || fail "the closed run kept no journal"
+status=0
+(cd "$work/sample/DATA" && TBUPGRADE_DRIVES="C=$work/sample" TB='C:\TB' "$program" \
+    </dev/null >/dev/null 2>"$work/refused") || status=$?
+[ "$status" = 2 ] || fail "a run on top of the unfinished one gave exit status $status"
+grep -q 'tbupgrade --undo' "$work/refused" && grep -q 'tbupgrade --discard-undo' "$work/refused" ||
+    fail "the refusal names neither --undo nor --discard-undo: $(cat "$work/refused")"
+"$program" --undo >"$work/undo-output" || fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
+grep -q '^put back .*/CODES.FIL$' "$work/undo-output" || fail "the undo did not name CODES.FIL"
+diff -r "$work/pristine" "$work/sample" >/dev/null || fail "the files differ after the undo"
+[ "$(cd "$work/pristine" && find . | sort)" = "$(cd "$work/sample" && find . | sort)" ] ||
+    fail "the names differ after the undo"
 
 echo "PASS: tbupgrade in tmux"
