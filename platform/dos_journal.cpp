@@ -146,9 +146,19 @@ std::vector<LeftEntry> ConvertedAfterRun(const std::vector<LeftEntry>& left) {
     return converted;
 }
 
+// Ends the run's hold on the journal directory, so that an undo may follow.
+void ReleaseJournal() {
+    for (int* fd : {&Journal.LockFd, &Journal.Fd, &Journal.KeptFd}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+}
+
 }  // namespace
 
 JournalStart StartJournal(const std::string& dir, std::string& error) {
+    ReleaseJournal();
+    JournalOn = false;
     Journal = RunJournal{};
     Journal.Directory = dir;
     int failure = LockJournalDirectory(dir, Journal.LockFd);
@@ -230,7 +240,10 @@ bool LeftByCompletedRun(std::string_view path) {
 void FinishJournal(int code) {
     if (!JournalOn || Journal.Finished) return;
     Journal.Finished = true;
-    if (Journal.Guards.empty()) return;
+    if (Journal.Guards.empty()) {
+        ReleaseJournal();
+        return;
+    }
     const bool completed = code == 0 && !Journal.StopMarked;
     // What the open files hold reaches the host first, so that the sizes
     // and times are those the run leaves.
@@ -245,6 +258,7 @@ void FinishJournal(int code) {
     WriteAll(Journal.Fd, text);
     fdatasync(Journal.Fd);
     if (completed) WriteConverted(Journal.Directory, ConvertedAfterRun(left));
+    ReleaseJournal();
     Journal.Outcome = completed ? RunOutcome::Completed : RunOutcome::Stopped;
 }
 
