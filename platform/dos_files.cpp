@@ -188,8 +188,7 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     int error = ResolveExistingFile(from, source);
     if (error == 0) error = ResolveHostPath(to, target);
     if (error == 0 && target.Exists) error = EEXIST;
-    if (error == 0) error = JournalBeforeRemoval(source.Path);
-    if (error == 0) error = JournalBeforeCreate(target.Path);
+    if (error == 0) error = JournalBeforeRename(source.Path, target.Path);
     if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
     if (error == 0) file.Name = newName;
     return StatusFromHostError(error, HostCall::Name);

@@ -224,6 +224,13 @@ int JournalBeforeRemoval(const std::string& path) {
     return error == 0 ? Record({path, name}) : error;
 }
 
+int JournalBeforeRename(const std::string& source, const std::string& target) {
+    int error = JournalBeforeRemoval(source);
+    if (error != 0 || !JournalOn || Journal.Guarded.contains(target)) return error;
+    // A new name within a family: noted, synced with the next family.
+    return Record({target, {}});
+}
+
 void MarkRunStopped() {
     Journal.StopMarked = true;
 }

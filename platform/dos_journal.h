@@ -46,8 +46,11 @@ int JournalBeforeCreate(const std::string& path);
 // The existing file at path (device, inode) is about to be written, emptied
 // or cut in place.
 int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inode);
-// The existing file at path is about to be deleted or renamed away.
+// The existing file at path is about to be deleted.
 int JournalBeforeRemoval(const std::string& path);
+// The existing file at source is about to be renamed to target, where
+// there is nothing.
+int JournalBeforeRename(const std::string& source, const std::string& target);
 
 // The program ends with code: records what the run left and how it ended.
 void FinishJournal(int code);
