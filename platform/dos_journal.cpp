@@ -171,7 +171,7 @@ JournalStart StartJournal(const std::string& dir, std::string& error) {
     if (failure == 0 && contents.End != RunEnd::Completed && !contents.Guards.empty())
         return JournalStart::UnfinishedRun;
     if (failure != 0 && failure != ENOENT) {
-        error = failure == EINVAL ? dir + "/" + JournalFile + " is no undo journal"
+        error = failure == EINVAL ? DamagedJournalText(dir)
                                   : "cannot use " + dir + ": " + std::strerror(failure);
         return JournalStart::Unusable;
     }

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -258,6 +260,10 @@ TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) 
     EXPECT_EQ(contents.Guards[0].KeptName, "7");
     EXPECT_EQ(contents.Guards[1].KeptName, "");
     EXPECT_EQ(contents.End, journal::RunEnd::NotEnded);
+
+    // Cut off within its header: there is no journal.
+    std::ofstream(pattern + "/" + journal::JournalFile, std::ios::binary) << "tbupgrade undo";
+    EXPECT_EQ(journal::ReadJournal(pattern, contents), ENOENT);
 
     const std::vector<journal::LeftEntry> left = {{odd, {true, 12, 1700000000, 999999999}}};
     ASSERT_EQ(journal::WriteConverted(pattern, left), 0);

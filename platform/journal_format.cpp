@@ -167,11 +167,17 @@ int ReadJournal(const std::string& dir, JournalContents& contents) {
     int error = 0;
     if (!ReadWhole(dir + "/" + JournalFile, text, error)) return error;
     std::vector<std::string_view> lines = CompleteLines(text);
-    if (lines.empty() || lines.front() != Header) return EINVAL;
+    // Cut off while it was being made: no change followed.
+    if (lines.empty()) return ENOENT;
+    if (lines.front() != Header) return EINVAL;
     for (size_t i = 1; i < lines.size(); ++i) {
         if (!ParseLine(lines[i], contents)) return EINVAL;
     }
     return 0;
+}
+
+std::string DamagedJournalText(const std::string& dir) {
+    return dir + "/" + JournalFile + " is no undo journal (--discard-undo drops it)";
 }
 
 std::vector<LeftEntry> ReadConverted(const std::string& dir) {
@@ -207,6 +213,9 @@ int WriteConverted(const std::string& dir, const std::vector<LeftEntry>& entries
 }
 
 int RemoveJournalFiles(const std::string& dir) {
+    // The journal goes first, so that one cut off here leaves no journal
+    // that has lost its originals.
+    if (unlink((dir + "/" + JournalFile).c_str()) != 0 && errno != ENOENT) return errno;
     const std::string kept = dir + "/" + KeptDirectory;
     if (DIR* listing = opendir(kept.c_str())) {
         while (const dirent* entry = readdir(listing)) {
@@ -216,7 +225,6 @@ int RemoveJournalFiles(const std::string& dir) {
         closedir(listing);
     }
     if (rmdir(kept.c_str()) != 0 && errno != ENOENT) return errno;
-    if (unlink((dir + "/" + JournalFile).c_str()) != 0 && errno != ENOENT) return errno;
     return 0;
 }
 

@@ -66,9 +66,13 @@ std::string GuardLine(const Guard& guard);
 std::string LeftLine(const LeftEntry& entry);
 std::string EndLine(RunEnd end);
 
-// Reads dir's journal. 0 on success, ENOENT when there is none, EINVAL
+// Reads dir's journal. 0 on success, ENOENT when there is none (or one cut
+// off before its first line), EINVAL
 // for a file that is no journal, or another errno value.
 int ReadJournal(const std::string& dir, JournalContents& contents);
+
+// What to say of a journal file that ReadJournal finds to be none.
+std::string DamagedJournalText(const std::string& dir);
 
 // The converted files: "PATH SIZE S NS" lines. A missing file reads as none.
 std::vector<LeftEntry> ReadConverted(const std::string& dir);

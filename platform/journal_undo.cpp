@@ -39,7 +39,7 @@ UndoResult OpenJournal(const std::string& dir, int& lockFd, JournalContents& con
     if (failure == 0) failure = ReadJournal(dir, contents);
     if (failure == ENOENT) return UndoResult::NothingToUndo;
     if (failure != 0) {
-        error = failure == EINVAL ? dir + "/" + JournalFile + " is no undo journal"
+        error = failure == EINVAL ? DamagedJournalText(dir)
                                   : Describe("cannot read the journal in " + dir, failure);
         return UndoResult::Failed;
     }
