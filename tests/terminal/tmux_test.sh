@@ -119,21 +119,48 @@ send_keys "stty -a | grep -qwE -- '-(icanon|echo)' && echo MODES-RAW || echo MOD
 wait_for '^MODES-(OK|RAW)$' 10
 screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 
-# A second run on a fresh sample whose terminal is closed half way, when
-# the first families are converted: the run on top of it is refused, and
-# tbupgrade --undo puts every file back, name for name and byte for byte.
-rm -rf "$work/sample" "$work/undo" "$work/exit-status"
-cp -a "$work/pristine" "$work/sample"
-send_keys "clear" Enter
-start_run
-wait_for 'Enter drive and directory path where the data files are going to be'
-send_keys Home C-End
-send_keys -l "c:\\data"
-send_keys Enter
-wait_for 'Enter Fiscal Year:'
-send_keys -l 1989
-send_keys Enter
-wait_for 'Convert Phone Directory Files\?'
+# A fresh copy of the data set in directory $1 as the sample, and a run on
+# it up to the phone directory question, when the first families are
+# converted.
+run_to_phone_question() {
+    rm -rf "$work/sample" "$work/undo" "$work/exit-status"
+    cp -a "$1" "$work/sample"
+    send_keys "clear" Enter
+    start_run
+    wait_for 'Enter drive and directory path where the data files are going to be'
+    send_keys Home C-End
+    send_keys -l "c:\\data"
+    send_keys Enter
+    wait_for 'Enter Fiscal Year:'
+    send_keys -l 1989
+    send_keys Enter
+    wait_for 'Convert Phone Directory Files\?'
+}
+
+# Puts every file back with tbupgrade --undo and checks that the sample is
+# the data set in directory $1 again, name for name and byte for byte.
+undo_to() {
+    "$program" --undo >"$work/undo-output" || fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
+    grep -q '^put back .*/CODES.FIL$' "$work/undo-output" || fail "the undo did not name CODES.FIL"
+    diff -r "$1" "$work/sample" >/dev/null || fail "the files differ after the undo"
+    [ "$(cd "$1" && find . | sort)" = "$(cd "$work/sample" && find . | sort)" ] ||
+        fail "the names differ after the undo"
+}
+
+# A run that stops on a file error: a phone directory that counts more
+# entries than it holds. Under the kept screen, how to put the files back.
+cp -a "$work/pristine" "$work/short"
+printf '\377\177' | dd of="$work/short/DATA/TB.PH1" conv=notrunc status=none
+run_to_phone_question "$work/short"
+send_keys y
+wait_for_exit
+screen | grep -qE -- '^The run stopped: tbupgrade --undo puts every file back as it was before the run\.$' ||
+    fail "no line on how to undo the stopped run"
+undo_to "$work/short"
+
+# A run whose terminal is closed half way: the run on top of it is
+# refused, and tbupgrade --undo puts every file back.
+run_to_phone_question "$work/pristine"
 tm kill-session -t "$session"
 for ((tries = 50; tries > 0; tries--)); do
     pgrep -f -- "^$program\$" >/dev/null || break
@@ -146,10 +173,6 @@ status=0
 [ "$status" = 2 ] || fail "a run on top of the unfinished one gave exit status $status"
 grep -q 'tbupgrade --undo' "$work/refused" && grep -q 'tbupgrade --discard-undo' "$work/refused" ||
     fail "the refusal names neither --undo nor --discard-undo: $(cat "$work/refused")"
-"$program" --undo >"$work/undo-output" || fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
-grep -q '^put back .*/CODES.FIL$' "$work/undo-output" || fail "the undo did not name CODES.FIL"
-diff -r "$work/pristine" "$work/sample" >/dev/null || fail "the files differ after the undo"
-[ "$(cd "$work/pristine" && find . | sort)" = "$(cd "$work/sample" && find . | sort)" ] ||
-    fail "the names differ after the undo"
+undo_to "$work/pristine"
 
 echo "PASS: tbupgrade in tmux"
