@@ -162,8 +162,16 @@ undo_to "$work/short"
 # refused, and tbupgrade --undo puts every file back.
 run_to_phone_question "$work/pristine"
 tm kill-session -t "$session"
+# The closed run has ended once no process runs the program any more.
+program_running() {
+    local process
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/exe" 2>/dev/null)" = "$program" ] && return 0
+    done
+    return 1
+}
 for ((tries = 50; tries > 0; tries--)); do
-    pgrep -f -- "^$program\$" >/dev/null || break
+    program_running || break
     sleep 0.1
 done
 grep -q '^absent ' "$work/undo/journal" || fail "the closed run kept no journal"
