@@ -187,31 +187,43 @@ pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
     return child;
 }
 
-// How long a whole run takes, start-up included.
-std::chrono::microseconds TimeRun(const std::vector<std::string>& args, const std::string& dir) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = Start(args, dir);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
+// The guards a journal text holds: its "kept" and "absent" lines.
+long GuardCount(const std::string& text) {
+    long count = 0;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) {
+        if (text.compare(at + 1, 5, "kept ") == 0 || text.compare(at + 1, 7, "absent ") == 0)
+            ++count;
+    }
+    return count;
 }
 
-// Runs the headless program and kills it after the delay; true when it
-// was still running then.
-bool RunAndKill(const std::vector<std::string>& args, const std::string& dir,
-                std::chrono::microseconds delay) {
+long CountLines(const std::string& text, const std::string& start) {
+    long count = text.starts_with(start) ? 1 : 0;
+    for (size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at) ++count;
+    return count;
+}
+
+// Runs the headless program and kills it as soon as its journal holds the
+// given number of guards; true when it was still running then.
+bool KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
+                     const std::string& journalFile, long guards) {
     pid_t child = Start(args, dir);
-    std::this_thread::sleep_for(delay);
-    bool running = kill(child, SIGKILL) == 0;
     int status = 0;
-    waitpid(child, &status, 0);
-    return running && WIFSIGNALED(status);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream in(journalFile, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (GuardCount(text) >= guards) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return WIFSIGNALED(status);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
 }
 
 TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
-    // The benchmark's data set, sized to take a good second under the
+    // The benchmark's data set, sized to take about a second under the
     // sanitizers.
     const fs::path pristine = journal / "pristine";
     fs::create_directories(pristine / "TB");
@@ -234,42 +246,36 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         "--drive", "C=" + work.Path(), "--cwd",  "C:\\DATA",         "--env",      "TB=C:\\TB",
         "--date",  "1989-12-21",       "--keys", "{Enter}{Enter}yy", "--undo-dir", UndoDir()};
 
-    // A whole run gives the time over which the kill points are spread.
+    // A whole run tells how many guards it makes; the kills are spread
+    // over them, from the first change to the last family.
     freshCopy();
-    const auto whole = TimeRun(args, work.Path());
+    ASSERT_EQ(RunHeadless(args, work.Path(), 300).ExitCode, 0);
+    const long whole = GuardCount(JournalText());
+    ASSERT_GT(whole, 40);
     ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
 
     constexpr int Points = 10;
-    int killedMidRun = 0;
-    std::printf("kill point  at ms  guards  ended  refused  put back  restored\n");
+    std::printf("killed after guard  of  ended  refused  removed  put back  restored\n");
     for (int point = 0; point < Points; ++point) {
         SCOPED_TRACE("kill point " + std::to_string(point));
         freshCopy();
-        const auto delay = whole * (2 * point + 1) / (2 * Points);
-        bool killed = RunAndKill(args, work.Path(), delay);
-        const std::string text = JournalExists() ? JournalText() : "";
-        const auto guards = std::count(text.begin(), text.end(), '\n') - (text.empty() ? 0 : 1);
+        const long target = 1 + (whole - 2) * point / (Points - 1);
+        const bool killed = KillAfterGuards(args, work.Path(), UndoDir() + "/journal", target);
+        EXPECT_TRUE(killed) << "the run ended before its guard " << target;
+        const std::string text = JournalText();
         const bool ended = text.find("\nend ") != std::string::npos;
-        const bool unfinished = !ended && guards > 0;
+        EXPECT_FALSE(ended);
         const bool refused = RefusesRun();
-        EXPECT_EQ(refused, unfinished);
-        killedMidRun += unfinished;
+        EXPECT_TRUE(refused);
         HeadlessResult undone = Undo({"--undo"});
-        if (!text.empty()) {
-            EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
-        }
-        const auto putBack = std::count(undone.Stdout.begin(), undone.Stdout.end(), '\n');
+        EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
-        std::printf("%10d  %5lld  %6lld  %5s  %7s  %8lld  %8s\n", point,
-                    static_cast<long long>(delay.count() / 1000), static_cast<long long>(guards),
-                    ended    ? "yes"
-                    : killed ? "no"
-                             : "-",
-                    refused ? "yes" : "-", static_cast<long long>(putBack),
+        std::printf("%18ld  %2ld  %5s  %7s  %7ld  %8ld  %8s\n", GuardCount(text), whole,
+                    ended ? "yes" : "no", refused ? "yes" : "no",
+                    CountLines(undone.Stdout, "removed "), CountLines(undone.Stdout, "put back "),
                     after == before ? "yes" : "NO");
     }
-    EXPECT_GT(killedMidRun, Points / 2);
 }
 
 TEST_F(UndoJournalE2eTest, AFileChangedSinceTheRunStopsTheUndoUnlessForced) {
