@@ -4,6 +4,7 @@
 // Every run keeps an undo journal; tbupgrade --undo [--force] puts back
 // what the last run changed, tbupgrade --discard-undo drops the journal.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ const tb::UndoCommands UndoCommands{"tbupgrade", "tbupgrade --undo", "tbupgrade 
 // XDG state directory (~/.local/state by default).
 std::string UndoDirectory() {
     const char* given = std::getenv("TBUPGRADE_UNDO_DIR");
-    if (given != nullptr && *given != 0) return given;
+    if (given != nullptr && *given != 0) return std::filesystem::absolute(given).string();
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && *state == '/') return std::string(state) + "/tbupgrade";
     const char* home = std::getenv("HOME");
