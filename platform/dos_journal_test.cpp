@@ -169,7 +169,7 @@ TEST_F(DosJournalTest, EveryKindOfChangeIsPutBack) {
     }
 }
 
-TEST_F(DosJournalTest, TheJournalIsOutsideTheDataAndOnlyOneRunDeep) {
+TEST_F(DosJournalTest, TheJournalIsOutsideTheDataAndHoldsTheLastRunThatChangedFiles) {
     WriteHost("A.FIL", "first");
     Start(::testing::TempDir());
     DosFile file;
@@ -185,6 +185,20 @@ TEST_F(DosJournalTest, TheJournalIsOutsideTheDataAndOnlyOneRunDeep) {
     ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
     OpenFile(file);
     Change(file, "third!");
+    CloseFile(file);
+    FinishJournal(0);
+    Undo();
+    EXPECT_EQ(ReadHost("A.FIL"), "second");
+
+    // A run that changes nothing (one started again by mistake, say)
+    // leaves the journal of the run before it.
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    OpenFile(file);
+    Change(file, "fourth");
+    CloseFile(file);
+    FinishJournal(0);
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    OpenFile(file, FileMode::ReadOnly);
     CloseFile(file);
     FinishJournal(0);
     Undo();
