@@ -26,8 +26,11 @@ const char HeadlessUsage[] =
     "  --undo-dir DIR         keep the undo journal of the run in DIR\n"
     "  --undo [--force]       put back what the last run in --undo-dir changed\n"
     "  --discard-undo         drop the journal in --undo-dir, keeping the files\n"
-    "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
-    "used up; 2 for bad options.\n";
+    "Exit status: the program's own (0 completed, converted already or left with\n"
+    "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
+    "3 when it waits for a key and the keys are used up; 2 for bad options or an\n"
+    "unfinished run's journal in --undo-dir. --undo and --discard-undo: 0 done,\n"
+    "1 nothing to do, refused or failed.\n";
 
 namespace {
 

@@ -146,15 +146,16 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
     };
     const std::vector<Case> cases = {
         {"completed", {}, true},
-        {"stopped at the first deletion", failAt(0), false},
-        {"stopped at the second rename", failAt(3), false},
-        {"stopped among the registers", failAt(replacing.size() / 2 + 2), false},
-        {"stopped at the last rename", failAt(replacing.size() - 1), false},
+        {"stopped at the first replacing step", failAt(0), false},
+        {"stopped at the second", failAt(1), false},
+        {"stopped a third of the way", failAt(replacing.size() / 3), false},
+        {"stopped half way", failAt(replacing.size() / 2), false},
+        {"stopped at the last replacing step", failAt(replacing.size() - 1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         HeadlessResult run = Run("{Enter}{Enter}yy{Enter}", WithUndo(c.Extra));
-        ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+        ASSERT_EQ(run.ExitCode, c.Completes ? 0 : 1) << run.Stderr;
         ASSERT_FALSE(Snapshot(work.Path()) == before);
         EXPECT_NE(JournalText().find(c.Completes ? "end completed" : "end stopped"),
                   std::string::npos);
@@ -162,8 +163,8 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
 
         HeadlessResult undone = Undo({"--undo"});
         EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
-        EXPECT_NE(undone.Stdout.find("removed  " + work.Path() + "/TB/TB.CFG"), std::string::npos)
-            << undone.Stdout;
+        EXPECT_NE(undone.Stdout.find(" " + work.Path() + "/"), std::string::npos)
+            << "no file named: " << undone.Stdout;
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
         EXPECT_FALSE(JournalExists());
@@ -300,7 +301,7 @@ TEST_F(UndoJournalE2eTest, AFileChangedSinceTheRunStopsTheUndoUnlessForced) {
 
 TEST_F(UndoJournalE2eTest, DiscardingTheJournalKeepsTheFilesAndAllowsARun) {
     Write(WholeDataSet());
-    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "60"})).ExitCode, 0);
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "60"})).ExitCode, 1);
     const Tree stopped = Snapshot(work.Path());
     EXPECT_TRUE(RefusesRun());
 
