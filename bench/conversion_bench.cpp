@@ -2,10 +2,14 @@
 //
 // Writes, with the project's writer, 255 accounts of 4,000 register entries
 // each, 2,000 categories with summaries, 5,000 bills, 5,000 phone entries
-// and 5,000 reminders; times `cp -r` of the fiscal-year and data
-// directories, then full headless runs on fresh copies of the data set,
-// with and without the undo journal, and prints the times, the ratio of
-// the run to the copy, what the journal adds, and the runs' peak memory.
+// and 5,000 reminders. Times `cp -r` of the data and fiscal-year
+// directories, then a full headless run on a fresh copy of the data set,
+// each the fastest of five, and prints both times, their ratio, the run's
+// peak memory and its read and write system calls; the same run with the
+// undo journal, and what the journal adds. Then it converts data
+// sets of a quarter and a half of the size and prints the processor time
+// per record of each size, to show that the cost grows in step with the
+// data.
 //
 // Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
 #include <sys/resource.h>
@@ -30,12 +34,51 @@ namespace {
 using namespace tb::oldwriter;
 namespace fs = std::filesystem;
 
+constexpr int Repeats = 5;
+
+// The records a run converts: register entries, categories, bills, phone
+// entries and reminders.
+size_t RecordCount(const OldDataSet& set) {
+    size_t records =
+        set.Categories.size() + set.Bills.size() + set.Phones.size() + set.Reminders.size();
+    for (const OldAccount& account : set.Accounts) records += account.Entries.size();
+    return records;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Runs a program and waits; returns its exit status and peak memory in KiB.
-int RunProgram(const std::vector<std::string>& args, long& peakKiB) {
+struct RunResult {
+    int Status = -1;
+    double Seconds = 0;
+    double CpuSeconds = 0;  // user and system
+    long PeakKiB = 0;
+    // Read-like and write-like system calls and the bytes they moved, from
+    // the kernel's count.
+    long ReadCalls = 0;
+    long WriteCalls = 0;
+    long ReadBytes = 0;
+    long WrittenBytes = 0;
+};
+
+// The kernel's count of read and write system calls of a process that has
+// ended but is not yet reaped.
+void ReadCallCounts(pid_t child, RunResult& result) {
+    std::ifstream io("/proc/" + std::to_string(child) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") result.ReadCalls = value;
+        if (key == "syscw:") result.WriteCalls = value;
+        if (key == "rchar:") result.ReadBytes = value;
+        if (key == "wchar:") result.WrittenBytes = value;
+    }
+}
+
+RunResult RunProgram(const std::vector<std::string>& args) {
+    RunResult result;
+    const auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         std::vector<char*> argv;
@@ -44,44 +87,105 @@ int RunProgram(const std::vector<std::string>& args, long& peakKiB) {
         execv(argv[0], argv.data());
         _exit(127);
     }
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+    result.Seconds = Seconds(start);
+    ReadCallCounts(child, result);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    peakKiB = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.PeakKiB = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    result.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
-// One timed conversion of a fresh copy of the pristine data set in
-// work/PRISTINE, with the undo journal in undoDir unless that is empty. The
-// journal a run finds there is replaced within the run, as it would be.
-struct TimedRun {
-    int Exit = -1;
-    double Seconds = 0;
-    long PeakKiB = 0;
+// A data set written once under work/PRISTINE, and the program directory.
+struct BenchData {
+    fs::path Work;
+    size_t Records = 0;
+    uintmax_t Bytes = 0;  // of the data and fiscal-year files
 };
 
-TimedRun ConvertFreshCopy(const std::string& headless, const fs::path& work,
-                          const std::string& undoDir) {
-    const fs::path run = work / "RUN";
-    fs::remove_all(run);
-    fs::copy(work / "PRISTINE", run, fs::copy_options::recursive);
-    std::vector<std::string> args = {
-        headless,          "--drive", "C=" + run.string(), "--cwd",  "C:\\DATA", "--env",
-        "TB=C:\\TB",       "--date",  "1989-12-21",        "--time", "15:07",    "--keys",
-        "{Enter}{Enter}yy"};
-    if (!undoDir.empty()) args.insert(args.end(), {"--undo-dir", undoDir});
-    // What the copy wrote reaches the disk before the clock starts.
-    sync();
-    TimedRun timed;
-    auto start = std::chrono::steady_clock::now();
-    timed.Exit = RunProgram(args, timed.PeakKiB);
-    timed.Seconds = Seconds(start);
-    return timed;
+bool WriteBenchData(const fs::path& work, int accounts, int entries, BenchData& data) {
+    fs::remove_all(work);
+    fs::create_directories(work / "TB");
+    fs::create_directories(work / "PRISTINE/1989");
+    std::ofstream(work / "TB/TB.EXE") << "stand-in";
+    const OldDataSet set = LargeDataSet(accounts, entries);
+    std::string error;
+    if (!WriteOldDataSet(set, (work / "PRISTINE").string(), (work / "PRISTINE/1989").string(),
+                         error)) {
+        std::fprintf(stderr, "conversion-bench: %s\n", error.c_str());
+        return false;
+    }
+    data.Work = work;
+    data.Records = RecordCount(set);
+    for (const auto& entry : fs::recursive_directory_iterator(work / "PRISTINE")) {
+        if (entry.is_regular_file()) data.Bytes += entry.file_size();
+    }
+    return true;
 }
 
-// The fastest of the runs: what the machine's other work added least to.
-double Fastest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
+// The fastest of a few copies of the data with cp -r.
+double TimeCopy(const BenchData& data) {
+    double best = 1e9;
+    for (int i = 0; i < Repeats; ++i) {
+        fs::remove_all(data.Work / "COPY");
+        RunResult copy = RunProgram(
+            {"/bin/cp", "-r", (data.Work / "PRISTINE").string(), (data.Work / "COPY").string()});
+        if (copy.Status == 0) best = std::min(best, copy.Seconds);
+    }
+    fs::remove_all(data.Work / "COPY");
+    return best;
+}
+
+// The fastest of a few full runs, each on a fresh copy of the data set as
+// DATA; extra options go to the program.
+RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& extra,
+                         const std::string& headless) {
+    RunResult best;
+    best.Seconds = best.CpuSeconds = 1e9;
+    for (int i = 0; i < Repeats; ++i) {
+        fs::remove_all(data.Work / "DATA");
+        fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
+        std::vector<std::string> args = {headless,
+                                         "--drive",
+                                         "C=" + data.Work.string(),
+                                         "--cwd",
+                                         "C:\\DATA",
+                                         "--env",
+                                         "TB=C:\\TB",
+                                         "--date",
+                                         "1989-12-21",
+                                         "--time",
+                                         "15:07",
+                                         "--keys",
+                                         "{Enter}{Enter}yy",
+                                         "--screen",
+                                         (data.Work / "screen.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult run = RunProgram(args);
+        if (run.Status != 0) return run;
+        const double cpu = std::min(best.CpuSeconds, run.CpuSeconds);
+        if (run.Seconds < best.Seconds) best = run;
+        best.CpuSeconds = cpu;
+    }
+    return best;
+}
+
+void PrintRun(const char* label, const RunResult& run, double copySeconds) {
+    std::printf("%-24s %7.3f s  ratio %5.2f  peak memory %5.1f MB  (exit %d)\n", label, run.Seconds,
+                run.Seconds / copySeconds, static_cast<double>(run.PeakKiB) / 1024.0, run.Status);
+    const auto perCall = [](long bytes, long calls) {
+        return static_cast<double>(bytes) / 1024.0 / static_cast<double>(std::max(calls, 1L));
+    };
+    std::printf("%-24s %ld reads of %.1f KiB, %ld writes of %.1f KiB on average\n", "",
+                run.ReadCalls, perCall(run.ReadBytes, run.ReadCalls), run.WriteCalls,
+                perCall(run.WrittenBytes, run.WriteCalls));
 }
 
 }  // namespace
@@ -97,55 +201,50 @@ int main(int argc, char** argv) {
     const int accounts = argc == 5 ? std::atoi(argv[3]) : 255;
     const int entries = argc == 5 ? std::atoi(argv[4]) : 4000;
 
-    const fs::path pristine = work / "PRISTINE";
-    fs::remove_all(work);
-    fs::create_directories(pristine / "TB");
-    fs::create_directories(pristine / "DATA/1989");
-    std::ofstream(pristine / "TB/TB.EXE") << "stand-in";
+    BenchData data;
     auto start = std::chrono::steady_clock::now();
-    std::string error;
-    if (!WriteOldDataSet(LargeDataSet(accounts, entries), (pristine / "DATA").string(),
-                         (pristine / "DATA/1989").string(), error)) {
-        std::fprintf(stderr, "conversion-bench: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("data set written in %.2f s (%d accounts x %d entries)\n", Seconds(start), accounts,
-                entries);
+    if (!WriteBenchData(work, accounts, entries, data)) return 1;
+    std::printf("data set: %d accounts x %d entries, %zu records, %.1f MB, written in %.2f s\n",
+                accounts, entries, data.Records, static_cast<double>(data.Bytes) / 1e6,
+                Seconds(start));
 
-    long copyPeak = 0;
-    start = std::chrono::steady_clock::now();
-    int copied = RunProgram(
-        {"/bin/cp", "-r", (pristine / "DATA").string(), (work / "COPY").string()}, copyPeak);
-    const double copySeconds = Seconds(start);
-    fs::remove_all(work / "COPY");
-    if (copied != 0) return 1;
+    const double copySeconds = TimeCopy(data);
+    std::printf("%-24s %7.3f s\n", "copy (cp -r)", copySeconds);
+    const RunResult run = TimeConversion(data, {}, headless);
+    PrintRun("conversion run", run, copySeconds);
+    if (run.Status != 0) return 1;
+    // Each run with the journal replaces the one the run before it left,
+    // as it would.
+    const RunResult journalled =
+        TimeConversion(data, {"--undo-dir", (work / "UNDO").string()}, headless);
+    PrintRun("with the undo journal", journalled, copySeconds);
+    if (journalled.Status != 0) return 1;
+    std::printf("%-24s %+6.1f %% wall clock, %+6.1f %% processor time\n", "the journal adds",
+                (journalled.Seconds / run.Seconds - 1) * 100,
+                (journalled.CpuSeconds / run.CpuSeconds - 1) * 100);
 
-    // Runs with and without the journal take turns, so that both meet the
-    // machine in the same moods; the fastest of each are compared.
-    constexpr int Rounds = 7;
-    std::vector<double> plain;
-    std::vector<double> journalled;
-    long plainPeak = 0;
-    long journalPeak = 0;
-    int failed = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        TimedRun without = ConvertFreshCopy(headless, work, {});
-        TimedRun with = ConvertFreshCopy(headless, work, (work / "UNDO").string());
-        failed += (without.Exit != 0) + (with.Exit != 0);
-        plain.push_back(without.Seconds);
-        journalled.push_back(with.Seconds);
-        plainPeak = std::max(plainPeak, without.PeakKiB);
-        journalPeak = std::max(journalPeak, with.PeakKiB);
+    // The processor time per record at a quarter, a half and the whole
+    // size: less disturbed by other work on the machine than the wall clock.
+    std::vector<double> perRecord;
+    std::printf("%-24s", "CPU time per record");
+    for (int parts : {4, 2, 1}) {
+        double seconds = run.CpuSeconds;
+        size_t records = data.Records;
+        if (parts != 1) {
+            BenchData part;
+            if (!WriteBenchData(work / "PART", std::max(1, accounts / parts), entries, part)) {
+                return 1;
+            }
+            const RunResult partRun = TimeConversion(part, {}, headless);
+            if (partRun.Status != 0) return 1;
+            seconds = partRun.CpuSeconds;
+            records = part.Records;
+            fs::remove_all(work / "PART");
+        }
+        perRecord.push_back(seconds * 1e9 / static_cast<double>(records));
+        std::printf(" 1/%d %6.1f ns", parts, perRecord.back());
     }
-    const double runSeconds = Fastest(plain);
-    const double journalSeconds = Fastest(journalled);
-    std::printf("copy (cp -r)                %8.2f s\n", copySeconds);
-    std::printf("conversion run              %8.2f s  (fastest of %d)\n", runSeconds, Rounds);
-    std::printf("ratio                       %8.2f\n", runSeconds / copySeconds);
-    std::printf("conversion with the journal %8.2f s  (fastest of %d, %+.1f %%)\n", journalSeconds,
-                Rounds, (journalSeconds / runSeconds - 1) * 100);
-    std::printf("peak memory                 %8.1f MB without the journal, %.1f MB with it\n",
-                static_cast<double>(plainPeak) / 1024.0, static_cast<double>(journalPeak) / 1024.0);
-    if (failed != 0) std::printf("%d runs did not end with exit status 0\n", failed);
-    return failed == 0 ? 0 : 1;
+    const auto [low, high] = std::minmax_element(perRecord.begin(), perRecord.end());
+    std::printf("  (spread %.0f %%)\n", (*high - *low) / *low * 100.0);
+    return 0;
 }

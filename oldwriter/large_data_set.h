@@ -1,6 +1,7 @@
 // The large data set of the benchmark and of the kill-point tests: accounts
-// of many register entries, 2,000 categories with summaries, 5,000 bills,
-// 5,000 phone entries and 5,000 reminders.
+// of many register entries, with bills, phone entries, reminders and
+// categories with summaries in proportion (5,000 each and 2,000 categories
+// at 255 accounts).
 #pragma once
 
 #include "oldwriter/old_data_set.h"
