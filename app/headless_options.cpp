@@ -26,9 +26,12 @@ const char HeadlessUsage[] =
     "  --undo-dir DIR         keep the undo journal of the run in DIR\n"
     "  --undo [--force]       put back what the last run in --undo-dir changed\n"
     "  --discard-undo         drop the journal in --undo-dir, keeping the files\n"
+    "  --help                 print this and end\n"
+    "  --version              print the version and end\n"
     "Exit status: the program's own (0 completed, converted already or left with\n"
     "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
-    "3 when it waits for a key and the keys are used up; 2 for bad options or an\n"
+    "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
+    "drive that is no directory, an output file that cannot be written or an\n"
     "unfinished run's journal in --undo-dir. --undo and --discard-undo: 0 done,\n"
     "1 nothing to do, refused or failed.\n";
 
@@ -136,11 +139,11 @@ bool ParseTime(const std::string& value, ParseState& state) {
 
 bool ParseAdapter(const std::string& value, ParseState& state) {
     if (value == "mono") {
-        state.Options.Adapter = platform::AdapterKind::Monochrome;
+        state.Options.Adapter = platform::DisplayAdapter::Monochrome;
     } else if (value == "cga") {
-        state.Options.Adapter = platform::AdapterKind::Cga;
+        state.Options.Adapter = platform::DisplayAdapter::Cga;
     } else if (value == "ega") {
-        state.Options.Adapter = platform::AdapterKind::Ega;
+        state.Options.Adapter = platform::DisplayAdapter::Ega;
     } else {
         return Refuse(state, value, "mono, cga or ega");
     }
@@ -299,6 +302,10 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
         if (arg == "--") {
             optionsEnded = true;
             continue;
+        }
+        if (arg == "--help" || arg == "--version") {
+            options.Request = arg == "--help" ? HeadlessRequest::Help : HeadlessRequest::Version;
+            return true;
         }
         if (SetFlag(arg, options)) continue;
         size_t equals = arg.find('=');

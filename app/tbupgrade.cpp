@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos.h"
@@ -21,6 +22,42 @@ namespace {
 
 constexpr int StartFailedStatus = 2;
 constexpr const char* DefaultDrives = "C=/";
+
+constexpr const char* Usage =
+    "Usage: tbupgrade [UP]\n"
+    "       tbupgrade --undo [--force] | tbupgrade --discard-undo\n"
+    "Converts a data set of the earlier version of the suite into the version-3\n"
+    "file layouts, in place, on this terminal (80 x 25 or larger).\n"
+    "\n"
+    "Start it in the data directory, with the drive map and TB set:\n"
+    "  cd ~/dos/DATA && TBUPGRADE_DRIVES=\"C=$HOME/dos\" TB='C:\\TB' tbupgrade\n"
+    "It asks for the data directory (Enter takes the one offered), then the\n"
+    "fiscal year (the subdirectory named by the year), then whether to convert\n"
+    "the phone directory and the reminders (Y or N). Esc at a prompt leaves\n"
+    "without converting. UP converts only the phone directory and the reminders.\n"
+    "TB.CFG is written in the program directory, where the suite's TB.EXE is.\n"
+    "Every run keeps an undo journal: --undo puts back every file the last run\n"
+    "changed (--force: also over files changed since), --discard-undo drops it.\n"
+    "\n"
+    "Settings:\n"
+    "  TBUPGRADE_DRIVES   DOS drives onto host directories, e.g.\n"
+    "                     C=/home/ann/dos;D=/mnt/old (default C=/)\n"
+    "  TB, PATH           searched, as DOS lists, for the suite's TB.EXE\n"
+    "  TBUPGRADE_ADAPTER  mono, cga or ega: the display adapter reported\n"
+    "  NO_COLOR           when set, run as on a monochrome adapter\n"
+    "  TBUPGRADE_LPT1 ... TBUPGRADE_LPT3, TBUPGRADE_COM1, TBUPGRADE_COM2\n"
+    "                     where a printer device writes: |command or a file\n"
+    "  TBUPGRADE_UNDO_DIR where the undo journal lives (default\n"
+    "                     $XDG_STATE_HOME/tbupgrade or ~/.local/state/tbupgrade)\n"
+    "The lock indicators follow the keyboard only on the Linux console.\n"
+    "\n"
+    "  --help     print this and end\n"
+    "  --version  print the version and end\n"
+    "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
+    "a file error or before a change it could not make safely; 2 when it cannot\n"
+    "start (a malformed setting, a drive that is no directory, no usable\n"
+    "terminal, the journal of a run that did not complete). --undo and\n"
+    "--discard-undo: 0 done, 1 nothing to do, refused or failed.\n";
 
 [[noreturn]] void Refuse(const std::string& why) {
     std::cerr << "tbupgrade: " << why << "\n";
@@ -71,6 +108,15 @@ std::vector<std::string> HostEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help") {
+        std::cout << Usage;
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "tbupgrade " << tb::ProgramVersion << "\n";
+        return 0;
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (int status = RunUndoArguments(args); status >= 0) return status;
     platform::SetProgramEnvironment(HostEnvironment());
@@ -82,6 +128,9 @@ int main(int argc, char** argv) {
     if (!platform::ParseDriveMap(driveText, map)) {
         Refuse("TBUPGRADE_DRIVES is malformed: \"" + driveText +
                "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
+    }
+    if (std::string problem = platform::DriveMapProblem(map); !problem.empty()) {
+        Refuse("TBUPGRADE_DRIVES: " + problem);
     }
     if (!platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
 

@@ -92,4 +92,9 @@ void ConvertReminderFile() {
     ReplaceWithWorkFile(oldFile, ReminderFile, oldPath);
 }
 
+void StartReminderConversion() {
+    ReminderCount = 0;
+    ReminderFile = platform::DosFile{};
+}
+
 }  // namespace tb
