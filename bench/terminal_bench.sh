@@ -10,6 +10,9 @@ build="$(realpath "$1")"
 work="$(realpath -m "$2")"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The terminal program keeps an undo journal; the bench's own, so that the
+# state of the user's journal neither stops the runs nor is touched by them.
+export TBUPGRADE_UNDO_DIR="$work/undo"
 unset TMUX
 socket="tbupgrade-bench-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }

@@ -12,7 +12,9 @@ namespace {
 using RecordProgressTest = testing::MachineFixture;
 
 // After every call MessageText2 and row 25 are those of the whole text,
-// composed afresh, whatever changed MessageText2 or the colours between.
+// composed afresh, whether the count follows the last one (its digits
+// carrying into the blank before them or not) or jumps, and whatever changed
+// MessageText2 or the colours between.
 TEST_F(RecordProgressTest, EveryCallLeavesTheWholeTextAndItsRow) {
     enum class Before { Nothing, OtherLine2, OtherColours, DefaultColours };
     struct Step {
@@ -27,6 +29,14 @@ TEST_F(RecordProgressTest, EveryCallLeavesTheWholeTextAndItsRow) {
         {10, 9, Before::Nothing, "Processing record    10 of     9"},
         {10, 12345, Before::Nothing, "Processing record    10 of 12345"},
         {11, 12345, Before::OtherLine2, "Processing record    11 of 12345"},
+        {9, 12345, Before::Nothing, "Processing record     9 of 12345"},
+        {10, 12345, Before::Nothing, "Processing record    10 of 12345"},
+        {99, 12345, Before::Nothing, "Processing record    99 of 12345"},
+        {100, 12345, Before::Nothing, "Processing record   100 of 12345"},
+        {101, 12345, Before::Nothing, "Processing record   101 of 12345"},
+        {9999, 12345, Before::Nothing, "Processing record  9999 of 12345"},
+        {10000, 12345, Before::Nothing, "Processing record 10000 of 12345"},
+        {99998, 12345, Before::Nothing, "Processing record 99998 of 12345"},
         {99999, 12345, Before::Nothing, "Processing record 99999 of 12345"},
         {100000, 12345, Before::Nothing, "Processing record ***** of 12345"},
         {-1, 12345, Before::Nothing, "Processing record    -1 of 12345"},
