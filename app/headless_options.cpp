@@ -23,6 +23,9 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --hot-keys             read keys with the hot keys of the pop-up tools (F1 help,\n"
+    "                         F9 date, F10 calculator, Shift-F1 printer set-up, Scroll\n"
+    "                         Lock and arrows to move a window)\n"
     "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
     "used up; 2 for bad options.\n";
 
@@ -250,6 +253,10 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
         }
         if (arg == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (arg == "--hot-keys") {
+            options.HotKeys = true;
             continue;
         }
         size_t equals = arg.find('=');

@@ -45,6 +45,7 @@ struct HeadlessOptions {
     std::string ScreenFile;  // empty: not written
     std::string AttrsFile;
     std::string LogFile;
+    bool HotKeys = false;  // --hot-keys: the run reads keys with the hot-key reader
     std::vector<std::string> Parameters;
 };
 

@@ -1,6 +1,7 @@
-// tbupgrade [UP]: the upgrade run on this terminal. The program sees the
-// host's environment, its own parameters, and the host's directories
-// through the drive map of TBUPGRADE_DRIVES (C: is / by default).
+// tbupgrade [--hot-keys] [UP]: the upgrade run on this terminal. The
+// program sees the host's environment, its own parameters, and the host's
+// directories through the drive map of TBUPGRADE_DRIVES (C: is / by
+// default). --hot-keys lets every wait for a key open the pop-up tools.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -33,7 +34,15 @@ std::vector<std::string> HostEnvironment() {
 
 int main(int argc, char** argv) {
     platform::SetProgramEnvironment(HostEnvironment());
-    platform::SetProgramParameters(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> parameters;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--hot-keys") {
+            tb::HotKeysOn = true;
+        } else {
+            parameters.emplace_back(argv[i]);
+        }
+    }
+    platform::SetProgramParameters(parameters);
 
     const char* drives = std::getenv("TBUPGRADE_DRIVES");
     std::string driveText = drives != nullptr && *drives != 0 ? drives : DefaultDrives;

@@ -11,6 +11,7 @@
 #include "convert/reminder_conversion.h"
 #include "core/fiscal_year.h"
 #include "datafiles/category_cache.h"
+#include "datafiles/module_switch_hook.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/shared_tables.h"
 #include "driver/banner.h"
@@ -30,12 +31,18 @@
 #include "screen/message_lines.h"
 #include "screen/video.h"
 #include "tools/calculator.h"
+#include "tools/help_viewer.h"
+#include "tools/hot_keys.h"
+#include "tools/layout_tables.h"
+#include "tools/module_switch_menu.h"
 #include "tools/print_control.h"
+#include "tools/printer_setup.h"
 
 namespace tb {
 
 bool UpMode = false;
 CountedString<67> SavedDirectory;
+bool HotKeysOn = false;
 
 bool IsUpParameter(std::string_view parameter) {
     if (parameter.size() != 2) return false;
@@ -45,10 +52,19 @@ bool IsUpParameter(std::string_view parameter) {
 
 namespace {
 
-// The key procedure of the upgrade run: one plain key, with the clock on.
+// The topic the run is in while it serves hot keys.
+constexpr uint16_t InstallationTopic = 16;
+
+// The key procedures of the upgrade run, with the clock on: one plain key,
+// or the first key that no hot key consumes.
 void PlainKeyReader() {
     ClockOn = true;
     GetKey();
+}
+
+void HotKeyReader() {
+    ClockOn = true;
+    ReadKeyWithHotKeys();
 }
 
 void StartSharedUnits() {
@@ -61,7 +77,12 @@ void StartSharedUnits() {
     InitPrint();
     InitCalculator();
     InitFieldEditor();
+    InitHelp();
+    BuildLayoutTables();
+    BuildPrinterSetupWindow();
     InitCategoryCache();
+    InitModuleSwitchHook();
+    RegisterModuleSwitchMenu();
 }
 
 void DrawTitleLine() {
@@ -121,7 +142,7 @@ void ShowCompletion() {
 void RunUpgrade() {
     StartSharedUnits();
     DrawTitleLine();
-    KeyHook = PlainKeyReader;
+    KeyHook = HotKeysOn ? HotKeyReader : PlainKeyReader;
     ClockOn = true;
 
     LocateProgramHome(BaseName);
@@ -130,6 +151,8 @@ void RunUpgrade() {
     ApplyConfiguredColours();
     SavedDirectory.Assign(platform::GetCurrentDirectory());
     InitSharedTables();
+    BuildLayoutTables();
+    if (HotKeysOn) PushTopic(InstallationTopic);
     SetCursorShape(NormalCursor);
     PushWindow(WorkAreaWindow);
 

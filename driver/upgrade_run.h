@@ -12,6 +12,10 @@ namespace tb {
 extern bool UpMode;
 // The drive and directory that were current when the run started.
 extern CountedString<67> SavedDirectory;
+// Set by the program before the run: every wait for a key serves the hot
+// keys of the pop-up tools, under a topic of the run's own so that help
+// has a page to show. Off, the run reads plain keys.
+extern bool HotKeysOn;
 
 // True when the parameter, upper-cased, is exactly "UP".
 bool IsUpParameter(std::string_view parameter);
