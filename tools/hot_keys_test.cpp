@@ -5,15 +5,18 @@
 #include <string>
 
 #include "datafiles/config_record.h"
+#include "input/dates.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 #include "tools/amount_entry.h"
 #include "tools/calculator.h"
 #include "tools/help_viewer.h"
 #include "tools/layout_tables.h"
+#include "tools/printer_setup.h"
 
 namespace tb {
 namespace {
@@ -125,6 +128,77 @@ TEST_F(HotKeysTest, ScrollLockMovesAMovableWindowAndWaitsOn) {
     EXPECT_EQ(WindowTable[SearchCriteriaWindow].Top, 13);
     EXPECT_TRUE(ConfigChanged);
     PopWindow();
+}
+
+// Screen rows 5 and 23 at each wait for a key of the tools opened from the
+// reader; the reader itself stays in the hook.
+std::vector<std::string> WaitRows;
+
+class HotKeyToolsTest : public HotKeysTest {
+  protected:
+    void SetUp() override {
+        HotKeysTest::SetUp();
+        drive = std::make_unique<testing::TempDrive>("hot_keys");
+        InitCalendar();
+        BuildPrinterSetupWindow();
+        HotKeyDate = Date5{};
+        KeyHook = [] {
+            auto& vm = static_cast<platform::VirtualMachine&>(platform::TheMachine());
+            WaitRows.push_back(vm.Row(4) + "|" + vm.Row(22));
+            ReadKeyWithHotKeys();
+        };
+        WaitRows.clear();
+    }
+
+    bool SomeWaitShows(const std::string& text) const {
+        for (const std::string& rows : WaitRows) {
+            if (rows.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<testing::TempDrive> drive;
+};
+
+TEST_F(HotKeyToolsTest, HelpOpensOnTheCurrentTopicAndTheWaitGoesOn) {
+    // A help file whose topic 29 has one page in record 2.
+    std::string file(128, '\0');
+    file[2 * (29 - 1)] = 2;
+    const std::string text = "Pick a module by its letter\xFF";
+    std::string page = std::string(1, static_cast<char>(text.size())) + '\0' + '\1' + text;
+    page.resize(64, '\0');
+    drive->WriteHost(".HLP", file + page);
+    CurrentTopic = 29;
+    const auto before = machine->Video;
+    Read("{F1}{F10}{Esc}x");
+    EXPECT_EQ(Key, 'x');
+    EXPECT_TRUE(SomeWaitShows("Pick a module by its letter"));
+    EXPECT_FALSE(CalculatorActive) << "F10 inside help is no hot key";
+    EXPECT_EQ(machine->Video, before);
+}
+
+TEST_F(HotKeyToolsTest, DatePickerStartsOnTodayAndKeepsThePickedDate) {
+    CurrentTopic = 5;
+    Read("{F9}{Right}{Enter}x");
+    EXPECT_EQ(Key, 'x');
+    EXPECT_EQ(HotKeyDate.Year.Get(), 1989);
+    EXPECT_EQ(HotKeyDate.Month, 12);
+    EXPECT_EQ(HotKeyDate.Day, 22);
+    EXPECT_EQ(HotKeyDate.DayOfWeek, 5);
+    Read("{F9}{Left}{Left}{Enter}x");
+    EXPECT_EQ(HotKeyDate.Day, 20) << "the next pick starts on the date picked last";
+}
+
+TEST_F(HotKeyToolsTest, PrinterSetUpReturnsABlankToThePhoneDirectory) {
+    CurrentTopic = 19;
+    Read("{S-F1}{Esc}");
+    EXPECT_EQ(Key, ' ') << "no further key is read";
+    EXPECT_TRUE(SomeWaitShows("A) Printer File Name"));
+    EXPECT_EQ(CurrentTopic, 19);
+
+    CurrentTopic = 5;
+    Read("{S-F1}{Esc}x");
+    EXPECT_EQ(Key, 'x');
 }
 
 }  // namespace

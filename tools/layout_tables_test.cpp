@@ -101,14 +101,14 @@ TEST_F(LayoutTablesTest, ACornerOffTheScreenIsBroughtBackOntoIt) {
     PlaceCorners({{{250, 250}, {0, 0}, {255, 1}, {70, 200}, {1, 30}, {200, 0}}});
     BuildLayoutTables();
     const WindowCase cases[] = {
-        {12, {21, 15, 79, 24}}, {3, {62, 2, 79, 16}},  {4, {63, 4, 78, 13}},
+        {12, {21, 15, 79, 24}}, {2, {2, 2, 59, 12}},   {3, {62, 2, 79, 16}}, {4, {63, 4, 78, 13}},
         {20, {60, 13, 79, 24}}, {21, {2, 18, 51, 24}}, {5, {52, 2, 79, 11}},
     };
     ExpectWindows(cases);
     // Every image still matches its region: showing and hiding each one
     // stays within its buffer and gives the screen back.
     const auto before = machine->Video;
-    for (uint16_t window : std::array<uint16_t, 5>{3, 5, 12, 20, 21}) {
+    for (uint16_t window : std::array<uint16_t, 6>{2, 3, 5, 12, 20, 21}) {
         SwapWindowImage(window);
         SwapWindowImage(window);
     }

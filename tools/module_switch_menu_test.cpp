@@ -11,6 +11,7 @@
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "support/machine_fixture.h"
+#include "support/temp_drive.h"
 #include "tools/calculator.h"
 #include "tools/help_viewer.h"
 #include "tools/hot_keys.h"
@@ -25,6 +26,7 @@ class ModuleSwitchMenuTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
+        drive = std::make_unique<testing::TempDrive>("module_switch_menu");  // no help file
         SetColourScheme({NormalAttr, HighlightAttr, 4, 143, 3, 12, 112, 116}, true);
         InitKeyboard();
         InitCalculator();
@@ -49,6 +51,7 @@ class ModuleSwitchMenuTest : public testing::MachineFixture {
         ModuleSwitchHook();
     }
 
+    std::unique_ptr<testing::TempDrive> drive;
     int waitsWithoutKeys = 0;
     std::pair<std::string, std::string> waitScreen;
     uint8_t waitPromptAttr = 0;  // the first cell of line 2 at that wait
@@ -73,14 +76,23 @@ TEST_F(ModuleSwitchMenuTest, EachLetterChoosesItsModule) {
         bool PleaseWait;    // "* Please Wait *" is left on line 2
     };
     const Case cases[] = {
-        {"c", 0, 30, 1989, false, false},          {"p", 0, 19, 1989, false, false},
-        {"R", 0, 22, 1989, false, false},          {"v", 0, 26, 1989, false, false},
-        {"N", 0, 31, 1989, false, false},          {"{Esc}", 7, 7, 1989, false, false},
-        {"5", 7, 7, 1989, false, false},           {"x", 7, 7, 1989, false, false},
-        {"{F10}{Esc}x", 7, 7, 1989, false, false}, {"ey", 0, 29, 1989, false, false},
-        {"E{Esc}", 22, 22, 1989, false, false},    {"s{Enter}", 0, 4, 1989, false, false},
-        {"S1990{Enter}", 0, 4, 1990, false, true}, {"t1990{Esc}", 0, 3, 1989, false, false},
-        {"En{Enter}", 3, 3, 1989, false, false},   {"En", 3, 3, 1989, true, false},
+        {"c", 0, 30, 1989, false, false},
+        {"p", 0, 19, 1989, false, false},
+        {"R", 0, 22, 1989, false, false},
+        {"v", 0, 26, 1989, false, false},
+        {"N", 0, 31, 1989, false, false},
+        {"{Esc}", 7, 7, 1989, false, false},
+        {"5", 7, 7, 1989, false, false},
+        {"x", 7, 7, 1989, false, false},
+        {"{F10}{Esc}x", 7, 7, 1989, false, false},
+        {"{F1}{Esc}c", 7, 30, 1989, false,
+         false},  // help, then the menu still waits {"ey", 0, 29, 1989, false, false},
+        {"E{Esc}", 22, 22, 1989, false, false},
+        {"s{Enter}", 0, 4, 1989, false, false},
+        {"S1990{Enter}", 0, 4, 1990, false, true},
+        {"t1990{Esc}", 0, 3, 1989, false, false},
+        {"En{Enter}", 3, 3, 1989, false, false},
+        {"En", 3, 3, 1989, true, false},
     };
     for (const Case& c : cases) {
         CurrentModule = c.Before;

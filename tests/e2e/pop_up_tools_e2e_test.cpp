@@ -115,6 +115,44 @@ TEST_F(PopUpToolsE2eTest, CalculatorAtTheFiscalYearPromptShowsItsTapeAndGivesThe
     EXPECT_EQ(Columns(closed.Screen[24], 0, 19), "Enter Fiscal Year: ");
 }
 
+TEST_F(PopUpToolsE2eTest, HelpAtAPromptShowsThePageOfTheRunsTopic) {
+    // .HLP in the data directory, where both prompts run: topic 16, the
+    // run's own, has one page in record 2.
+    std::string file(128, '\0');
+    file[2 * (16 - 1)] = 2;
+    const std::string text =
+        "Type the year\xFF\x02"
+        "Esc\x01 leaves\xFF";
+    std::string page = std::string(1, static_cast<char>(text.size())) + '\0' + '\1' + text;
+    page.resize(64, '\0');
+    std::ofstream(Data() + "/.HLP", std::ios::binary) << file + page;
+
+    for (const char* keys : {"{F1}", "{Enter}{F1}"}) {
+        HeadlessResult result = Run(keys, {"--hot-keys", "--log", work / "tools.log"});
+        ASSERT_EQ(result.ExitCode, 3) << keys << result.Stderr;
+        // The help window's default place: interior from column 11, row 6.
+        EXPECT_EQ(Columns(result.Screen[4], 9, 33), "╒════════════════════════» HELP «") << keys;
+        EXPECT_EQ(Columns(result.Screen[5], 10, 13), "Type the year") << keys;
+        EXPECT_EQ(Columns(result.Screen[6], 10, 10), "Esc leaves") << keys;
+        EXPECT_EQ(Columns(result.Screen[16], 62, 4), "End ") << keys;
+        EXPECT_NE(ReadFile(work / "tools.log").find("file open .HLP 0"), std::string::npos);
+    }
+
+    // Without --hot-keys F1 is a key the prompt refuses.
+    HeadlessResult plain = Run("{F1}", {"--log", work / "plain.log"});
+    ASSERT_EQ(plain.ExitCode, 3) << plain.Stderr;
+    EXPECT_EQ(ReadFile(work / "plain.log").find("file open .HLP"), std::string::npos);
+}
+
+TEST_F(PopUpToolsE2eTest, APrinterSetUpChangeIsSavedWhenTheRunCompletes) {
+    Write({});
+    // The form length, a field that no conversion brings over.
+    HeadlessResult result = Run("{Enter}{S-F1}l72{Enter}{Esc}{Enter}", {"--hot-keys"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_EQ(result.Screen[23], Padded("Congratulations!   Upgrade completed."));
+    EXPECT_EQ(ReadFile(ConfigPath()).substr(267, 2), std::string("\x48\x00", 2));
+}
+
 TEST_F(PopUpToolsE2eTest, TheToolsLeaveTheConversionAsItWas) {
     Write(WholeDataSet());
     HeadlessResult plain = Run();
