@@ -9,7 +9,6 @@
 #include "input/dates.h"
 #include "screen/screen_regions.h"
 #include "screen/video.h"
-#include "tools/amount_entry.h"
 #include "tools/calculator.h"
 #include "tools/help_viewer.h"
 
@@ -122,18 +121,17 @@ void FillWorkAreaImage() {
 
 // The top-left interior corner of a framed window of width by height cells,
 // moved where needed so that the window and its frame lie on the screen.
-WindowRect FittedCorner(uint16_t window, int width, int height) {
+WindowCorner FittedCorner(uint16_t window, int width, int height) {
     const WindowRect& rect = WindowTable[window];
-    const int left = std::clamp<int>(rect.Left, 2, 80 - width);
-    const int top = std::clamp<int>(rect.Top, 2, 25 - height);
-    return {static_cast<uint8_t>(left), static_cast<uint8_t>(top), 0, 0};
+    return {Byte(std::clamp<int>(rect.Left, 2, 80 - width)),
+            Byte(std::clamp<int>(rect.Top, 2, 25 - height))};
 }
 
 // Sets a framed window of width by height cells at its fitted corner.
 void PlaceWindow(uint16_t window, int width, int height) {
-    const WindowRect corner = FittedCorner(window, width, height);
-    WindowTable[window] = {corner.Left, corner.Top, Byte(corner.Left + width - 1),
-                           Byte(corner.Top + height - 1)};
+    const WindowCorner corner = FittedCorner(window, width, height);
+    WindowTable[window] = {corner.Column, corner.Row, Byte(corner.Column + width - 1),
+                           Byte(corner.Row + height - 1)};
 }
 
 void SetGroupsItemsWindows() {
@@ -149,12 +147,12 @@ void BuildLayoutTables() {
     const auto& ca = Config.ColourAttributes;
     StoreHeaderLines();
 
-    const WindowRect calendar = FittedCorner(CalendarWindow, 28, 10);
-    BuildCalendarWindow(ca[14], ca[23], calendar.Left, calendar.Top);
-    const WindowRect help = FittedCorner(HelpWindow, 58, 11);
-    BuildHelpWindow(ca[9], ca[0], ca[1], ca[2], help.Left, help.Top);
-    const WindowRect calculator = FittedCorner(CalculatorWindow, 18, 15);
-    BuildCalculatorWindows(ca[8], CalculatorTextAttr, calculator.Left, calculator.Top);
+    const WindowCorner calendar = FittedCorner(CalendarWindow, 28, 10);
+    BuildCalendarWindow(ca[14], ca[23], calendar.Column, calendar.Row);
+    const WindowCorner help = FittedCorner(HelpWindow, 58, 11);
+    BuildHelpWindow(ca[9], ca[0], ca[1], ca[2], help.Column, help.Row);
+    const WindowCorner calculator = FittedCorner(CalculatorWindow, 18, 15);
+    BuildCalculatorWindows(ca[8], CalculatorTextAttr, calculator.Column, calculator.Row);
 
     SetGroupsItemsWindows();
     MeasureWindow(GroupsItemsWindow);
