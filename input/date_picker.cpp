@@ -1,5 +1,6 @@
 #include "input/date_picker.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/colour_text.h"
@@ -183,15 +184,19 @@ bool ActOnKey(Date5& date, const Date5& entryDate) {
     return false;
 }
 
+bool ShowableMonth(const Date5& date) {
+    return date.Year >= FirstYear && date.Year <= LastYear && date.Month >= 1 && date.Month <= 12;
+}
+
 // A date the calendar cannot show (no date, or a year or month outside the
-// calendar) starts the picker on today; a day of 0 on the first.
+// calendar) starts the picker on today, and a today outside the calendar on
+// its nearest month; a day of 0 starts on the first.
 void StartingDate(Date5& date) {
-    Date5 probe = date;
-    probe.Day = 1;
-    uint8_t length = 0;
-    uint8_t error = 0;
-    CheckDate(probe, length, error);
-    if (date.Year == 0 || error != 0) date = Today;
+    if (date.Year == 0 || !ShowableMonth(date)) date = Today;
+    if (!ShowableMonth(date)) {
+        date.Year = static_cast<uint16_t>(std::clamp<int>(date.Year, FirstYear, LastYear));
+        date.Month = static_cast<uint8_t>(std::clamp<int>(date.Month, 1, 12));
+    }
     if (date.Day == 0) date.Day = 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,11 @@ const PickCase PickCases[] = {
      0},
     {MakeDate(0, 0, 0), "{Enter}", MakeDate(1989, 12, 21, 4), 13, 0},
     {MakeDate(0, 0, 0), "{PgDn}{Esc}", MakeDate(0, 0, 0), 27, 0},
+    // Dates the calendar cannot show: today, or the nearest day it has.
+    {MakeDate(1975, 6, 1), "{Enter}", MakeDate(1989, 12, 21, 4), 13, 0},
+    {MakeDate(1990, 13, 1), "{Enter}", MakeDate(1989, 12, 21, 4), 13, 0},
+    {MakeDate(1990, 2, 0), "{Enter}", MakeDate(1990, 2, 1, 4), 13, 0},
+    {MakeDate(1990, 2, 31), "{Enter}", MakeDate(1990, 2, 28, 3), 13, 0},
     {MakeDate(1989, 12, 21), "{Home}{Enter}", MakeDate(1989, 12, 1, 5), 13, 0},
     {MakeDate(1989, 12, 21), "{End}{Enter}", MakeDate(1989, 12, 31, 0), 13, 0},
     {MakeDate(1989, 12, 21), "{C-Home}{Enter}", MakeDate(1989, 1, 21, 6), 13, 0},
@@ -118,6 +125,50 @@ TEST_F(DatePickerTest, KeysMoveTheMarkToThisDate) {
         EXPECT_EQ(date.DayOfWeek, c.Result.DayOfWeek);
         EXPECT_EQ(Key, c.EndKey);
         EXPECT_EQ(Tones("250 100") - before, c.Refusals);
+    }
+}
+
+TEST_F(DatePickerTest, AnyRunOfKeysEndsOnAValidDateOfTheCalendar) {
+    const char* const keys[] = {"{Right}", "{Left}",   "{Down}",    "{Up}",     "{PgDn}",
+                                "{PgUp}",  "{C-PgDn}", "{C-PgUp}",  "{C-Home}", "{C-End}",
+                                "{Home}",  "{End}",    "{C-Right}", "{C-Left}"};
+    std::mt19937 random(1989);
+    const Date5 starts[] = {MakeDate(1980, 1, 1), MakeDate(2099, 12, 31), MakeDate(1992, 2, 29)};
+    for (const Date5& start : starts) {
+        for (int run = 0; run < 20; ++run) {
+            std::string script;
+            for (int i = 0; i < 100; ++i) script += keys[random() % std::size(keys)];
+            Date5 date = start;
+            Type(script + "{Enter}");
+            PickDate(date, "");
+            SCOPED_TRACE(script);
+            Date5 check = date;
+            uint8_t length = 0;
+            uint8_t error = 0;
+            CheckDate(check, length, error);
+            ASSERT_EQ(error, 0);
+            ASSERT_EQ(date.DayOfWeek, check.DayOfWeek);
+        }
+    }
+}
+
+TEST_F(DatePickerTest, ATodayOutsideTheCalendarStartsOnItsNearestMonth) {
+    const struct {
+        Date5 Today;
+        Date5 Result;
+    } cases[] = {
+        {MakeDate(2107, 12, 21), MakeDate(2099, 12, 21, 1)},
+        {MakeDate(1979, 1, 21), MakeDate(1980, 1, 21, 1)},
+    };
+    for (const auto& c : cases) {
+        Today = c.Today;
+        Date5 date{};
+        Type("{Enter}");
+        PickDate(date, "");
+        EXPECT_EQ(date.Year, c.Result.Year);
+        EXPECT_EQ(date.Month, c.Result.Month);
+        EXPECT_EQ(date.Day, c.Result.Day);
+        EXPECT_EQ(date.DayOfWeek, c.Result.DayOfWeek);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "screen/message_lines.h"
 #include "screen/screen_regions.h"
 #include "screen/video.h"
+#include "screen/window_image.h"
 
 namespace tb {
 
@@ -80,7 +81,7 @@ void ShowUntilKey() {
 // buffer is used up and the page's text goes on.
 struct PageReader {
     uint16_t Position = PageTextStart;
-    uint16_t Taken = 0;
+    uint32_t Taken = 0;
     bool Unreadable = false;
 
     // The next byte, or false at the end of what may be read: past the
@@ -122,36 +123,31 @@ bool ReadLine(PageReader& reader, std::string& line) {
             line += ColourSwitch(colour);
             written = colour;
         }
-        line += static_cast<char>(byte);
+        // A 0 would start a colour switch in the colour text; it shows as
+        // the blank that its glyph is.
+        line += byte == 0 ? ' ' : static_cast<char>(byte);
         ++cells;
     }
     return false;
 }
 
-void FillImage(uint8_t frame, uint8_t text) {
-    const std::string line(HelpImageCols - 2, ' ');
-    const std::string top =
-        "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" + std::string(26, '\xCD') + "\xB8";
-    const std::string bottom = "\xD4" + std::string(3, '\xCD') +
-                               "\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
-                               std::string(5, '\xCD') + "[More]\xCD\xBE";
-    for (int row = 0; row < HelpImageRows; ++row) {
-        for (int col = 0; col < HelpImageCols; ++col) {
-            char ch = ' ';
-            if (row == 0) {
-                ch = top[static_cast<std::size_t>(col)];
-            } else if (row == HelpImageRows - 1) {
-                ch = bottom[static_cast<std::size_t>(col)];
-            } else if (col == 0 || col == HelpImageCols - 1) {
-                ch = '\xB3';
-            }
-            const bool ring =
-                row == 0 || row == HelpImageRows - 1 || col == 0 || col == HelpImageCols - 1;
-            uint8_t* cell = &HelpImage[static_cast<std::size_t>((row * HelpImageCols + col) * 2)];
-            cell[0] = static_cast<uint8_t>(ch);
-            cell[1] = ring ? frame : text;
+// Writes the lines of the page whose first record is in the buffer, as
+// many as the window has rows; false when a further record of the page
+// could not be read, which ends the page there.
+bool ShowPageLines() {
+    PageReader reader;
+    std::string line;
+    uint8_t y = 1;
+    bool more = true;
+    do {
+        more = ReadLine(reader, line);
+        if (y <= InteriorRows) {
+            GotoWin(1, y);
+            WriteColourText(line);
+            ++y;
         }
-    }
+    } while (more && reader.Taken < PageLength);
+    return !reader.Unreadable;
 }
 
 // Reads the topic index from records 0 and 1; a failure ends the run.
@@ -226,7 +222,12 @@ void BuildHelpWindow(uint8_t frame, uint8_t text, uint8_t colour2, uint8_t colou
     HelpColours = {frame, text, colour2, colour3};
     WindowTable[HelpWindow] = {left, top, static_cast<uint8_t>(left + InteriorCols - 1),
                                static_cast<uint8_t>(top + InteriorRows - 1)};
-    FillImage(frame, text);
+    const std::string topRow =
+        "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" + std::string(26, '\xCD') + "\xB8";
+    const std::string bottomRow = "\xD4" + std::string(3, '\xCD') +
+                                  "\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
+                                  std::string(5, '\xCD') + "[More]\xCD\xBE";
+    FillFramedImage(HelpImage.data(), HelpImageRows, HelpImageCols, topRow, bottomRow, frame, text);
 }
 
 void ShowIndicator(uint8_t k) {
@@ -239,30 +240,13 @@ void ShowIndicator(uint8_t k) {
 void ShowHelpPage() {
     if (!TopicOpen) return;
     ShowIndicator(WaitWord);
-    PageReader reader;
-    if (ReadPageRecord()) {
-        PageLength = static_cast<uint16_t>(RecordBuffer[0] | RecordBuffer[1] << 8);
-        LastPage = RecordBuffer[2] != 0;
-    } else {
-        PageLength = 0;
-        reader.Unreadable = true;
-        reader.Position = HelpRecordSize;
-    }
+    const bool readable = ReadPageRecord();
+    PageLength = readable ? static_cast<uint16_t>(RecordBuffer[0] | RecordBuffer[1] << 8) : 0;
+    LastPage = !readable || RecordBuffer[2] != 0;
     CurrentAttr = HelpColours[1];
     ClearWindow();
-    uint8_t y = 1;
-    std::string line;
-    bool more = true;
-    do {
-        more = ReadLine(reader, line);
-        if (y <= InteriorRows) {
-            GotoWin(1, y);
-            WriteColourText(line);
-        }
-        if (y <= InteriorRows) ++y;
-    } while (more && reader.Taken < PageLength);
+    if (readable && !ShowPageLines()) LastPage = true;
     ++R;
-    if (reader.Unreadable) LastPage = true;
     ShowIndicator(LastPage ? EndWord : MoreWord);
 }
 

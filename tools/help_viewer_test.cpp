@@ -226,12 +226,9 @@ TEST_F(HelpViewerTest, APageOfAHundredBytesFillsTwoRecords) {
 TEST_F(HelpViewerTest, ColourBytesSwitchTheHelpColours) {
     BuildHelpWindow(0x70, 0x17, 0x2E, 0x4F, Left, Top);
     HelpFileBuilder file;
-    file.AddTopic(1, {std::string("\x02"
-                                  "A\x01"
-                                  "B\xFF"
-                                  "C\x03"
-                                  "D\xFF",
-                                  10)});
+    // A 0 byte is a character too: its glyph is a blank.
+    const std::string text{'\x02', 'A', '\x01', 'B', '\xFF', 'C', '\x03', 'D', '\0', 'E', '\xFF'};
+    file.AddTopic(1, {text});
     Write(file);
     Show(1, "{Esc}");
     EXPECT_EQ(Line(0, 1), "AB");
@@ -239,9 +236,10 @@ TEST_F(HelpViewerTest, ColourBytesSwitchTheHelpColours) {
     EXPECT_EQ(AttrAtWait(0, Top, Left + 1), 0x17);
     EXPECT_EQ(AttrAtWait(0, Top, Left + 2), 0x17);  // the blank after the line
     // Each line starts in help colour 1.
-    EXPECT_EQ(Line(0, 2), "CD");
+    EXPECT_EQ(Line(0, 2), "CD E");
     EXPECT_EQ(AttrAtWait(0, Top + 1, Left), 0x17);
     EXPECT_EQ(AttrAtWait(0, Top + 1, Left + 1), 0x4F);
+    EXPECT_EQ(AttrAtWait(0, Top + 1, Left + 3), 0x4F);
 }
 
 TEST_F(HelpViewerTest, TheIndexIsReadOnceARun) {

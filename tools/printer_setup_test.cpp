@@ -184,12 +184,23 @@ TEST_F(PrinterSetupTest, EachFieldTakesWhatItsEditorAccepts) {
 }
 
 TEST_F(PrinterSetupTest, AMarginTooWideShowsAsteriskAndTheMessageLinesComeBack) {
-    ShowMessageLines("line one", "line two");
-    Run("h1000{Enter}{Esc}");
-    EXPECT_EQ(Config.EnvelopeTopMargin.Get(), 1000);
-    EXPECT_EQ(FieldAtWait(ScreensAtWaits.size() - 1, 57, 7, 5), "[***]");
-    EXPECT_EQ(Row(24), "line one" + Blanks(72));
-    EXPECT_EQ(Row(25), "line two" + Blanks(72));
+    const struct {
+        const char* Keys;
+        int16_t Value;
+        const char* Shown;
+    } cases[] = {
+        {"h999{Enter}{Esc}", 999, "[999]"},
+        {"h1000{Enter}{Esc}", 1000, "[***]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        ShowMessageLines("line one", "line two");
+        Run(c.Keys);
+        EXPECT_EQ(Config.EnvelopeTopMargin.Get(), c.Value);
+        EXPECT_EQ(FieldAtWait(ScreensAtWaits.size() - 1, 57, 7, 5), c.Shown);
+        EXPECT_EQ(Row(24), "line one" + Blanks(72));
+        EXPECT_EQ(Row(25), "line two" + Blanks(72));
+    }
 }
 
 TEST_F(PrinterSetupTest, ControlTextsKeepTheirCaseAndBlanks) {
