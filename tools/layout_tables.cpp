@@ -9,6 +9,7 @@
 #include "input/dates.h"
 #include "screen/screen_regions.h"
 #include "screen/video.h"
+#include "screen/window_image.h"
 #include "tools/calculator.h"
 #include "tools/help_viewer.h"
 
@@ -81,13 +82,9 @@ void FillGroupsItemsImage(const std::array<uint8_t, ConfigColourCount>& ca) {
 }
 
 void FillAccountsImage(const std::array<uint8_t, ConfigColourCount>& ca) {
-    std::string rows[14];
-    rows[0] = "\xD5" + Lines(4) + "\xAF ACCOUNTS \xAE" + Lines(4) + "\xB8";
-    for (int r = 1; r <= 12; ++r) rows[r] = Barred(std::string(20, ' '));
-    rows[13] = "\xD4" + Lines(20) + "\xBE";
-    FillImage(AccountsImage, rows, [&ca](std::size_t r, std::size_t, char ch) -> uint8_t {
-        return r == 0 || r == 13 || ch != ' ' ? ca[12] : ca[24];
-    });
+    FillFramedImage(AccountsImage.Cells.data(), AccountsImage.RowCount, AccountsImage.ColCount,
+                    "\xD5" + Lines(4) + "\xAF ACCOUNTS \xAE" + Lines(4) + "\xB8",
+                    "\xD4" + Lines(20) + "\xBE", ca[12], ca[24]);
 }
 
 void FillSearchCriteriaImage(const std::array<uint8_t, ConfigColourCount>& ca) {
