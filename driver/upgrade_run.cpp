@@ -11,7 +11,7 @@
 #include "convert/reminder_conversion.h"
 #include "core/fiscal_year.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/module_switch_hook.h"
+#include "tools/module_switch_hook.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/shared_tables.h"
 #include "driver/banner.h"

@@ -5,12 +5,11 @@
 
 #include "core/date5.h"
 #include "core/fiscal_year.h"
-#include "datafiles/module_switch_hook.h"
-#include "datafiles/shared_tables.h"
 #include "input/prompted_input.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "tools/hot_keys.h"
+#include "tools/module_switch_hook.h"
 
 namespace tb {
 
@@ -71,7 +70,8 @@ bool ConfirmExit() {
 
 void AskFiscalYear(int16_t choice) {
     int16_t year = FiscalYear;
-    const std::string prompt = std::string(EnterText.View()) + " Fiscal Year: ";
+    // The prompt word "Enter " in the normal colour, then the rest.
+    const std::string prompt = std::string(NormalSwitch.View()) + "Enter  Fiscal Year: ";
     PromptInteger(year, "", prompt);
     if (CurrentModule != choice || year != FiscalYear) {
         ShowMessageLines("", PleaseWaitText.View());

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/fiscal_year.h"
-#include "datafiles/module_switch_hook.h"
+#include "tools/module_switch_hook.h"
 #include "datafiles/shared_tables.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"

@@ -1,4 +1,4 @@
-#include "datafiles/module_switch_hook.h"
+#include "tools/module_switch_hook.h"
 
 namespace tb {
 
