@@ -26,8 +26,9 @@ const char HeadlessUsage[] =
     "  --hot-keys             read keys with the hot keys of the pop-up tools (F1 help,\n"
     "                         F9 date, F10 calculator, Shift-F1 printer set-up, Scroll\n"
     "                         Lock and arrows to move a window)\n"
-    "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
-    "used up; 2 for bad options.\n";
+    "Exit status: the program's own (0 completed, converted already or left with\n"
+    "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
+    "3 when it waits for a key and the keys are used up; 2 for bad options.\n";
 
 namespace {
 

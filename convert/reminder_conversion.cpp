@@ -7,10 +7,10 @@
 
 #include "convert/phone_conversion.h"
 #include "convert/processing_text.h"
-#include "convert/work_file.h"
 #include "core/counted_string.h"
 #include "datafiles/record_access.h"
 #include "datafiles/reminder_record.h"
+#include "datafiles/work_file.h"
 #include "errors/file_errors.h"
 #include "platform/dos.h"
 #include "screen/message_lines.h"
