@@ -126,11 +126,16 @@ TEST_F(WindowMoverTest, AWindowWithoutAnImageMovesOnlyItsRectangle) {
     EXPECT_EQ(machine->Video, background);
 }
 
-TEST_F(WindowMoverTest, TheOutputPositionKeepsItsPlaceInTheWindow) {
-    SwapWindowImage(SearchCriteriaWindow);
+TEST_F(WindowMoverTest, TheSearchBoxMovesOnTheScreenWithTheOutputPositionInIt) {
+    SwapWindowImage(SearchCriteriaWindow);  // frame from column 14, row 13
+    const std::string top = Cells(13, 14, 52);
+    const std::string date = Cells(14, 14, 52);
     CurrentWindow = SearchCriteriaWindow;
     GotoWin(5, 3);
     Press(Keys::Down, SearchCriteriaWindow);
+    EXPECT_EQ(Cells(14, 14, 52), top);
+    EXPECT_EQ(Cells(15, 14, 52), date);
+    EXPECT_EQ(CharAt(12, 13), background[(12 * 80 + 13) * 2]) << "the row it left comes back";
     EXPECT_EQ(WinX, 5);
     EXPECT_EQ(WinY, 3);
     EXPECT_EQ(CursorRow, 14 + 1 + 3 - 2);
