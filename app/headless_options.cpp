@@ -26,9 +26,12 @@ const char HeadlessUsage[] =
     "  --hot-keys             read keys with the hot keys of the pop-up tools (F1 help,\n"
     "                         F9 date, F10 calculator, Shift-F1 printer set-up, Scroll\n"
     "                         Lock and arrows to move a window)\n"
+    "  --help                 print this and end\n"
+    "  --version              print the version and end\n"
     "Exit status: the program's own (0 completed, converted already or left with\n"
     "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
-    "3 when it waits for a key and the keys are used up; 2 for bad options.\n";
+    "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
+    "drive that is no directory or an output file that cannot be written.\n";
 
 namespace {
 
@@ -134,11 +137,11 @@ bool ParseTime(const std::string& value, ParseState& state) {
 
 bool ParseAdapter(const std::string& value, ParseState& state) {
     if (value == "mono") {
-        state.Options.Adapter = platform::AdapterKind::Monochrome;
+        state.Options.Adapter = platform::DisplayAdapter::Monochrome;
     } else if (value == "cga") {
-        state.Options.Adapter = platform::AdapterKind::Cga;
+        state.Options.Adapter = platform::DisplayAdapter::Cga;
     } else if (value == "ega") {
-        state.Options.Adapter = platform::AdapterKind::Ega;
+        state.Options.Adapter = platform::DisplayAdapter::Ega;
     } else {
         return Refuse(state, value, "mono, cga or ega");
     }
@@ -259,6 +262,10 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
         if (arg == "--hot-keys") {
             options.HotKeys = true;
             continue;
+        }
+        if (arg == "--help" || arg == "--version") {
+            options.Request = arg == "--help" ? HeadlessRequest::Help : HeadlessRequest::Version;
+            return true;
         }
         size_t equals = arg.find('=');
         std::string name = arg.substr(0, equals);

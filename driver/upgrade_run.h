@@ -10,8 +10,6 @@ namespace tb {
 // True when the first command-line parameter is "UP" in any case: only the
 // phone directory and the reminders are converted.
 extern bool UpMode;
-// The drive and directory that were current when the run started.
-extern CountedString<67> SavedDirectory;
 // Set by the program before the run: every wait for a key serves the hot
 // keys of the pop-up tools, under a topic of the run's own so that help
 // has a page to show. Off, the run reads plain keys.

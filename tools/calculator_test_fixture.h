@@ -58,8 +58,8 @@ class CalculatorFixture : public MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("calculator");
-        InitKeyboard();
-        InitPrint();
+        // The calculator in its own start-up place and colours, not as the
+        // layout tables built it from a configuration not yet loaded.
         InitCalculator();
         OutputName.Assign(TapeFile);
         KeyHook = RecordingReader;
