@@ -50,6 +50,10 @@ struct HeadlessOptions {
     std::string AttrsFile;
     std::string LogFile;
     bool HotKeys = false;  // --hot-keys: the run reads keys with the hot-key reader
+    std::string UndoDir;   // empty: no undo journal
+    bool Undo = false;     // put back what the last run changed, instead of a run
+    bool Force = false;    // with Undo: also over files changed since that run
+    bool DiscardUndo = false;
     std::vector<std::string> Parameters;
 };
 

@@ -5,7 +5,8 @@
 // and 5,000 reminders. Times `cp -r` of the data and fiscal-year
 // directories, then a full headless run on a fresh copy of the data set,
 // each the fastest of five, and prints both times, their ratio, the run's
-// peak memory and its read and write system calls. Then it converts data
+// peak memory and its read and write system calls; the same run with the
+// undo journal, and what the journal adds. Then it converts data
 // sets of a quarter and a half of the size and prints the processor time
 // per record of each size, to show that the cost grows in step with the
 // data.
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 
@@ -33,53 +35,6 @@ using namespace tb::oldwriter;
 namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
-
-// The data set of accounts x entries, with bills, phone entries, reminders
-// and categories in proportion: 5,000 each and 2,000 at 255 accounts.
-OldDataSet LargeDataSet(int accounts, int entries) {
-    OldDataSet set;
-    for (int a = 1; a <= accounts; ++a) {
-        OldAccount account{.Name = "Account " + std::to_string(a),
-                           .FileNumber = static_cast<uint8_t>(a),
-                           .AccountType = static_cast<uint8_t>(a % 4),
-                           .Balance = "1234.56"};
-        account.Entries.reserve(static_cast<size_t>(entries));
-        for (int e = 0; e < entries; ++e) {
-            account.Entries.push_back(
-                {.Date = {1989, static_cast<uint8_t>(1 + e % 12), static_cast<uint8_t>(1 + e % 28)},
-                 .Description = "Entry " + std::to_string(e),
-                 .CategoryCode = static_cast<uint8_t>(1 + e % 200),
-                 .CategorySub = static_cast<uint8_t>(e % 10),
-                 .Amount = std::to_string(e % 1000) + ".25",
-                 .Balance = std::to_string(e) + ".75"});
-        }
-        set.Accounts.push_back(std::move(account));
-    }
-    const auto share = [accounts](int full) { return std::max(1, full * accounts / 255); };
-    // Main categories of 9 sub-categories each: 2,000 categories in all.
-    for (int m = 1; m <= share(200); ++m) {
-        set.Categories.push_back(
-            MainCategory(static_cast<uint8_t>(m), "Main " + std::to_string(m), 9));
-        for (int s = 1; s <= 9; ++s) {
-            set.Categories.push_back(SubCategory(static_cast<uint8_t>(m), static_cast<uint8_t>(s),
-                                                 "Sub " + std::to_string(s)));
-        }
-    }
-    for (OldCategory& category : set.Categories) {
-        for (AmountField& amount : category.Summary.Amounts) amount = "12.5";
-    }
-    for (int b = 0; b < share(5000); ++b) {
-        set.Bills.push_back(
-            {.Description = "Bill " + std::to_string(b), .AmountDue = "10.5", .Balance = "2"});
-    }
-    for (int p = 0; p < share(5000); ++p) {
-        set.Phones.push_back({"Name " + std::to_string(p), "Address " + std::to_string(p)});
-    }
-    for (int r = 0; r < share(5000); ++r) {
-        set.Reminders.push_back({.Text = "Reminder " + std::to_string(r)});
-    }
-    return set;
-}
 
 // The records a run converts: register entries, categories, bills, phone
 // entries and reminders.
@@ -258,6 +213,15 @@ int main(int argc, char** argv) {
     const RunResult run = TimeConversion(data, {}, headless);
     PrintRun("conversion run", run, copySeconds);
     if (run.Status != 0) return 1;
+    // Each run with the journal replaces the one the run before it left,
+    // as it would.
+    const RunResult journalled =
+        TimeConversion(data, {"--undo-dir", (work / "UNDO").string()}, headless);
+    PrintRun("with the undo journal", journalled, copySeconds);
+    if (journalled.Status != 0) return 1;
+    std::printf("%-24s %+6.1f %% wall clock, %+6.1f %% processor time\n", "the journal adds",
+                (journalled.Seconds / run.Seconds - 1) * 100,
+                (journalled.CpuSeconds / run.CpuSeconds - 1) * 100);
 
     // The processor time per record at a quarter, a half and the whole
     // size: less disturbed by other work on the machine than the wall clock.
