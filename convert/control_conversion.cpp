@@ -16,7 +16,7 @@
 #include "datafiles/account_files.h"
 #include "datafiles/account_record.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "datafiles/record_access.h"
 #include "datafiles/settings_file.h"
 #include "errors/file_errors.h"

@@ -11,7 +11,7 @@
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/little_endian.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
