@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages, when
 # it is missing: compilers (g++, and clang with libFuzzer), cmake, GoogleTest,
-# ncursesw, tmux.
+# ncursesw, nlohmann-json, tmux, python3 (for the inspector's CSV and JSON tests).
 set -euo pipefail
 
-packages=(g++ clang libclang-rt-14-dev cmake make libgtest-dev libncurses-dev tmux)
+packages=(g++ clang libclang-rt-14-dev cmake make libgtest-dev libncurses-dev nlohmann-json3-dev tmux python3)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
