@@ -21,7 +21,7 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& path) {
 
 // What the run did to the scratch data set: each name against its state
 // before. A file that is still the user's own host file (a link) is
-// unchanged; a copy whose host file stayed is compared byte for byte.
+// unchanged; any other is compared byte for byte with the user's file.
 std::vector<FileChange> CompareTrees(const ScratchTree& tree, const TreeListing& original,
                                      const std::string& dataDir, const std::string& fiscalYear) {
     const TreeListing after = ListDataSet(tree.DataDirectory, fiscalYear);
@@ -33,9 +33,10 @@ std::vector<FileChange> CompareTrees(const ScratchTree& tree, const TreeListing&
                             own->second.Device == before.Device;
         if (now == after.end()) {
             changes.push_back({name, "deleted"});
-        } else if (now->second.Inode != before.Inode || now->second.Size != before.Size ||
-                   (!linked && !SameContents(HostPathOf(tree.DataDirectory, name),
-                                             HostPathOf(dataDir, name)))) {
+        } else if (now->second.Size != before.Size ||
+                   ((now->second.Inode != before.Inode || !linked) &&
+                    !SameContents(HostPathOf(tree.DataDirectory, name),
+                                  HostPathOf(dataDir, name)))) {
             changes.push_back({name, "changed"});
         }
     }
