@@ -174,14 +174,14 @@ bool ShowFile(const Options& options, const std::string& name, FileKind kind,
         heading.Description = std::string(KindInfo(kind).Description);
         heading.Size = bytes.size();
         out.Buffer() += TextFileHeading(heading);
-        DecodeFile(name, kind, bytes, file, [&](DecodedRecord&& record) {
+        DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
             recordProblems |= !record.Problems.empty();
             AppendTextRecord(out.Buffer(), record);
             out.FlushWhenFull();
         });
         out.Buffer() += TextFileEnd(file);
     } else if (options.OutputFormat == Format::Json) {
-        DecodeFile(name, kind, bytes, file, [&](DecodedRecord&& record) {
+        DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
             recordProblems |= !record.Problems.empty();
             out.Buffer() += JsonRecordLine(name, record);
             out.FlushWhenFull();
@@ -198,16 +198,16 @@ bool ShowFile(const Options& options, const std::string& name, FileKind kind,
         Output rows(csv);
         // A help file's fields depend on its pages, so it is decoded first.
         DecodedFile whole = kind == FileKind::Help ? DecodeFile(name, kind, bytes) : DecodedFile{};
-        const CsvColumns columns = MakeCsvColumns(FieldNames(kind, whole));
+        CsvColumns columns = MakeCsvColumns(FieldNames(kind, whole));
         rows.Buffer() += CsvHeaderRow(columns);
-        const auto sink = [&](DecodedRecord&& record) {
+        const auto sink = [&](const DecodedRecord& record) {
             recordProblems |= !record.Problems.empty();
             AppendCsvRow(rows.Buffer(), record, columns);
             rows.FlushWhenFull();
         };
         if (kind == FileKind::Help) {
             file = std::move(whole);
-            for (DecodedRecord& record : file.Records) sink(std::move(record));
+            for (const DecodedRecord& record : file.Records) sink(record);
         } else {
             DecodeFile(name, kind, bytes, file, sink);
         }

@@ -7,10 +7,6 @@
 // times, their ratio and the run's peak memory.
 //
 // Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,80 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "oldwriter/old_data_set.h"
+#include "bench/bench_support.h"
+#include "bench/large_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 
-namespace {
-
-using namespace tb::oldwriter;
+using namespace tb::bench;
 namespace fs = std::filesystem;
-
-OldDataSet LargeDataSet(int accounts, int entries) {
-    OldDataSet set;
-    for (int a = 1; a <= accounts; ++a) {
-        OldAccount account{.Name = "Account " + std::to_string(a),
-                           .FileNumber = static_cast<uint8_t>(a),
-                           .AccountType = static_cast<uint8_t>(a % 4),
-                           .Balance = "1234.56"};
-        account.Entries.reserve(static_cast<size_t>(entries));
-        for (int e = 0; e < entries; ++e) {
-            account.Entries.push_back(
-                {.Date = {1989, static_cast<uint8_t>(1 + e % 12), static_cast<uint8_t>(1 + e % 28)},
-                 .Description = "Entry " + std::to_string(e),
-                 .CategoryCode = static_cast<uint8_t>(1 + e % 200),
-                 .CategorySub = static_cast<uint8_t>(e % 10),
-                 .Amount = std::to_string(e % 1000) + ".25",
-                 .Balance = std::to_string(e) + ".75"});
-        }
-        set.Accounts.push_back(std::move(account));
-    }
-    // 200 main categories of 9 sub-categories each: 2,000 categories.
-    for (int m = 1; m <= 200; ++m) {
-        set.Categories.push_back(
-            MainCategory(static_cast<uint8_t>(m), "Main " + std::to_string(m), 9));
-        for (int s = 1; s <= 9; ++s) {
-            set.Categories.push_back(SubCategory(static_cast<uint8_t>(m), static_cast<uint8_t>(s),
-                                                 "Sub " + std::to_string(s)));
-        }
-    }
-    for (OldCategory& category : set.Categories) {
-        for (AmountField& amount : category.Summary.Amounts) amount = "12.5";
-    }
-    for (int b = 0; b < 5000; ++b) {
-        set.Bills.push_back(
-            {.Description = "Bill " + std::to_string(b), .AmountDue = "10.5", .Balance = "2"});
-    }
-    for (int p = 0; p < 5000; ++p) {
-        set.Phones.push_back({"Name " + std::to_string(p), "Address " + std::to_string(p)});
-    }
-    for (int r = 0; r < 5000; ++r) {
-        set.Reminders.push_back({.Text = "Reminder " + std::to_string(r)});
-    }
-    return set;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Runs a program and waits; returns its exit status and peak memory in KiB.
-int RunProgram(const std::vector<std::string>& args, long& peakKiB) {
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    peakKiB = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {

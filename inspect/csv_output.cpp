@@ -1,5 +1,8 @@
 #include "inspect/csv_output.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace tb::inspect {
 
 namespace {
@@ -25,7 +28,10 @@ CsvColumns MakeCsvColumns(std::vector<std::string> fieldNames) {
 }
 
 void AppendCsvField(std::string& out, std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool quoted = std::any_of(value.begin(), value.end(), [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (!quoted) {
         out += value;
         return;
     }
@@ -48,23 +54,46 @@ std::string CsvHeaderRow(const CsvColumns& columns) {
     return out;
 }
 
-void AppendCsvRow(std::string& out, const DecodedRecord& record, const CsvColumns& columns) {
-    std::vector<const DecodedField*> cells(columns.Names.size(), nullptr);
+// Finds the columns of record's fields, unless the last row had the same.
+void MapRowColumns(const DecodedRecord& record, CsvColumns& columns) {
+    const auto sameNames = [&] {
+        if (columns.RowNames.size() != record.Fields.size()) return false;
+        for (std::size_t i = 0; i < record.Fields.size(); ++i) {
+            if (columns.RowNames[i] != record.Fields[i].Name) return false;
+        }
+        return true;
+    };
+    if (sameNames()) return;
+    columns.RowNames.clear();
+    columns.RowColumns.clear();
     for (const DecodedField& field : record.Fields) {
         auto found = columns.Index.find(field.Name);
-        if (found != columns.Index.end()) cells[found->second] = &field;
+        columns.RowNames.push_back(field.Name);
+        columns.RowColumns.push_back(found == columns.Index.end() ? columns.Names.size()
+                                                                  : found->second);
     }
-    out += std::to_string(record.Number);
+}
+
+void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& columns) {
+    MapRowColumns(record, columns);
+    columns.Cells.assign(columns.Names.size(), nullptr);
+    for (std::size_t i = 0; i < record.Fields.size(); ++i) {
+        if (columns.RowColumns[i] < columns.Cells.size()) {
+            columns.Cells[columns.RowColumns[i]] = &record.Fields[i].Text;
+        }
+    }
+    char number[24];
+    out.append(number, std::to_chars(number, number + sizeof number, record.Number).ptr);
     out += ',';
-    out += std::to_string(record.Offset);
+    out.append(number, std::to_chars(number, number + sizeof number, record.Offset).ptr);
     out += ',';
     AppendCsvField(out, record.Layout);
-    for (const DecodedField* cell : cells) {
+    for (const std::string* cell : columns.Cells) {
         out += ',';
-        if (cell != nullptr) AppendCsvField(out, cell->Text);
+        if (cell != nullptr) AppendCsvField(out, *cell);
     }
     out += ',';
-    AppendCsvField(out, ProblemsText(record.Problems));
+    if (!record.Problems.empty()) AppendCsvField(out, ProblemsText(record.Problems));
     out += RowEnd;
 }
 

@@ -16,11 +16,16 @@ namespace tb::inspect {
 struct CsvColumns {
     std::vector<std::string> Names;  // the field names, in column order
     std::unordered_map<std::string, std::size_t> Index;
+    // The columns of the last row's fields, kept for the next row of the
+    // same fields.
+    std::vector<std::string> RowNames;
+    std::vector<std::size_t> RowColumns;
+    std::vector<const std::string*> Cells;
 };
 
 CsvColumns MakeCsvColumns(std::vector<std::string> fieldNames);
 std::string CsvHeaderRow(const CsvColumns& columns);
-void AppendCsvRow(std::string& out, const DecodedRecord& record, const CsvColumns& columns);
+void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& columns);
 void AppendCsvField(std::string& out, std::string_view value);
 
 }  // namespace tb::inspect

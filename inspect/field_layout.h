@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -40,7 +41,11 @@ struct FieldSpec {
     uint16_t Width = 0;
     FieldKind Kind = FieldKind::Bytes;
     uint16_t Count = 1;
+    std::vector<std::string> Names;  // of each element: Name, or Name[1] to Name[Count]
 };
+
+FieldSpec MakeFieldSpec(std::string_view name, std::size_t offset, uint16_t width, FieldKind kind,
+                        uint16_t count);
 
 struct RecordLayout {
     std::string_view Name;
@@ -104,7 +109,7 @@ struct FieldShape<std::array<E, N>> {
 template <typename Member>
 FieldSpec MakeField(std::string_view name, std::size_t offset) {
     using Shape = FieldShape<Member>;
-    return {name, static_cast<uint16_t>(offset), Shape::Width, Shape::Kind, Shape::Count};
+    return MakeFieldSpec(name, offset, Shape::Width, Shape::Kind, Shape::Count);
 }
 
 }  // namespace tb::inspect

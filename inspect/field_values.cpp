@@ -33,39 +33,71 @@ double Real6ToDouble(const Real6& value) {
 
 // digits (no leading zeros) times 10^(exponent - digits + 1), as decimal
 // text without trailing zeros after a point.
-std::string PlaceDecimalPoint(bool negative, std::string digits, int exponent) {
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-    std::string text = negative ? "-" : "";
+std::string PlaceDecimalPoint(bool negative, std::string_view digits, int exponent) {
+    while (digits.size() > 1 && digits.back() == '0') digits.remove_suffix(1);
     const int count = static_cast<int>(digits.size());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) + 8);
+    if (negative) text += '-';
     if (exponent < LowestPlainExponent || exponent > HighestPlainExponent) {
-        text += digits.substr(0, 1);
-        if (count > 1) text += "." + digits.substr(1);
+        text += digits[0];
+        if (count > 1) {
+            text += '.';
+            text += digits.substr(1);
+        }
         return text + "E" + std::to_string(exponent);
     }
-    if (exponent < 0) return text + "0." + std::string(-exponent - 1, '0') + digits;
-    if (exponent + 1 >= count) return text + digits + std::string(exponent + 1 - count, '0');
-    return text + digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+    if (exponent < 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-exponent - 1), '0');
+        text += digits;
+    } else if (exponent + 1 >= count) {
+        text += digits;
+        text.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+    } else {
+        text += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+        text += '.';
+        text += digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    return text;
 }
 
-// The decimal text of value rounded to precision significant digits.
-std::string RoundedText(double value, int precision) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                std::chars_format::scientific, precision - 1);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t e = text.find('e');
-    std::string digits;
-    for (char c : text.substr(0, e)) {
-        if (c != '.') digits += c;
+// The magnitude of a value rounded to a number of significant digits, in
+// scientific notation ("1.2345e+03").
+struct Rounded {
+    char Text[40];
+    std::size_t Length = 0;
+
+    Rounded(double magnitude, int precision) {
+        Length =
+            static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, magnitude,
+                                                   std::chars_format::scientific, precision - 1)
+                                         .ptr -
+                                     Text);
     }
-    int exponent = 0;
-    std::string_view exponentText = text.substr(e + 1);
-    if (!exponentText.empty() && exponentText[0] == '+') exponentText.remove_prefix(1);
-    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-    return PlaceDecimalPoint(value < 0, digits, exponent);
-}
+
+    double Value() const {
+        double value = 0;
+        std::from_chars(Text, Text + Length, value, std::chars_format::scientific);
+        return value;
+    }
+
+    // As decimal text, with the sign.
+    std::string Decimal(bool negative) const {
+        const std::string_view text(Text, Length);
+        const std::size_t e = text.find('e');
+        char digits[40];
+        std::size_t count = 0;
+        for (char c : text.substr(0, e)) {
+            if (c != '.') digits[count++] = c;
+        }
+        int exponent = 0;
+        std::string_view exponentText = text.substr(e + 1);
+        if (!exponentText.empty() && exponentText[0] == '+') exponentText.remove_prefix(1);
+        std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+        return PlaceDecimalPoint(negative, std::string_view(digits, count), exponent);
+    }
+};
 
 bool CalendarWeekday(int year, int month, int day, int& weekday) {
     if (month < 1 || month > 12 || day < 1) return false;
@@ -84,8 +116,13 @@ bool CalendarWeekday(int year, int month, int day, int& weekday) {
 }
 
 std::string Padded(int number, std::size_t width) {
-    std::string text = std::to_string(number);
-    return text.size() >= width ? text : std::string(width - text.size(), '0') + text;
+    char digits[16];
+    const std::size_t length = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    std::string text;
+    if (length < width) text.append(width - length, '0');
+    text.append(digits, length);
+    return text;
 }
 
 }  // namespace
@@ -93,17 +130,32 @@ std::string Padded(int number, std::size_t width) {
 std::string Real6Text(const Real6& value) {
     if (Real6IsZero(value)) return "0";
     const double exact = Real6ToDouble(value);
+    // A decimal reads back to value when it lies within half a unit of the
+    // last place of value's 40-bit significand. The double of a candidate
+    // is within far less than that of the candidate itself, so only
+    // candidates near that bound need the exact reading.
+    const double halfUnit = std::ldexp(1.0, value.Bytes[0] - Real6Bias - FractionBits - 1);
+    const double margin = std::ldexp(halfUnit, -8);
+    const bool negative = exact < 0;
+    const double magnitude = std::fabs(exact);
     for (int precision = 1; precision < MostDigits; ++precision) {
-        std::string text = RoundedText(exact, precision);
+        const Rounded rounded(magnitude, precision);
+        const double distance = std::fabs(rounded.Value() - magnitude);
+        if (distance > halfUnit + margin) continue;
+        std::string text = rounded.Decimal(negative);
         Real6 back{};
-        if (Real6FromDecimal(text, back) == Real6Status::Ok && back == value) return text;
+        if (distance < halfUnit - margin ||
+            (Real6FromDecimal(text, back) == Real6Status::Ok && back == value)) {
+            return text;
+        }
     }
-    return RoundedText(exact, MostDigits);
+    return Rounded(magnitude, MostDigits).Decimal(negative);
 }
 
 std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
     invalidDigits = false;
-    std::string digits;
+    char digits[18];
+    int count = 0;
     for (int byte = 9; byte >= 1; --byte) {
         for (int shift : {4, 0}) {
             int digit = amount.Bytes[byte] >> shift & 0x0F;
@@ -111,24 +163,28 @@ std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
                 invalidDigits = true;
                 digit = 0;
             }
-            digits += static_cast<char>('0' + digit);
+            digits[count++] = static_cast<char>('0' + digit);
         }
     }
-    const std::size_t first = digits.find_first_not_of('0');
-    if (amount.Bytes[0] == 0 || first == std::string::npos) return "0";
+    const std::string_view all(digits, sizeof digits);
+    const std::size_t first = all.find_first_not_of('0');
+    if (amount.Bytes[0] == 0 || first == std::string_view::npos) return "0";
     const bool negative = (amount.Bytes[0] & 0x80) != 0;
     const int exponent = amount.Bytes[0] & 0x7F;
     // The value is 0.d1d2...d18 times 10^(E - 63): the first digit sits at
     // 10^(E - 64), and each leading zero moves it one place down.
     const int leading = exponent - 64 - static_cast<int>(first);
-    std::string text = PlaceDecimalPoint(negative, digits.substr(first), leading);
-    return text;
+    return PlaceDecimalPoint(negative, all.substr(first), leading);
 }
 
 std::string DateText(const Date5& date) {
     const int year = date.Year.Get();
     if (year == 0 && date.Month == 0 && date.Day == 0 && date.DayOfWeek == 0) return "";
-    std::string text = Padded(year, 4) + "-" + Padded(date.Month, 2) + "-" + Padded(date.Day, 2);
+    std::string text = Padded(year, 4);
+    text += '-';
+    text += Padded(date.Month, 2);
+    text += '-';
+    text += Padded(date.Day, 2);
     int weekday = 0;
     if (!CalendarWeekday(year, date.Month, date.Day, weekday) || weekday != date.DayOfWeek) {
         text += "/" + std::to_string(date.DayOfWeek);
@@ -138,7 +194,11 @@ std::string DateText(const Date5& date) {
 
 std::string Cp437Text(std::span<const uint8_t> chars) {
     std::string text;
-    text.reserve(chars.size());
+    AppendCp437Text(text, chars);
+    return text;
+}
+
+void AppendCp437Text(std::string& text, std::span<const uint8_t> chars) {
     for (uint8_t c : chars) {
         if (c >= 0x20 && c < 0x7F) {
             text += static_cast<char>(c);
@@ -146,19 +206,21 @@ std::string Cp437Text(std::span<const uint8_t> chars) {
             text += platform::Cp437ToUtf8(c);
         }
     }
-    return text;
 }
 
 std::string HexText(std::span<const uint8_t> bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text;
-    text.reserve(bytes.size() * 3);
-    for (uint8_t byte : bytes) {
-        if (!text.empty()) text += ' ';
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-    }
+    AppendHexText(text, bytes);
     return text;
+}
+
+void AppendHexText(std::string& text, std::span<const uint8_t> bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) text += ' ';
+        text += Digits[bytes[i] >> 4];
+        text += Digits[bytes[i] & 0x0F];
+    }
 }
 
 }  // namespace tb::inspect

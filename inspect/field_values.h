@@ -12,7 +12,7 @@
 namespace tb::inspect {
 
 // The shortest decimal text that reads back (Real6FromDecimal) to the same
-// Real6: "1234.56", "-25.5", "0"; exponent notation ("9.999999999999182E37")
+// Real6: "1234.56", "-25.5", "0"; exponent notation ("1.5E-9")
 // only for very large or very small magnitudes.
 std::string Real6Text(const Real6& value);
 
@@ -25,10 +25,12 @@ std::string OldAmountText(const OldAmount& amount, bool& invalidDigits);
 // the calendar's (or a date outside it) is appended: "1989-12-01/3".
 std::string DateText(const Date5& date);
 
-// Code page 437 characters as UTF-8.
+// Code page 437 characters as UTF-8, appended to text.
+void AppendCp437Text(std::string& text, std::span<const uint8_t> chars);
 std::string Cp437Text(std::span<const uint8_t> chars);
 
-// "00 1A FF".
+// "00 1A FF", appended to text.
+void AppendHexText(std::string& text, std::span<const uint8_t> bytes);
 std::string HexText(std::span<const uint8_t> bytes);
 
 }  // namespace tb::inspect

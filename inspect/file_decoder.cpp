@@ -1,6 +1,7 @@
 #include "inspect/file_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "convert/old_amount.h"
@@ -89,41 +90,57 @@ T ValueAt(std::span<const uint8_t> bytes) {
     return value;
 }
 
-void AddInteger(DecodedRecord& record, std::string name, int64_t value) {
-    record.Fields.push_back({std::move(name), ValueType::Integer, std::to_string(value), value});
+// The next field of record, reusing the storage of the record decoded
+// before it.
+DecodedField& NextField(DecodedRecord& record, std::size_t& used, std::string_view name,
+                        ValueType type) {
+    if (used == record.Fields.size()) record.Fields.emplace_back();
+    DecodedField& field = record.Fields[used++];
+    field.Name.assign(name);
+    field.Type = type;
+    field.Integer = 0;
+    return field;
 }
 
-void AddText(DecodedRecord& record, std::string name, ValueType type, std::string text) {
-    record.Fields.push_back({std::move(name), type, std::move(text), 0});
+void SetInteger(DecodedField& field, int64_t value) {
+    field.Integer = value;
+    field.Text.clear();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    field.Text.append(digits, end);
 }
 
 // One value of field at bytes, which start at offset in the file.
-void DecodeValue(const FieldSpec& field, std::string name, std::span<const uint8_t> bytes,
-                 uint64_t offset, DecodedRecord& record) {
+void DecodeValue(const FieldSpec& field, std::string_view name, std::span<const uint8_t> bytes,
+                 uint64_t offset, DecodedRecord& record, std::size_t& used) {
     switch (field.Kind) {
         case FieldKind::Byte:
-            AddInteger(record, std::move(name), bytes[0]);
+            SetInteger(NextField(record, used, name, ValueType::Integer), bytes[0]);
             break;
         case FieldKind::Word:
-            AddInteger(record, std::move(name), ValueAt<LeU16>(bytes).Get());
+            SetInteger(NextField(record, used, name, ValueType::Integer),
+                       ValueAt<LeU16>(bytes).Get());
             break;
         case FieldKind::Integer16:
-            AddInteger(record, std::move(name), ValueAt<LeI16>(bytes).Get());
+            SetInteger(NextField(record, used, name, ValueType::Integer),
+                       ValueAt<LeI16>(bytes).Get());
             break;
         case FieldKind::Date:
-            AddText(record, std::move(name), ValueType::Date, DateText(ValueAt<Date5>(bytes)));
+            NextField(record, used, name, ValueType::Date).Text = DateText(ValueAt<Date5>(bytes));
             break;
         case FieldKind::Real6Value:
-            AddText(record, std::move(name), ValueType::Number, Real6Text(ValueAt<Real6>(bytes)));
+            NextField(record, used, name, ValueType::Number).Text =
+                Real6Text(ValueAt<Real6>(bytes));
             break;
         case FieldKind::OldAmountValue: {
             bool invalid = false;
-            std::string text = OldAmountText(ValueAt<OldAmount>(bytes), invalid);
+            NextField(record, used, name, ValueType::Number).Text =
+                OldAmountText(ValueAt<OldAmount>(bytes), invalid);
             if (invalid) {
                 record.Problems.push_back(
-                    {offset, name + ": a digit half-byte above 9, read as the digit 0"});
+                    {offset,
+                     std::string(name) + ": a digit half-byte above 9, read as the digit 0"});
             }
-            AddText(record, std::move(name), ValueType::Number, std::move(text));
             break;
         }
         case FieldKind::Text: {
@@ -131,28 +148,26 @@ void DecodeValue(const FieldSpec& field, std::string name, std::span<const uint8
             std::size_t length = bytes[0];
             if (length > capacity) {
                 record.Problems.push_back(
-                    {offset, name + ": length byte " + std::to_string(length) +
+                    {offset, std::string(name) + ": length byte " + std::to_string(length) +
                                  " past its field of " + std::to_string(capacity) + " characters"});
                 length = capacity;
             }
-            AddText(record, std::move(name), ValueType::Text, Cp437Text(bytes.subspan(1, length)));
+            DecodedField& text = NextField(record, used, name, ValueType::Text);
+            text.Text.clear();
+            AppendCp437Text(text.Text, bytes.subspan(1, length));
             break;
         }
-        case FieldKind::Bytes:
-            AddText(record, std::move(name), ValueType::Bytes, HexText(bytes));
+        case FieldKind::Bytes: {
+            DecodedField& hex = NextField(record, used, name, ValueType::Bytes);
+            hex.Text.clear();
+            AppendHexText(hex.Text, bytes);
             break;
+        }
         case FieldKind::Corner:
-            AddText(record, std::move(name), ValueType::Text,
-                    std::to_string(bytes[0]) + "," + std::to_string(bytes[1]));
+            NextField(record, used, name, ValueType::Text).Text =
+                std::to_string(bytes[0]) + "," + std::to_string(bytes[1]);
             break;
     }
-}
-
-// Name, or Name[k] for element k from 0 of a repeated field.
-std::string ElementName(const FieldSpec& field, uint16_t element) {
-    std::string name(field.Name);
-    if (field.Count > 1) name += "[" + std::to_string(element + 1) + "]";
-    return name;
 }
 
 std::string RecordsText(int64_t count) {
@@ -179,26 +194,27 @@ bool DecodedFile::HasProblems() const {
                                             [](const auto& r) { return !r.Problems.empty(); });
 }
 
-DecodedRecord DecodeRecord(const RecordLayout& layout, std::span<const uint8_t> bytes,
-                           int64_t number, uint64_t offset) {
-    DecodedRecord record;
+void DecodeRecord(const RecordLayout& layout, std::span<const uint8_t> bytes, int64_t number,
+                  uint64_t offset, DecodedRecord& record) {
     record.Number = number;
     record.Offset = offset;
-    record.Layout = std::string(layout.Name);
+    record.Layout.assign(layout.Name);
+    record.Problems.clear();
+    std::size_t used = 0;
     for (const FieldSpec& field : layout.Fields) {
         for (uint16_t e = 0; e < field.Count; ++e) {
             const std::size_t start = field.Offset + std::size_t{e} * field.Width;
             if (start + field.Width > bytes.size()) break;
-            DecodeValue(field, ElementName(field, e), bytes.subspan(start, field.Width),
-                        offset + start, record);
+            DecodeValue(field, field.Names[e], bytes.subspan(start, field.Width), offset + start,
+                        record, used);
         }
     }
+    record.Fields.resize(used);
     if (bytes.size() < layout.Size) {
         record.Problems.push_back({offset, "record " + std::to_string(number) +
                                                " cut: " + std::to_string(bytes.size()) + " of " +
                                                std::to_string(layout.Size) + " bytes"});
     }
-    return record;
 }
 
 void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t> bytes,
@@ -209,7 +225,7 @@ void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t>
     file.Size = bytes.size();
     if (kind == FileKind::Help) {
         DecodeHelpFile(bytes, file);
-        for (DecodedRecord& record : file.Records) sink(std::move(record));
+        for (const DecodedRecord& record : file.Records) sink(record);
         file.Records.clear();
         return;
     }
@@ -219,6 +235,7 @@ void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t>
     const std::size_t records = whole + (bytes.size() % size != 0 ? 1 : 0);
     const std::size_t shown =
         layout.Records ? std::min<std::size_t>(records, *layout.Records) : records;
+    DecodedRecord record;
     for (std::size_t r = 0; r < shown; ++r) {
         const RecordLayout* recordLayout = layout.Entry;
         if (r == 0 && layout.Header) {
@@ -228,10 +245,10 @@ void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t>
         }
         const std::size_t offset = r * size;
         const std::size_t length = std::min<std::size_t>(size, bytes.size() - offset);
-        DecodedRecord record = DecodeRecord(*recordLayout, bytes.subspan(offset, length),
-                                            static_cast<int64_t>(r), offset);
+        DecodeRecord(*recordLayout, bytes.subspan(offset, length), static_cast<int64_t>(r), offset,
+                     record);
         if (r == 0 && layout.Count) CheckCount(*layout.Count, bytes, size, record);
-        sink(std::move(record));
+        sink(record);
     }
     if (layout.Records) {
         const std::size_t expected = static_cast<std::size_t>(*layout.Records) * size;
@@ -250,7 +267,7 @@ void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t>
 DecodedFile DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t> bytes) {
     DecodedFile file;
     DecodeFile(name, kind, bytes, file,
-               [&file](DecodedRecord&& record) { file.Records.push_back(std::move(record)); });
+               [&file](const DecodedRecord& record) { file.Records.push_back(record); });
     return file;
 }
 
@@ -269,9 +286,7 @@ std::vector<std::string> FieldNames(FileKind kind, const DecodedFile& file) {
     for (const RecordLayout* recordLayout : {layout.Header, layout.Spare, layout.Entry}) {
         if (recordLayout == nullptr) continue;
         for (const FieldSpec& field : recordLayout->Fields) {
-            for (uint16_t e = 0; e < field.Count; ++e) {
-                add(ElementName(field, e));
-            }
+            for (const std::string& element : field.Names) add(element);
         }
     }
     return names;

@@ -17,7 +17,7 @@ namespace tb::inspect {
 
 // Each record goes to sink as it is decoded; file receives the rest: its
 // name, kind, size and the problems that concern no single record.
-using RecordSink = std::function<void(DecodedRecord&&)>;
+using RecordSink = std::function<void(const DecodedRecord&)>;
 void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t> bytes,
                 DecodedFile& file, const RecordSink& sink);
 
@@ -29,9 +29,10 @@ DecodedFile DecodeFile(const std::string& name, FileKind kind, std::span<const u
 std::vector<std::string> FieldNames(FileKind kind, const DecodedFile& file);
 
 // One record of layout from bytes (shorter than the layout when the file
-// was cut), which begin at offset in the file.
-DecodedRecord DecodeRecord(const RecordLayout& layout, std::span<const uint8_t> bytes,
-                           int64_t number, uint64_t offset);
+// was cut), which begin at offset in the file, into record, whose storage
+// is reused.
+void DecodeRecord(const RecordLayout& layout, std::span<const uint8_t> bytes, int64_t number,
+                  uint64_t offset, DecodedRecord& record);
 
 // The help file: the topic index, each topic's pages, and the records no
 // topic reaches, in record order, into file.Records.

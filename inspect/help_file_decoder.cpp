@@ -138,11 +138,12 @@ void DecodeHelpFile(std::span<const uint8_t> bytes, DecodedFile& file) {
             next = reader.ReadPage(static_cast<int>(t + 1), page, *next);
         }
     }
+    const RecordLayout UnreachedLayout = UnusedRecordLayout("HelpUnreached", HelpRecordSize);
     for (int64_t r = HelpIndexRecords; r < reader.Records; ++r) {
         if (reader.Reached[static_cast<std::size_t>(r)]) continue;
         const std::size_t offset = static_cast<std::size_t>(r) * HelpRecordSize;
-        reader.Pages.emplace(r, DecodeRecord(UnusedRecordLayout("HelpUnreached", HelpRecordSize),
-                                             bytes.subspan(offset, HelpRecordSize), r, offset));
+        DecodeRecord(UnreachedLayout, bytes.subspan(offset, HelpRecordSize), r, offset,
+                     reader.Pages[r]);
     }
     for (auto& [number, record] : reader.Pages) file.Records.push_back(std::move(record));
 }
