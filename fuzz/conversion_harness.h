@@ -1,7 +1,8 @@
-// Runs one conversion in-process on files made from a fuzzer's input: a
-// virtual machine whose end of process unwinds back to the harness, a
-// temporary drive C: with the data directory C:\DATA and the fiscal year
-// C:\DATA\1989, and the units started afresh for every input.
+// Runs one conversion, or another reader of input files, in-process on
+// files made from a fuzzer's input: a virtual machine whose end of process
+// unwinds back to the harness, a temporary drive C: with the data directory
+// C:\DATA and the fiscal year C:\DATA\1989, and the units started afresh
+// for every input.
 #pragma once
 
 #include <stdlib.h>

@@ -9,6 +9,7 @@
 #include "screen/message_lines.h"
 #include "screen/screen_regions.h"
 #include "screen/video.h"
+#include "screen/window_image.h"
 #include "tools/amount_entry.h"
 #include "tools/print_control.h"
 
@@ -23,28 +24,6 @@ namespace {
 constexpr uint16_t CalculatorTopic = 2;
 constexpr std::size_t TapeLineCapacity = 31;
 constexpr uint8_t Blank = ' ';
-
-// Fills a framed window image: the given top and bottom rows, side bars
-// with blanks between them; the outer ring in frame, the inside in text.
-void DrawImage(uint8_t* image, std::size_t rows, std::size_t cols, std::string_view top,
-               std::string_view bottom, uint8_t frame, uint8_t text) {
-    for (std::size_t row = 0; row < rows; ++row) {
-        for (std::size_t col = 0; col < cols; ++col) {
-            char ch = ' ';
-            if (row == 0) {
-                ch = top[col];
-            } else if (row == rows - 1) {
-                ch = bottom[col];
-            } else if (col == 0 || col == cols - 1) {
-                ch = '\xB3';
-            }
-            const bool ring = row == 0 || row == rows - 1 || col == 0 || col == cols - 1;
-            uint8_t* cell = image + (row * cols + col) * 2;
-            cell[0] = static_cast<uint8_t>(ch);
-            cell[1] = ring ? frame : text;
-        }
-    }
-}
 
 // Writes one line of the tape at the bottom of the window, scrolls it up
 // and prints it while the tape is on.
@@ -235,11 +214,12 @@ void BuildCalculatorWindows(uint8_t frame, uint8_t text, uint8_t left, uint8_t t
     WindowTable[RegistersWindow] = {static_cast<uint8_t>(left + 1), static_cast<uint8_t>(top + 2),
                                     static_cast<uint8_t>(left + 16),
                                     static_cast<uint8_t>(top + 11)};
-    DrawImage(CalculatorImage.data(), CalculatorImageRows, CalculatorImageCols,
-              "\xD5\xCD\xCD\xAF CALCULATOR \xAE\xCD\xCD\xB8",
-              "\xD4\xCD\xCD\xCD ESC to Exit \xCD\xCD\xBE", frame, text);
-    DrawImage(RegistersImage.data(), RegistersImageRows, RegistersImageCols,
-              "\xD5\xCD\xCD\xAF registers \xAE\xCD\xB8", "\xD4 Press Reg Numb \xBE", frame, text);
+    FillFramedImage(CalculatorImage.data(), CalculatorImageRows, CalculatorImageCols,
+                    "\xD5\xCD\xCD\xAF CALCULATOR \xAE\xCD\xCD\xB8",
+                    "\xD4\xCD\xCD\xCD ESC to Exit \xCD\xCD\xBE", frame, text);
+    FillFramedImage(RegistersImage.data(), RegistersImageRows, RegistersImageCols,
+                    "\xD5\xCD\xCD\xAF registers \xAE\xCD\xB8", "\xD4 Press Reg Numb \xBE", frame,
+                    text);
 }
 
 void RunCalculator() {
