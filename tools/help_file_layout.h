@@ -10,7 +10,7 @@
 
 namespace tb {
 
-constexpr int HelpRecordSize = 64;
+constexpr uint16_t HelpRecordSize = 64;
 constexpr int HelpTopicCount = 64;
 constexpr int HelpIndexRecords = 2;
 constexpr int HelpTopicsPerRecord = HelpTopicCount / HelpIndexRecords;
