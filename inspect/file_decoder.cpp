@@ -224,9 +224,10 @@ void DecodeFile(const std::string& name, FileKind kind, std::span<const uint8_t>
     file.Description = std::string(KindInfo(kind).Description);
     file.Size = bytes.size();
     if (kind == FileKind::Help) {
-        DecodeHelpFile(bytes, file);
-        for (const DecodedRecord& record : file.Records) sink(record);
-        file.Records.clear();
+        DecodedFile help;
+        DecodeHelpFile(bytes, help);
+        file.Problems = std::move(help.Problems);
+        for (const DecodedRecord& record : help.Records) sink(record);
         return;
     }
     const FileLayout layout = LayoutOf(kind);

@@ -118,10 +118,7 @@ void DecodeHelpFile(std::span<const uint8_t> bytes, DecodedFile& file) {
         index.Layout = "HelpIndexRecord";
         for (int t = 0; t < HelpTopicsPerRecord; ++t) {
             const std::size_t at = offset + 2u * static_cast<unsigned>(t);
-            if (at + 2 > bytes.size()) {
-                index.Problems.push_back({offset, "record " + std::to_string(r) + " cut"});
-                break;
-            }
+            if (at + 2 > bytes.size()) break;  // the cut is the file's problem
             const uint16_t entry = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
             const int topic = r * HelpTopicsPerRecord + t + 1;
             index.Fields.push_back({"Topic" + std::to_string(topic), ValueType::Integer,
