@@ -108,8 +108,9 @@ void DecodeHelpFile(std::span<const uint8_t> bytes, DecodedFile& file) {
     for (int r = 0; r < HelpIndexRecords; ++r) {
         const std::size_t offset = std::size_t{static_cast<unsigned>(r)} * HelpRecordSize;
         if (offset >= bytes.size()) {
+            // Named where the file ends.
             file.Problems.push_back(
-                {offset, "topic index record " + std::to_string(r) + " missing"});
+                {bytes.size(), "topic index record " + std::to_string(r) + " missing"});
             break;
         }
         DecodedRecord index;

@@ -109,7 +109,7 @@ TEST(HelpFileDecoderTest, AFileTooShortForItsIndex) {
     for (const Problem& p : file.Problems)
         problems.push_back(std::to_string(p.Offset) + " " + p.Text);
     EXPECT_EQ(problems, (std::vector<std::string>{"0 last record cut: 40 of 64 bytes",
-                                                  "64 topic index record 1 missing"}));
+                                                  "40 topic index record 1 missing"}));
 }
 
 }  // namespace
