@@ -5,10 +5,12 @@
 // its data directory, `tbinspect --check` on it, `tbinspect --csv` of all
 // its files, then the conversion, and prints the times and the two ratios
 // the inspector is held to: the CSV export against the conversion, the
-// check against the conversion and the copy together. The copy stays in
-// WORK-DIR/COPY: the earlier data set, for trying tbinspect by hand.
+// check against the conversion and the copy together; each the fastest of
+// five rounds. The copy stays in WORK-DIR/COPY: the earlier data set, for
+// trying tbinspect by hand.
 //
 // Usage: inspect-bench INSPECT-PROGRAM HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,8 @@
 
 using namespace tb::bench;
 namespace fs = std::filesystem;
+
+constexpr int Rounds = 5;
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 6) {
@@ -48,36 +52,47 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Each step runs Rounds times and its fastest time counts: the machine's
+    // clock is noisy. The copy is taken again before each conversion.
     long peak = 0;
-    auto start = std::chrono::steady_clock::now();
-    const int copied =
-        RunProgram({"/bin/cp", "-r", (work / "DATA").string(), (work / "COPY").string()}, peak);
-    const double copySeconds = Seconds(start);
-
-    start = std::chrono::steady_clock::now();
-    const int checked = RunProgram({inspect, "--check", (work / "DATA").string(), "1989"}, peak,
-                                   (work / "check.txt").string());
-    const double checkSeconds = Seconds(start);
-    const long checkPeak = peak;
-
+    double copySeconds = 1e9, checkSeconds = 1e9, csvSeconds = 1e9, runSeconds = 1e9;
+    long checkPeak = 0, csvPeak = 0;
+    int copied = 0, checked = 0, exported = 0, ran = 0;
+    const fs::path data = work / "DATA";
+    const fs::path copy = work / "COPY";
     std::vector<std::string> csv = {inspect, "--csv", (work / "CSV").string()};
-    for (const fs::path& dir : {work / "DATA", work / "DATA/1989"}) {
+    for (const fs::path& dir : {data, data / "1989"}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.is_regular_file()) csv.push_back(entry.path().string());
         }
     }
-    start = std::chrono::steady_clock::now();
-    const int exported = RunProgram(csv, peak, (work / "csv.txt").string());
-    const double csvSeconds = Seconds(start);
-    const long csvPeak = peak;
+    for (int round = 0; round < Rounds; ++round) {
+        fs::remove_all(copy);
+        auto start = std::chrono::steady_clock::now();
+        copied |= RunProgram({"/bin/cp", "-r", data.string(), copy.string()}, peak);
+        copySeconds = std::min(copySeconds, Seconds(start));
 
-    start = std::chrono::steady_clock::now();
-    const int ran =
-        RunProgram({headless, "--drive", "C=" + work.string(), "--cwd", "C:\\DATA", "--env",
-                    "TB=C:\\TB", "--date", "1989-12-21", "--time", "15:07", "--keys",
-                    "{Enter}{Enter}yy", "--screen", (work / "screen.txt").string()},
-                   peak);
-    const double runSeconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        checked |= RunProgram({inspect, "--check", data.string(), "1989"}, peak,
+                              (work / "check.txt").string());
+        checkSeconds = std::min(checkSeconds, Seconds(start));
+        checkPeak = std::max(checkPeak, peak);
+
+        start = std::chrono::steady_clock::now();
+        exported = std::max(exported, RunProgram(csv, peak, (work / "csv.txt").string()));
+        csvSeconds = std::min(csvSeconds, Seconds(start));
+        csvPeak = std::max(csvPeak, peak);
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        fs::remove_all(data);
+        RunProgram({"/bin/cp", "-r", copy.string(), data.string()}, peak);
+        const auto start = std::chrono::steady_clock::now();
+        ran |= RunProgram({headless, "--drive", "C=" + work.string(), "--cwd", "C:\\DATA", "--env",
+                           "TB=C:\\TB", "--date", "1989-12-21", "--time", "15:07", "--keys",
+                           "{Enter}{Enter}yy", "--screen", (work / "screen.txt").string()},
+                          peak);
+        runSeconds = std::min(runSeconds, Seconds(start));
+    }
 
     std::printf("copy (cp -r)          %8.2f s\n", copySeconds);
     std::printf("tbinspect --check     %8.2f s  (exit %d, peak %.1f MB)\n", checkSeconds, checked,

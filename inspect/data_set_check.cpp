@@ -69,7 +69,7 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const std::string& 
         report.Verdict = ReadRunVerdict(end.Screen);
         report.Changes = CompareTrees(tree, original, dataDir, fiscalYear);
     }
-    RemoveScratchTree(tree);
+    RemoveScratchTreeInBackground(tree);
     return report;
 }
 

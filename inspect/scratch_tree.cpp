@@ -1,6 +1,8 @@
 #include "inspect/scratch_tree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,6 +140,27 @@ bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, 
 void RemoveScratchTree(const ScratchTree& tree) {
     std::error_code code;
     if (!tree.Root.empty()) fs::remove_all(tree.Root, code);
+}
+
+void RemoveScratchTreeInBackground(const ScratchTree& tree) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        RemoveScratchTree(tree);
+        return;
+    }
+    if (child > 0) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return;
+    }
+    // The child leaves at once; its own child, adopted by init, removes the
+    // tree with no hold on this program's output.
+    if (::fork() != 0) ::_exit(0);
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    RemoveScratchTree(tree);
+    ::_exit(0);
 }
 
 }  // namespace tb::inspect

@@ -37,6 +37,10 @@ struct ScratchTree {
 bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, ScratchTree& tree,
                      std::string& error);
 void RemoveScratchTree(const ScratchTree& tree);
+// The same in a process of its own that the caller does not wait for:
+// freeing the files the run wrote takes as long as a good part of the run,
+// and the verdict needs none of it.
+void RemoveScratchTreeInBackground(const ScratchTree& tree);
 
 TreeListing ListDataSet(const std::string& dataDir, const std::string& fiscalYear);
 

@@ -501,6 +501,24 @@ TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
         << check.Stdout;
 }
 
+// With --up the run converts only the phone directory and the reminders.
+TEST_F(TbinspectE2eTest, CheckWithUpForetellsTheRunWithUp) {
+    Write(WholeDataSet());
+    const auto before = Snapshot();
+    const ProgramResult check = Inspect({"--check", Data(), "1989", "--up"});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(check.ExitCode, 0) << check.Stdout;
+    const std::vector<std::string> report = Lines(check.Stdout);
+    const std::vector<std::string> changes(report.begin() + 4, report.begin() + 7);
+    EXPECT_EQ(changes, (std::vector<std::string>{"  TB.PH1 changed", "  TB.PH2 changed",
+                                                 "  TB.RMD changed"}))
+        << check.Stdout;
+    EXPECT_EQ(report[7], "  TB.CFG in the program directory");
+    HeadlessResult run = Run("{Enter}{Enter}yy", {"--", "UP"});
+    EXPECT_EQ(run.Screen.at(23).substr(0, 16), "Congratulations!");
+    EXPECT_EQ(YearFile("CODES.FIL"), before.at(Year() + "/CODES.FIL")) << "the run with UP left it";
+}
+
 TEST_F(TbinspectE2eTest, CheckListsWhatTheRunLeavesBehind) {
     OldDataSet set = WholeDataSet();
     set.Control.RecordTotal = 8;  // the last account is left out
