@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "inspect/file_decoder.h"
 #include "inspect/file_kinds.h"
 #include "inspect/headless_run.h"
+#include "inspect/host_file.h"
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
 
@@ -118,15 +118,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path) {
-    std::error_code code;
-    if (!fs::is_regular_file(path, code)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
-
 // The file beside path whose name matches without regard to letter case.
 std::optional<std::vector<uint8_t>> ReadSibling(const fs::path& path, std::string_view name) {
     std::error_code code;
@@ -138,7 +129,7 @@ std::optional<std::vector<uint8_t>> ReadSibling(const fs::path& path, std::strin
                 return std::toupper(static_cast<unsigned char>(a)) ==
                        std::toupper(static_cast<unsigned char>(b));
             })) {
-            return ReadFile(entry.path());
+            return ReadHostFile(entry.path().string());
         }
     }
     return std::nullopt;
@@ -240,7 +231,7 @@ int ShowFiles(const Options& options) {
     Output out(std::cout);
     int status = 0;
     for (const std::string& name : options.Files) {
-        const std::optional<std::vector<uint8_t>> bytes = ReadFile(name);
+        const std::optional<std::vector<uint8_t>> bytes = ReadHostFile(name);
         if (!bytes) {
             out.Flush();
             std::cerr << "tbinspect: cannot read " << name << "\n";

@@ -1,23 +1,13 @@
 #include "inspect/data_set_check.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "inspect/headless_run.h"
+#include "inspect/host_file.h"
 #include "inspect/run_leftovers.h"
 #include "inspect/scratch_tree.h"
 
 namespace tb::inspect {
 
 namespace {
-
-std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
 
 // What the run did to the scratch data set: each name against its state
 // before. A file that is still the user's own host file (a link) is

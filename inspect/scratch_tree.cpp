@@ -120,11 +120,15 @@ bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, 
     tree.DataDirectory = tree.Root + "/DATA";
     tree.ProgramDirectory = tree.Root + "/TB";
     tree.OutputDirectory = tree.Root + "/OUT";
-    const fs::path year = FindEntry(dataDir, fiscalYear);
+    // Without a fiscal-year directory the run stops at its prompt, as it
+    // would on the data set.
+    fs::path year = FindEntry(dataDir, fiscalYear);
+    if (!fs::is_directory(year, code)) year.clear();
     const fs::path scratchYear = fs::path(tree.DataDirectory) / fiscalYear;
-    bool made = fs::create_directories(scratchYear, code) &&
+    bool made = fs::create_directories(tree.DataDirectory, code) &&
                 fs::create_directories(tree.ProgramDirectory, code) &&
-                fs::create_directories(tree.OutputDirectory, code);
+                fs::create_directories(tree.OutputDirectory, code) &&
+                (year.empty() || fs::create_directory(scratchYear, code));
     if (made) std::ofstream(tree.ProgramDirectory + "/TB.EXE") << "stand-in";
     made = made && FillDirectory(dataDir, tree.DataDirectory, error) &&
            (year.empty() || FillDirectory(year, scratchYear, error));
