@@ -23,8 +23,9 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
-    "Exit status: the program's own; 3 when it waits for a key and the keys are\n"
-    "used up; 2 for bad options.\n";
+    "Exit status: the program's own (0 completed, converted already or left with\n"
+    "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
+    "3 when it waits for a key and the keys are used up; 2 for bad options.\n";
 
 namespace {
 

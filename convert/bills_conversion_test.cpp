@@ -1,4 +1,5 @@
 #include "convert/bills_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,7 +164,7 @@ TEST_F(BillsConversionTest, FileErrorsEndTheRunAndKeepTheOldFile) {
             Write(set);
             oldBills = testing::ReadBackThroughDos("Bills.Fil");
         }
-        EXPECT_EXIT(ConvertWithScreenAtExit(*machine), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(ConvertWithScreenAtExit(*machine), ::testing::ExitedWithCode(StoppedExitCode),
                     "Error on File: Bills\\.Fil +\n" + c.reason + " +\n")
             << c.name;
         EXPECT_EQ(testing::ReadBackThroughDos("Bills.Fil"), oldBills) << c.name;

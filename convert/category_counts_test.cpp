@@ -1,4 +1,5 @@
 #include "convert/category_counts.h"
+#include "errors/file_errors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -230,7 +231,8 @@ TEST_F(CategoryCountsTest, AFailureBeforeTheCloseLeavesTheCountsOutOfTheFile) {
                  {}});
             CountCategoryUse();
         },
-        ::testing::ExitedWithCode(0), "Error on File: Account.004 +\nDisk read error\\.");
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Account.004 +\nDisk read error\\.");
     EXPECT_TRUE(drive->ReadHost("Category.Fil") == categories);
     // The account closed before the failure keeps its refreshed count.
     EXPECT_EQ(ReadRecords<AccountRecord>("Accounts.Fil")[0].RecordCount.Get(), 2);

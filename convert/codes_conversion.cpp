@@ -53,12 +53,14 @@ void ConvertOldFigures(OldFigures& figures, int32_t index, SummaryRecord& conver
     ConvertOldSummaryRecord(old, converted);
 }
 
-// Probes the old Summary.Fil (a failed open counts as no file) and fills
-// SummaryTotals from it, or with empty totals.
+// Probes the old Summary.Fil and fills SummaryTotals from it, or with empty
+// totals when there is none. One that is there but cannot be opened stops
+// the run under its own name; taken for absent, it would stop the run
+// later at the rename of Temp.Sum, under that name.
 void OpenOldFigures(OldFigures& figures) {
     platform::AssignFile(figures.File, "Summary.Fil", OldSummaryRecordSize);
     platform::OpenFile(figures.File, platform::FileMode::ReadOnly);
-    figures.OldSummaryPresent = platform::TakeIoStatus() == platform::DosStatus::Ok;
+    figures.OldSummaryPresent = CheckOptionalOpen(figures.File);
     EmptySummary = SummaryRecord{};
     if (!figures.OldSummaryPresent) {
         SummaryTotals.fill(EmptySummary);

@@ -1,4 +1,5 @@
 #include "convert/codes_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstring>
 #include <optional>
@@ -258,7 +259,7 @@ TEST_F(CodesConversionTest, FailuresEndTheRunBeforeAnOldFileIsErased) {
         std::vector<std::string> Omitted;
         std::optional<int16_t> CodesTotal;
         std::optional<int16_t> OldSummaryCount;
-        const char* FailingCreate;  // a file whose creation is refused
+        const char* FailingCreate;  // a file whose creation (or, for Summary.Fil, open) is refused
         uint32_t MemoryBudget;      // 0: no limit set
         const char* Report;
     };
@@ -284,6 +285,15 @@ TEST_F(CodesConversionTest, FailuresEndTheRunBeforeAnOldFileIsErased) {
          "",
          0,
          "Error on File: Summary.Fil +\nDisk read error\\."},
+        // An old summary file that is there but cannot be opened is no absent
+        // one: the stop names it, not Temp.Sum at the rename.
+        {"old Summary.Fil cannot be opened",
+         {},
+         {},
+         {},
+         "Summary.Fil",
+         0,
+         "Error on File: Summary.Fil +\nFile Access denied\\."},
         {"Temp.Sum cannot be created",
          {},
          {},
@@ -317,13 +327,16 @@ TEST_F(CodesConversionTest, FailuresEndTheRunBeforeAnOldFileIsErased) {
                 if (c.MemoryBudget != 0) machine->SetMemoryBudget(c.MemoryBudget);
                 platform::SetFileOpObserver(
                     {[refused](platform::FileOp op, const std::string& name) {
-                         const bool refuse = op == platform::FileOp::Create && name == refused;
+                         const platform::FileOp refusedOp = refused == "Summary.Fil"
+                                                                ? platform::FileOp::Open
+                                                                : platform::FileOp::Create;
+                         const bool refuse = op == refusedOp && name == refused;
                          return refuse ? platform::DosStatus::AccessDenied : int16_t{0};
                      },
                      {}});
                 ConvertCodesAndSummary();
             },
-            ::testing::ExitedWithCode(0), c.Report)
+            ::testing::ExitedWithCode(StoppedExitCode), c.Report)
             << c.What;
         EXPECT_TRUE(drive->ReadHost("SUMMARY.FIL") == oldSummary) << c.What;
         EXPECT_TRUE(drive->ReadHost("CODES.FIL") == oldCodes) << c.What;

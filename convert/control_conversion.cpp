@@ -45,6 +45,22 @@ void StopAsConvertedAlready() {
     platform::EndProcess(0);
 }
 
+// True when Control.Fil, too short for an old header, is the 46 bytes of a
+// version-3 settings record: the data set was converted before.
+bool IsSettingsFile() {
+    platform::DosFile file;
+    platform::AssignFile(file, "Control.Fil", 1);
+    platform::OpenFile(file, platform::FileMode::ReadOnly);
+    CheckFile(file);
+    const int32_t size = platform::FileSizeRecords(file);
+    CheckFile(file);
+    uint8_t version = 0;
+    if (size == SettingsRecordSize) AccessRecord(file, 0, &version, false);
+    platform::CloseFile(file);
+    CheckFile(file);
+    return size == SettingsRecordSize && version == DataVersionMajor;
+}
+
 // The start text keeps what the field held past the copied characters.
 void MovePrinterSettings(const OldControlHeader& header) {
     Config.StartListingCodes.Assign(header.PrinterStartText.View());
@@ -103,6 +119,9 @@ void ConvertControlFile() {
     platform::AssignFile(oldFile, "Control.Fil", OldControlRecordSize);
     platform::OpenFile(oldFile, platform::FileMode::ReadOnly);
     CheckFile(oldFile);
+    const int32_t oldRecords = platform::FileSizeRecords(oldFile);
+    CheckFile(oldFile);
+    if (oldRecords == 0 && IsSettingsFile()) StopAsConvertedAlready();
     OldControlHeader header{};
     AccessRecord(oldFile, 0, &header, false);
     if (header.DataVersion == DataVersionMajor) StopAsConvertedAlready();

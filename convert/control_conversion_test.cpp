@@ -1,4 +1,5 @@
 #include "convert/control_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -227,19 +228,28 @@ void ConvertAndReport(platform::VirtualMachine& vm, const ConfigRecord& config,
     ConvertControlFile();
 }
 
-TEST_F(ControlConversionTest, DataVersionThreeStopsTheRunWithNothingChanged) {
+// An old control file whose data version is 3, and the 46-byte control
+// file a completed upgrade writes: both stop the run as converted already.
+TEST_F(ControlConversionTest, ConvertedControlFilesStopTheRunWithNothingChanged) {
     OldDataSet set = TwoAccounts();
     set.Control.DataVersion = 3;
     Write(set);
-    const std::string oldControl = testing::ReadBackThroughDos("Control.Fil");
-    // Line 1 says so, line 2 is blank, and the run ends without an alarm
-    // or a wait for a key.
-    EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings), ::testing::ExitedWithCode(0),
-                "Convertion of Tallybook' files has been done already +\n {80}\n"
-                "exit 0\nconfig kept, settings kept, accounts 99\n$");
-    EXPECT_EQ(platform::FindEntry("Accounts.Fil", platform::DosAttr::AnyFile).Status,
-              platform::DosStatus::FileNotFound);
-    EXPECT_EQ(testing::ReadBackThroughDos("Control.Fil"), oldControl);
+    const std::vector<std::string> controls = {
+        testing::ReadBackThroughDos("Control.Fil"),
+        "\x03\x05" + std::string(44, '\x11'),
+    };
+    for (const std::string& control : controls) {
+        drive->WriteHost("CONTROL.FIL", control);
+        // Line 1 says so, line 2 is blank, and the run ends without an alarm
+        // or a wait for a key.
+        EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings), ::testing::ExitedWithCode(0),
+                    "Convertion of Tallybook' files has been done already +\n {80}\n"
+                    "exit 0\nconfig kept, settings kept, accounts 99\n$")
+            << control.size();
+        EXPECT_EQ(platform::FindEntry("Accounts.Fil", platform::DosAttr::AnyFile).Status,
+                  platform::DosStatus::FileNotFound);
+        EXPECT_EQ(testing::ReadBackThroughDos("Control.Fil"), control);
+    }
 }
 
 TEST_F(ControlConversionTest, FileErrorsEndTheRunNamingTheFile) {
@@ -250,13 +260,15 @@ TEST_F(ControlConversionTest, FileErrorsEndTheRunNamingTheFile) {
     };
     const std::vector<Case> cases = {
         {"missing file", "", "File not found\\."},
-        // The control file of a completed upgrade: 46 bytes of version 3.05.
-        {"settings file", "\x03\x05" + std::string(44, '\0'), "Disk read error\\."},
+        // Shorter than a record and not the 46 bytes of a version-3 file.
+        {"46 bytes of another version", "\x02\x05" + std::string(44, '\0'), "Disk read error\\."},
+        {"47 bytes of version 3", "\x03\x05" + std::string(45, '\0'), "Disk read error\\."},
         {"one byte short of a record", "\x03" + std::string(63, '\0'), "Disk read error\\."},
     };
     for (const Case& c : cases) {
         if (!c.control.empty()) drive->WriteHost("CONTROL.FIL", c.control);
-        EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings),
+                    ::testing::ExitedWithCode(StoppedExitCode),
                     "Error on File: Control\\.Fil +\n" + c.reason + " +\n")
             << c.name;
     }
@@ -266,7 +278,8 @@ TEST_F(ControlConversionTest, RecordTotalPastTheEndFailsAtTheFirstMissingRecord)
     OldDataSet set = TwoAccounts();
     set.Control.RecordTotal = 9;
     Write(set);
-    EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings),
+                ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: Control\\.Fil +\nDisk read error\\. +\n.*accounts 2\n$");
 }
 

@@ -1,7 +1,5 @@
 #include "convert/phone_conversion.h"
 
-#include "convert/processing_text.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/little_endian.h"
 #include "datafiles/config_record.h"
 #include "datafiles/record_access.h"
+#include "datafiles/work_file.h"
 #include "errors/file_errors.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
@@ -28,8 +28,14 @@ namespace {
 
 constexpr std::size_t MaxPathLength = 79;
 
+// The old files, and the work files that take their places: the entries
+// are written there and both work files are complete and closed before
+// either old file goes, so that a failure at any point leaves the phone
+// directory whole, old or new.
 platform::DosFile PhoneFile1;
 platform::DosFile PhoneFile2;
+platform::DosFile PhoneWorkFile1;
+platform::DosFile PhoneWorkFile2;
 
 // What the configuration keeps whenever no header is read.
 void SetPhonePrintDefaults() {
@@ -62,11 +68,10 @@ void TakeHeaders() {
     Config.EnvelopeCodes.Assign(header2.EnvelopeText.View());
 }
 
-// The files are changed in place, so both must hold every counted entry
-// before either is touched: a short file would otherwise end the run with
-// its partner converted and itself half shifted. Reading the last entry of
-// each ends the run at once if it is not there (a negative count fails at
-// the positioning), with both files as they were.
+// Both files must hold every counted entry before either is replaced.
+// Reading the last entry of each ends the run at once if it is not there
+// (a negative count fails at the positioning), with both files as they
+// were and nothing written.
 void CheckEntriesPresent() {
     PhoneRecord1 last1{};
     AccessPhoneRecord(PhoneCount, last1, false);
@@ -74,32 +79,41 @@ void CheckEntriesPresent() {
     AccessPhoneRecord(PhoneCount, last2, false);
 }
 
-// Moves every entry down one place over the header and cuts the file after
-// the last one.
+void CreateWorkFile(platform::DosFile& file, std::string_view name, uint16_t recordSize) {
+    platform::AssignFile(file, DataFilePath(name), recordSize);
+    platform::CreateFile(file);
+    CheckFile(file);
+}
+
+// Copies every entry one place down, over the header, into the work file;
+// the entries past the count are left behind.
 template <typename Record>
-void RemoveHeader(platform::DosFile& file) {
+void CopyEntriesWithoutHeader() {
     for (int32_t i = 0; i < PhoneCount; ++i) {
         ShowRecordProgress(i, PhoneCount - 1);
         Record entry{};
         AccessPhoneRecord(i + 1, entry, false);
         AccessPhoneRecord(i, entry, true);
     }
-    platform::SeekRecord(file, PhoneCount);
-    CheckFile(file);
-    platform::TruncateFile(file);
-    CheckFile(file);
-    platform::CloseFile(file);
-    CheckFile(file);
+}
+
+void ReplacePhoneFiles(const std::string& firstPath, const std::string& secondPath) {
+    CloseChecked(PhoneFile1);
+    CloseChecked(PhoneFile2);
+    CloseChecked(PhoneWorkFile1);
+    CloseChecked(PhoneWorkFile2);
+    InstallWorkFile(PhoneWorkFile1, firstPath);
+    InstallWorkFile(PhoneWorkFile2, secondPath);
 }
 
 }  // namespace
 
 void AccessPhoneRecord(int32_t index, PhoneRecord1& record, bool write) {
-    AccessRecord(PhoneFile1, index, &record, write);
+    AccessRecord(write ? PhoneWorkFile1 : PhoneFile1, index, &record, write);
 }
 
 void AccessPhoneRecord(int32_t index, PhoneRecord2& record, bool write) {
-    AccessRecord(PhoneFile2, index, &record, write);
+    AccessRecord(write ? PhoneWorkFile2 : PhoneFile2, index, &record, write);
 }
 
 bool AskYesNo() {
@@ -121,7 +135,7 @@ bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t r
                       platform::FileMode mode) {
     platform::AssignFile(file, path, recordSize);
     platform::OpenFile(file, mode);
-    return platform::TakeIoStatus() == platform::DosStatus::Ok;
+    return CheckOptionalOpen(file);
 }
 
 void ConvertPhoneDirectory() {
@@ -129,12 +143,11 @@ void ConvertPhoneDirectory() {
     SetPhonePrintDefaults();
 
     const std::string firstPath = DataFilePath("TB.PH1");
-    if (!OpenOptionalFile(PhoneFile1, firstPath, PhoneRecord1Size, platform::FileMode::ReadWrite))
+    if (!OpenOptionalFile(PhoneFile1, firstPath, PhoneRecord1Size, platform::FileMode::ReadOnly))
         return;
     MessageText2.Assign(firstPath);
     const std::string secondPath = DataFilePath("TB.PH2");
-    if (!OpenOptionalFile(PhoneFile2, secondPath, PhoneRecord2Size,
-                          platform::FileMode::ReadWrite)) {
+    if (!OpenOptionalFile(PhoneFile2, secondPath, PhoneRecord2Size, platform::FileMode::ReadOnly)) {
         platform::CloseFile(PhoneFile1);
         CheckFile(PhoneFile1);
         return;
@@ -152,8 +165,11 @@ void ConvertPhoneDirectory() {
     SetProcessingText("PHONE DIRECTORY", " files");
     TakeHeaders();
     CheckEntriesPresent();
-    RemoveHeader<PhoneRecord1>(PhoneFile1);
-    RemoveHeader<PhoneRecord2>(PhoneFile2);
+    CreateWorkFile(PhoneWorkFile1, "TEMP.PH1", PhoneRecord1Size);
+    CopyEntriesWithoutHeader<PhoneRecord1>();
+    CreateWorkFile(PhoneWorkFile2, "TEMP.PH2", PhoneRecord2Size);
+    CopyEntriesWithoutHeader<PhoneRecord2>();
+    ReplacePhoneFiles(firstPath, secondPath);
 }
 
 }  // namespace tb

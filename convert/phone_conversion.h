@@ -21,14 +21,17 @@ namespace tb {
 extern int32_t PhoneCount;
 
 // Asks whether to convert the phone directory and, on yes, moves the
-// header's settings into Config and removes the header from both files.
-// Missing files are no error: nothing is asked and nothing changes, beyond
-// the phone printing defaults it always sets first. A header count that
-// either file cannot supply ends the run before either file is changed.
+// header's settings into Config and removes the header from both files:
+// the entries go to the work files TEMP.PH1 and TEMP.PH2, which take the
+// old files' places once both are complete. Missing files are no error:
+// nothing is asked and nothing changes, beyond the phone printing defaults
+// it always sets first. A header count that either file cannot supply ends
+// the run before anything is written.
 void ConvertPhoneDirectory();
 
 // Reads record index of the open TB.PH1 (or TB.PH2, by the record's type)
-// into record or, when write is true, writes it there; checks the file.
+// into record or, when write is true, writes it to that file's work file;
+// checks the file.
 void AccessPhoneRecord(int32_t index, PhoneRecord1& record, bool write);
 void AccessPhoneRecord(int32_t index, PhoneRecord2& record, bool write);
 
@@ -41,8 +44,9 @@ bool AskYesNo();
 // that the file is never looked for beside the data directory.
 std::string DataFilePath(std::string_view fileName);
 
-// Opens an optional file that must already exist; false, with the status
-// fetched, when it cannot be opened.
+// Opens an optional file that must already exist; false when there is no
+// such file ("File not found." or "Path not found."). Any other failure of
+// the open ends the run through the file-error report.
 bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t recordSize,
                       platform::FileMode mode);
 

@@ -1,4 +1,5 @@
 #include "convert/phone_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstddef>
 #include <cstring>
@@ -122,8 +123,9 @@ TEST_F(PhoneConversionTest, ProgressCountsEachFileAgainstTheLastEntry) {
 
     ConvertPhoneDirectory();
 
+    // The entries are written to the work files.
     std::vector<std::string> expected;
-    for (const std::string& path : {Phone1Path, Phone2Path})
+    for (const std::string& path : {"C:\\DATA\\TEMP.PH1", "C:\\DATA\\TEMP.PH2"})
         for (char i : {'0', '1', '2'})
             expected.push_back(path + " Processing record     " + i + " of     2");
     EXPECT_EQ(log, expected);
@@ -225,7 +227,7 @@ TEST_F(PhoneConversionTest, CountsTheFilesCannotSupplyEndTheRunWithBothFilesUnch
         const std::string old2 = testing::ReadBackThroughDos(Phone2Path);
         Type("y");
         ShowScreenAtExit();
-        EXPECT_EXIT(ConvertPhoneDirectory(), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(ConvertPhoneDirectory(), ::testing::ExitedWithCode(StoppedExitCode),
                     "Error on File: C:\\\\DATA\\\\TB\\." + c.file + " +\n" + c.reason + " +\n")
             << c.name;
         EXPECT_EQ(testing::ReadBackThroughDos(Phone1Path), old1) << c.name;

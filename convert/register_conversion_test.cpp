@@ -1,4 +1,5 @@
 #include "convert/register_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstring>
 #include <memory>
@@ -167,7 +168,7 @@ TEST_F(RegisterConversionTest, AMissingRegisterEndsTheRunWithAnEmptyTempFileLeft
     set.OmittedFiles = {"ACCOUNT.005"};
     Write(set, {Account(3, "Cash"), Account(5, "Visa")});
     ShowScreenAtExit();
-    EXPECT_EXIT(ConvertAccountRegisters(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(ConvertAccountRegisters(), ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: Account.005 +\nFile not found\\.");
     const platform::FoundEntry temp = platform::FindEntry("Temp.acc", platform::DosAttr::AnyFile);
     EXPECT_EQ(temp.Status, 0);
@@ -202,7 +203,8 @@ TEST_F(RegisterConversionTest, AFailureOnTheNewRegisterLeavesTheOldFileWhole) {
                      {}});
                 ConvertAccountRegisters();
             },
-            ::testing::ExitedWithCode(0), "Error on File: Temp.acc +\nDisk write error\\.")
+            ::testing::ExitedWithCode(StoppedExitCode),
+            "Error on File: Temp.acc +\nDisk write error\\.")
             << c.What;
         EXPECT_TRUE(drive->ReadHost("ACCOUNT.005") == old) << c.What;
     }

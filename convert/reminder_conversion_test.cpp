@@ -1,4 +1,5 @@
 #include "convert/reminder_conversion.h"
+#include "errors/file_errors.h"
 
 #include <cstddef>
 #include <optional>
@@ -205,7 +206,7 @@ TEST_F(ReminderConversionTest, FailuresEndTheRunAndKeepTheRemindersOnDisk) {
         Type("y");
         FailOperation(c.op, c.path, c.nth, c.status);
         ShowScreenAtExit();
-        EXPECT_EXIT(ConvertReminderFile(), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(ConvertReminderFile(), ::testing::ExitedWithCode(StoppedExitCode),
                     "Error on File: C:\\\\DATA\\\\" + c.message + " +\n")
             << c.name;
         platform::SetFileOpObserver({});

@@ -1,4 +1,5 @@
 #include "datafiles/account_files.h"
+#include "errors/file_errors.h"
 
 #include <cstring>
 #include <string>
@@ -155,7 +156,7 @@ TEST_F(AccountFilesTest, ClosingWhatIsNotOpenDoesNothing) {
 
 TEST_F(AccountFilesTest, MissingFilesEndTheRunWithTheirNames) {
     ShowScreenAtExit();
-    EXPECT_EXIT(OpenAccountList(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(OpenAccountList(), ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: Accounts.Fil +\nFile not found\\.");
     WriteRecords("Accounts.Fil", std::vector{Account(5, "Cash")});
     EXPECT_EXIT(
@@ -163,8 +164,9 @@ TEST_F(AccountFilesTest, MissingFilesEndTheRunWithTheirNames) {
             OpenAccountList();
             OpenRegister(5);
         },
-        ::testing::ExitedWithCode(0), "Error on File: Account.005 +\nFile not found\\.");
-    EXPECT_EXIT(OpenCategoryList(), ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Account.005 +\nFile not found\\.");
+    EXPECT_EXIT(OpenCategoryList(), ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: Category.Fil +\nFile not found\\.");
 }
 

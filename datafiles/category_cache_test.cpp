@@ -1,4 +1,5 @@
 #include "datafiles/category_cache.h"
+#include "errors/file_errors.h"
 
 #include <cstring>
 #include <string>
@@ -238,7 +239,8 @@ TEST_F(CategoryCacheTest, RunningOutOfMemoryEndsTheRunAndWritesNothing) {
             ForbidChanges("Category.Fil");
             LoadCategoryIndex();
         },
-        ::testing::ExitedWithCode(0), "Error on File: Category.Fil +\nI/O Error #8 +\n");
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Category.Fil +\nI/O Error #8 +\n");
 }
 
 TEST_F(CategoryCacheTest, AWriteThatFindsNoRoomLandsNowhere) {
@@ -258,7 +260,7 @@ TEST_F(CategoryCacheTest, AWriteThatFindsNoRoomLandsNowhere) {
             CategoryRecord other = Main(2, 0, "Other");
             AccessCategory(8, other, true);
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(StoppedExitCode),
         "cache kept\n(.|\n)*Error on File: Category.Fil +\nI/O Error #8");
 }
 
@@ -274,7 +276,8 @@ TEST_F(CategoryCacheTest, FailedLoadReadEndsTheRun) {
                                          {}});
             LoadCategoryIndex();
         },
-        ::testing::ExitedWithCode(0), "Error on File: Category.Fil +\nDisk read error\\.");
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Category.Fil +\nDisk read error\\.");
 }
 
 }  // namespace

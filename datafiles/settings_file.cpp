@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "datafiles/record_access.h"
+#include "datafiles/work_file.h"
 #include "errors/file_errors.h"
 #include "platform/dos.h"
 
@@ -25,6 +26,9 @@ SettingsRecord Settings = StartingSettings();
 namespace {
 
 constexpr const char* SettingsFileName = "Control.Fil";
+// The new settings are written here first and take the name only once the
+// file is complete and closed: a failure leaves the previous Control.Fil.
+constexpr const char* SettingsWorkFileName = "Temp.Ctl";
 
 void SetSettingsDefaults() {
     Settings.FiscalYearStart = Date5{};
@@ -38,7 +42,7 @@ void SetSettingsDefaults() {
 // each byte checked.
 void TransferSettings(bool write) {
     platform::DosFile file;
-    platform::AssignFile(file, SettingsFileName, 1);
+    platform::AssignFile(file, write ? SettingsWorkFileName : SettingsFileName, 1);
     int32_t byteCount = SettingsRecordSize;
     if (write) {
         // A failed create shows at the first byte's check.
@@ -53,10 +57,15 @@ void TransferSettings(bool write) {
     }
     auto* bytes = reinterpret_cast<uint8_t*>(&Settings);
     for (int32_t k = 0; k < byteCount; ++k) AccessRecord(file, k, bytes + k, write);
-    platform::CloseFile(file);
-    // Closing is where the written bytes reach the disk: a failure there
-    // would lose the settings without a word.
-    if (write) CheckFile(file);
+    if (!write) {
+        // Nothing was written, so nothing can be lost at the close; its
+        // status is dropped rather than left for another file's check.
+        platform::CloseFile(file);
+        platform::TakeIoStatus();
+        return;
+    }
+    CloseChecked(file);
+    InstallWorkFile(file, SettingsFileName);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/file_errors.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 
@@ -41,11 +42,14 @@ class SettingsFileTest : public testing::MachineFixture {
         Settings = saved;
     }
 
-    // The operations on Control.Fil, as "op" names, in order.
+    // The operations on Control.Fil and its work file, as "name op", in
+    // order.
     void WatchOperations() {
         platform::SetFileOpObserver(
             {nullptr, [this](platform::FileOp op, const std::string& name, int16_t) {
-                 if (name == "Control.Fil") operations.push_back(platform::FileOpName(op));
+                 if (name == "Control.Fil" || name == "Temp.Ctl") {
+                     operations.push_back(name + " " + platform::FileOpName(op));
+                 }
              }});
     }
 
@@ -54,23 +58,31 @@ class SettingsFileTest : public testing::MachineFixture {
     std::vector<std::string> operations;
 };
 
-TEST_F(SettingsFileTest, SaveReplacesTheFileWithTheRecordOneByteAtATime) {
-    drive->WriteHost("Control.Fil", std::string(4 * 65, '\x7F'));  // an old-format file
-    const std::string record = Pattern(SettingsRecordSize);
-    std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
-    WatchOperations();
+TEST_F(SettingsFileTest, SaveWritesAWorkFileOneByteAtATimeThenPutsItInPlace) {
+    for (const bool oldFilePresent : {true, false}) {
+        testing::EraseThroughDos("Control.Fil");
+        if (oldFilePresent) drive->WriteHost("Control.Fil", std::string(4 * 65, '\x7F'));
+        const std::string record = Pattern(SettingsRecordSize);
+        std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
+        operations.clear();
+        WatchOperations();
 
-    SaveSettings();
+        SaveSettings();
+        platform::SetFileOpObserver({});
 
-    EXPECT_EQ(drive->ReadHost("Control.Fil"), record);
-    std::vector<std::string> expected = {"create"};
-    for (int k = 0; k < SettingsRecordSize; ++k) {
-        expected.push_back("seek");
-        expected.push_back("write");
+        EXPECT_EQ(testing::ReadBackThroughDos("Control.Fil"), record);
+        EXPECT_FALSE(testing::ExistsThroughDos("Temp.Ctl"));
+        std::vector<std::string> expected = {"Temp.Ctl create"};
+        for (int k = 0; k < SettingsRecordSize; ++k) {
+            expected.push_back("Temp.Ctl seek");
+            expected.push_back("Temp.Ctl write");
+        }
+        expected.push_back("Temp.Ctl close");
+        if (oldFilePresent) expected.push_back("Control.Fil delete");
+        expected.push_back("Temp.Ctl rename");
+        EXPECT_EQ(operations, expected) << oldFilePresent;
+        EXPECT_EQ(platform::TakeIoStatus(), 0);
     }
-    expected.push_back("close");
-    EXPECT_EQ(operations, expected);
-    EXPECT_EQ(platform::TakeIoStatus(), 0);
 }
 
 // The record as the run starts with it, seen in a process of its own: the
@@ -109,6 +121,7 @@ TEST_F(SettingsFileTest, LoadReadsAtMostTheRecordAndKeepsTheRest) {
             expectedOperations.push_back("read");
         }
         expectedOperations.push_back("close");
+        for (std::string& operation : expectedOperations) operation = "Control.Fil " + operation;
         EXPECT_EQ(operations, expectedOperations) << fileSize;
         EXPECT_EQ(drive->ReadHost("Control.Fil"), file) << "the file is only read";
     }
@@ -140,10 +153,10 @@ TEST_F(SettingsFileTest, SavedRecordLoadsBackWhole) {
     EXPECT_EQ(SettingsBytes(), record);
 }
 
-// Makes one operation on Control.Fil fail, runs the transfer and lets the
-// death test see the screen.
-void FailAndRun(platform::VirtualMachine& machine, platform::FileOp failing, int occurrence,
-                int16_t status, void (*transfer)()) {
+// Makes one operation on a file fail, runs the transfer and lets the death
+// test see the screen.
+void FailAndRun(platform::VirtualMachine& machine, const std::string& file,
+                platform::FileOp failing, int occurrence, int16_t status, void (*transfer)()) {
     machine.OnExit = [&machine](int code) {
         std::fputs(machine.ScreenText().c_str(), stderr);
         std::fflush(stderr);
@@ -151,7 +164,7 @@ void FailAndRun(platform::VirtualMachine& machine, platform::FileOp failing, int
     };
     auto seen = std::make_shared<int>(0);
     platform::SetFileOpObserver({[=](platform::FileOp op, const std::string& name) -> int16_t {
-                                     if (name != "Control.Fil" || op != failing) return 0;
+                                     if (name != file || op != failing) return 0;
                                      return ++*seen == occurrence ? status : int16_t{0};
                                  },
                                  nullptr});
@@ -160,9 +173,13 @@ void FailAndRun(platform::VirtualMachine& machine, platform::FileOp failing, int
     std::_Exit(1);
 }
 
-TEST_F(SettingsFileTest, FailuresEndTheRunNamingControlFil) {
+// Each failure names the file whose operation failed, and Control.Fil is
+// afterwards the old file or the new one, whole; where it is gone, the
+// work file holds the new record.
+TEST_F(SettingsFileTest, FailuresEndTheRunNamingTheFileAndKeepAWholeControlFile) {
     struct Case {
         const char* Name;
+        const char* File;
         platform::FileOp Failing;
         int Occurrence;
         int16_t Status;
@@ -170,20 +187,35 @@ TEST_F(SettingsFileTest, FailuresEndTheRunNamingControlFil) {
         const char* Reason;
     };
     const std::vector<Case> cases = {
-        {"create, seen at the first write", platform::FileOp::Create, 1, 5, SaveSettings,
-         "File Access denied\\."},
-        {"tenth write", platform::FileOp::Write, 10, 101, SaveSettings, "Disk write error\\."},
-        {"write-back at the close", platform::FileOp::Close, 1, 101, SaveSettings,
+        {"create, seen at the first write", "Temp.Ctl", platform::FileOp::Create, 1, 5,
+         SaveSettings, "File Access denied\\."},
+        {"tenth write", "Temp.Ctl", platform::FileOp::Write, 10, 101, SaveSettings,
          "Disk write error\\."},
-        {"third read", platform::FileOp::Read, 3, 100, LoadSettings, "Disk read error\\."},
+        {"write-back at the close", "Temp.Ctl", platform::FileOp::Close, 1, 101, SaveSettings,
+         "Disk write error\\."},
+        {"erase of the old file", "Control.Fil", platform::FileOp::Delete, 1, 5, SaveSettings,
+         "File Access denied\\."},
+        {"rename of the work file", "Temp.Ctl", platform::FileOp::Rename, 1, 5, SaveSettings,
+         "File Access denied\\."},
+        {"third read", "Control.Fil", platform::FileOp::Read, 3, 100, LoadSettings,
+         "Disk read error\\."},
     };
+    const std::string old = std::string(2 * 65, '\x41');
+    const std::string record = Pattern(SettingsRecordSize);
     for (const Case& c : cases) {
-        // A failed save in the child has already emptied the file.
-        drive->WriteHost("Control.Fil", Pattern(SettingsRecordSize));
-        EXPECT_EXIT(FailAndRun(*machine, c.Failing, c.Occurrence, c.Status, c.Transfer),
-                    ::testing::ExitedWithCode(0),
-                    std::string("Error on File: Control\\.Fil +\n") + c.Reason)
+        testing::EraseThroughDos("Temp.Ctl");
+        testing::EraseThroughDos("Control.Fil");
+        drive->WriteHost("Control.Fil", old);
+        std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
+        EXPECT_EXIT(FailAndRun(*machine, c.File, c.Failing, c.Occurrence, c.Status, c.Transfer),
+                    ::testing::ExitedWithCode(StoppedExitCode),
+                    std::string("Error on File: ") + c.File + " +\n" + c.Reason)
             << c.Name;
+        if (testing::ExistsThroughDos("Control.Fil")) {
+            EXPECT_EQ(testing::ReadBackThroughDos("Control.Fil"), old) << c.Name;
+        } else {
+            EXPECT_EQ(testing::ReadBackThroughDos("Temp.Ctl"), record) << c.Name;
+        }
     }
 }
 

@@ -50,8 +50,7 @@ void AccessSummaryTotals(bool write) {
         CheckFile(totals);
     } else {
         platform::OpenFile(totals, platform::FileMode::ReadOnly);
-        LastIoStatus = platform::TakeIoStatus();
-        if (LastIoStatus == platform::DosStatus::FileNotFound) {
+        if (!CheckOptionalOpen(totals)) {
             EmptySummaryTotals();
             passWrites = {true, false};
             passes = 2;
@@ -64,15 +63,21 @@ void AccessSummaryTotals(bool write) {
             AccessRecord(totals, k, &SummaryTotals[k], passWrites[pass]);
         }
     }
+    // A file that was written is checked at its close, where its bytes
+    // reach the disk; one only read is closed without a check.
     platform::CloseFile(totals);
+    if (passWrites[0]) {
+        CheckFile(totals);
+    } else {
+        platform::TakeIoStatus();
+    }
 }
 
 void OpenSummaryFiles() {
     SummaryMonths.fill(Today.Month);
     BindSummaryFile();
     platform::OpenFile(SummaryFile, platform::FileMode::ReadWrite);
-    LastIoStatus = platform::TakeIoStatus();
-    if (LastIoStatus == platform::DosStatus::FileNotFound) {
+    if (!CheckOptionalOpen(SummaryFile)) {
         platform::CreateFile(SummaryFile);
         CheckFile(SummaryFile);
         MessageText1.Assign(std::string(NormalSwitch.View()) + "Creating Summary files");
@@ -83,6 +88,7 @@ void OpenSummaryFiles() {
         EmptySummaryTotals();
         for (int32_t k = 0; k <= CategoryCount; ++k) AccessSummaryRecord(k, EmptySummary, true);
         platform::CloseFile(SummaryFile);
+        CheckFile(SummaryFile);
         AccessSummaryTotals(true);
     }
     AccessSummaryTotals(false);

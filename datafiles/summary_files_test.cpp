@@ -1,4 +1,5 @@
 #include "datafiles/summary_files.h"
+#include "errors/file_errors.h"
 
 #include <string>
 #include <vector>
@@ -117,21 +118,44 @@ TEST_F(SummaryFilesTest, TotalsReadAndWritten) {
     EXPECT_TRUE(SameBytes(written[2], Figures(30)));
 }
 
-TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunAsNotOpen) {
+// Makes every operation op on Summary.Tot fail with status.
+void RefuseOnTotals(platform::FileOp refused, int16_t status) {
+    platform::SetFileOpObserver({[refused, status](platform::FileOp op, const std::string& name) {
+                                     return op == refused && name == "Summary.Tot"
+                                                ? status
+                                                : platform::DosStatus::Ok;
+                                 },
+                                 {}});
+}
+
+// The open's own reason, under the file's name: a file that is there but
+// cannot be opened is not taken for a missing one.
+TEST_F(SummaryFilesTest, UnreadableTotalsEndTheRunWithTheReason) {
     WriteRecords("Summary.Fil", std::vector{Figures(1)});
     WriteRecords("Summary.Tot", std::vector{Figures(10), Figures(20), Figures(30)});
     ShowScreenAtExit();
     EXPECT_EXIT(
         {
-            platform::SetFileOpObserver(
-                {[](platform::FileOp op, const std::string& name) {
-                     const bool refuse = op == platform::FileOp::Open && name == "Summary.Tot";
-                     return refuse ? platform::DosStatus::AccessDenied : platform::DosStatus::Ok;
-                 },
-                 {}});
+            RefuseOnTotals(platform::FileOp::Open, platform::DosStatus::AccessDenied);
             OpenSummaryFiles();
         },
-        ::testing::ExitedWithCode(0), "Error on File: Summary.Tot +\nFile not open\\.");
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Summary.Tot +\nFile Access denied\\.");
+}
+
+// The close of a written file is where its bytes reach the disk: a failure
+// there stops the run under that file's name, not at a later file's check.
+TEST_F(SummaryFilesTest, AFailedCloseOfWrittenTotalsEndsTheRunUnderTheirName) {
+    WriteRecords("Summary.Fil", std::vector{Figures(1)});
+    ShowScreenAtExit();
+    EXPECT_EXIT(
+        {
+            RefuseOnTotals(platform::FileOp::Close, platform::DosStatus::WriteFailed);
+            AccessSummaryTotals(true);
+            OpenSummaryFiles();
+        },
+        ::testing::ExitedWithCode(StoppedExitCode),
+        "Error on File: Summary.Tot +\nDisk write error\\.");
 }
 
 }  // namespace

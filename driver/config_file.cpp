@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/work_file.h"
 #include "driver/program_home.h"
+#include "driver/start_checks.h"
 #include "errors/file_errors.h"
 #include "platform/dos.h"
 #include "screen/video.h"
@@ -30,16 +32,20 @@ constexpr std::array<uint8_t, ConfigColourCount> ColourColours = {
 constexpr std::array<WindowCorner, ConfigWindowCount> DefaultCorners = {
     {{2, 2}, {11, 6}, {15, 6}, {29, 5}, {15, 14}, {48, 2}}};
 
+// The new configuration is written here first and takes the name of
+// TB.CFG only once it is complete and closed.
+constexpr std::string_view ConfigWorkFileName = "TEMP.CFG";
+
 // Bytes 0 to count - 1 of the record, each in the file record of its
 // number: positions there, transfers the byte, checks both.
 template <typename Transfer>
-void ForEachRecordByte(int32_t count, Transfer transfer) {
+void ForEachRecordByte(platform::DosFile& file, int32_t count, Transfer transfer) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&Config);
     for (int32_t k = 0; k < count; ++k) {
-        platform::SeekRecord(ConfigFile, k);
-        CheckFile(ConfigFile);
-        transfer(bytes + k);
-        CheckFile(ConfigFile);
+        platform::SeekRecord(file, k);
+        CheckFile(file);
+        transfer(file, bytes + k);
+        CheckFile(file);
     }
 }
 
@@ -51,10 +57,13 @@ std::string CurrentDirectoryPath() {
 }
 
 // TB.CFG in the program directory, assigned as a file of 1-byte records.
+// A path that its field would cut names another file: the run stops.
 void AssignConfigFile() {
-    ConfigFileName.Assign(ProgramDirectory.View());
-    ConfigFileName.Append(BaseName);
-    ConfigFileName.Append(".CFG");
+    std::string path(ProgramDirectory.View());
+    path += BaseName;
+    path += ".CFG";
+    StopOnCutPath(path, ConfigFileName.Capacity);
+    ConfigFileName.Assign(path);
     platform::AssignFile(ConfigFile, ConfigFileName.View(), 1);
 }
 
@@ -123,21 +132,24 @@ void SetDefaultColours() {
 
 void SaveConfig() {
     AssignConfigFile();
-    platform::CreateFile(ConfigFile);
-    CheckFile(ConfigFile);
+    platform::DosFile work;
+    platform::AssignFile(work,
+                         std::string(ProgramDirectory.View()) + std::string(ConfigWorkFileName), 1);
+    platform::CreateFile(work);
+    CheckFile(work);
     TakeWorkingCopies();
-    ForEachRecordByte(ConfigRecordSize,
-                      [](uint8_t* byte) { platform::WriteRecord(ConfigFile, byte); });
-    platform::CloseFile(ConfigFile);
-    CheckFile(ConfigFile);
+    ForEachRecordByte(work, ConfigRecordSize, [](platform::DosFile& file, uint8_t* byte) {
+        platform::WriteRecord(file, byte);
+    });
+    CloseChecked(work);
+    InstallWorkFile(work, ConfigFileName.View());
     ConfigChanged = false;
 }
 
 void LoadConfig() {
     AssignConfigFile();
     platform::OpenFile(ConfigFile);
-    // Any other failure shows when the file is opened again below.
-    if (platform::TakeIoStatus() == platform::DosStatus::FileNotFound) {
+    if (!CheckOptionalOpen(ConfigFile)) {
         SetConfigDefaults();
         SetDefaultColours();
         SaveConfig();
@@ -149,8 +161,9 @@ void LoadConfig() {
     SetDefaultColours();
     const int32_t size = platform::FileSizeRecords(ConfigFile);
     CheckFile(ConfigFile);
-    ForEachRecordByte(std::min(size, ConfigRecordSize),
-                      [](uint8_t* byte) { platform::ReadRecord(ConfigFile, byte); });
+    ForEachRecordByte(
+        ConfigFile, std::min(size, ConfigRecordSize),
+        [](platform::DosFile& file, uint8_t* byte) { platform::ReadRecord(file, byte); });
     platform::CloseFile(ConfigFile);
     CheckFile(ConfigFile);
 

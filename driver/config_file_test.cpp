@@ -1,4 +1,5 @@
 #include "driver/config_file.h"
+#include "errors/file_errors.h"
 
 #include <stdlib.h>
 
@@ -253,28 +254,36 @@ void RunAndReport(platform::VirtualMachine& machine, bool save) {
     if (save) SaveConfig();
 }
 
-TEST_F(ConfigFileTest, FileErrorsEndTheRunWithTheConfigurationPath) {
+// A failure names the file whose operation failed: TB.CFG while it is
+// loaded, its work file TEMP.CFG while the new one is written. A failed
+// save leaves the old TB.CFG whole.
+TEST_F(ConfigFileTest, FileErrorsEndTheRunNamingTheFileAndKeepTheOldFile) {
     struct Case {
         const char* What;
         platform::FileOp Failing;  // Open stands for none: TB.CFG is a directory
         bool Save;
+        const char* File;
         const char* Reason;
     };
     const Case cases[] = {
-        {"TB.CFG a directory", platform::FileOp::Open, false, "File Access denied\\."},
-        {"read", platform::FileOp::Read, false, "Disk read error\\."},
-        {"seek", platform::FileOp::Seek, false, "I/O Error #131"},
-        {"create", platform::FileOp::Create, true, "File Access denied\\."},
-        {"write", platform::FileOp::Write, true, "Disk write error\\."},
-        {"close", platform::FileOp::Close, true, "Disk write error\\."},
+        {"TB.CFG a directory", platform::FileOp::Open, false, "TB\\.CFG", "File Access denied\\."},
+        {"read", platform::FileOp::Read, false, "TB\\.CFG", "Disk read error\\."},
+        {"seek", platform::FileOp::Seek, false, "TB\\.CFG", "I/O Error #131"},
+        {"create", platform::FileOp::Create, true, "TEMP\\.CFG", "File Access denied\\."},
+        {"write", platform::FileOp::Write, true, "TEMP\\.CFG", "Disk write error\\."},
+        {"close", platform::FileOp::Close, true, "TEMP\\.CFG", "Disk write error\\."},
+        {"delete", platform::FileOp::Delete, true, "TB\\.CFG", "Disk write error\\."},
+        {"rename", platform::FileOp::Rename, true, "TEMP\\.CFG", "Disk write error\\."},
     };
+    const std::string old = DefaultBytes("C:\\DATA\\", false, 0);
     for (const Case& c : cases) {
         std::filesystem::remove_all(CfgPath());
+        std::filesystem::remove_all(root + "/tb/TEMP.CFG");
         platform::FileOpObserver observer;
         if (c.Failing == platform::FileOp::Open) {
             std::filesystem::create_directory(CfgPath());
         } else {
-            WriteCfg(DefaultBytes("C:\\DATA\\", false, 0));
+            WriteCfg(old);
             bool saving = false;
             observer.Before = [c, saving](platform::FileOp op, const std::string&) mutable {
                 if (op == platform::FileOp::Create) saving = true;
@@ -286,9 +295,15 @@ TEST_F(ConfigFileTest, FileErrorsEndTheRunWithTheConfigurationPath) {
             };
         }
         platform::SetFileOpObserver(observer);
-        EXPECT_EXIT(RunAndReport(*machine, c.Save), ::testing::ExitedWithCode(0),
-                    std::string("Error on File: C:\\\\TB\\\\TB\\.CFG *\n") + c.Reason + " *\n")
+        EXPECT_EXIT(
+            RunAndReport(*machine, c.Save), ::testing::ExitedWithCode(StoppedExitCode),
+            std::string("Error on File: C:\\\\TB\\\\") + c.File + " *\n" + c.Reason + " *\n")
             << c.What;
+        if (c.Failing == platform::FileOp::Rename) {
+            EXPECT_EQ(std::filesystem::file_size(root + "/tb/TEMP.CFG"), 322u) << c.What;
+        } else if (c.Save) {
+            EXPECT_EQ(ReadCfg(), old) << c.What;
+        }
     }
 }
 

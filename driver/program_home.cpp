@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/start_checks.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "screen/video.h"
@@ -62,7 +63,9 @@ void LocateProgramHome(std::string_view baseName) {
     if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable(baseName));
     if (found.empty()) StopNotInstalled(baseName);
     const std::string path = platform::ExpandDosPath(found);
-    ProgramDirectory.Assign(std::string_view(path).substr(0, path.rfind('\\') + 1));
+    const std::string_view home = std::string_view(path).substr(0, path.rfind('\\') + 1);
+    StopOnCutPath(home, ProgramDirectory.Capacity);
+    ProgramDirectory.Assign(home);
 }
 
 }  // namespace tb

@@ -18,6 +18,7 @@
 #include "driver/configured_colours.h"
 #include "driver/data_directory_prompt.h"
 #include "driver/program_home.h"
+#include "driver/start_checks.h"
 #include "errors/file_errors.h"
 #include "input/dates.h"
 #include "input/field_editor.h"
@@ -110,6 +111,18 @@ void RunConversions() {
     }
 }
 
+// The data directory is kept as a full path: the phone and reminder files
+// are found through it after the run has moved into the fiscal year, where
+// a relative path would name another place. The field past the path stays
+// blank, as the prompt leaves it; a full path longer than the field would
+// be cut to another directory's name, and the run stops.
+void KeepFullDataDirectory() {
+    const std::string full = platform::ExpandDosPath(Config.DataDirectory.View());
+    StopOnCutPath(full, Config.DataDirectory.Capacity);
+    Config.DataDirectory.Chars.fill(' ');
+    Config.DataDirectory.Assign(full);
+}
+
 void ShowCompletion() {
     MessageText1.Assign("Congratulations!   Upgrade completed.");
     MessageText2.Assign("You may start to enjoy Tallybook Version 3");
@@ -134,14 +147,12 @@ void RunUpgrade() {
     PushWindow(WorkAreaWindow);
 
     if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
-    // The data directory is kept as a full path: the phone and reminder
-    // files are found through it after the run has moved into the fiscal
-    // year, where a relative path would name another place.
-    Config.DataDirectory.Assign(platform::ExpandDosPath(Config.DataDirectory.View()));
+    KeepFullDataDirectory();
     EnterDirectory(Config.DataDirectory);
     EnterFiscalYear();
 
     UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
+    GuardDataSet(Config.DataDirectory.View(), UpMode);
     RunConversions();
 
     SaveConfig();

@@ -16,8 +16,9 @@ extern CountedString<67> SavedDirectory;
 // True when the parameter, upper-cased, is exactly "UP".
 bool IsUpParameter(std::string_view parameter);
 
-// Brings up the shared units, runs the upgrade and ends the process with
-// exit code 0 through the machine.
+// Brings up the shared units, runs the upgrade and ends the process through
+// the machine: exit code 0 when it completed, found the data set converted
+// already or was left with Esc; StoppedExitCode when it stopped.
 [[noreturn]] void RunUpgrade();
 
 }  // namespace tb

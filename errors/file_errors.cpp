@@ -93,6 +93,18 @@ void CheckFile(const platform::DosFile& file) {
     if (status != 0) ReportFileError(file.Name, status);
 }
 
+bool CheckOptionalOpen(const platform::DosFile& file) {
+    const int16_t status = platform::TakeIoStatus();
+    LastIoStatus = status;
+    if (status == platform::DosStatus::Ok) return true;
+    const bool notFound =
+        status == platform::DosStatus::FileNotFound || status == platform::DosStatus::PathNotFound;
+    if (notFound && platform::FindEntry(file.Name, platform::DosAttr::AnyFile).Status !=
+                        platform::DosStatus::Ok)
+        return false;
+    ReportFileError(file.Name, status);
+}
+
 void ReportFileError(std::string_view fileName, int16_t status) {
     LastIoStatus = status;
     IoStatusText(status);
@@ -111,7 +123,7 @@ void FatalStop() {
     }
     machine.Wait(2000);
     SetCursorShape(NormalCursor);
-    platform::EndProcess(0);
+    platform::EndProcess(StoppedExitCode);
 }
 
 }  // namespace tb

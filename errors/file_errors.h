@@ -18,10 +18,23 @@ void IoStatusText(int16_t status);
 // Fetches and clears the pending status into LastIoStatus; on a failure
 // shows the file and the reason, sounds the alarm and ends the run.
 void CheckFile(const platform::DosFile& file);
+// The check after opening a file that may be missing: true when it is
+// open; false when the open found no file ("File not found." or "Path not
+// found.") and indeed no entry of that name exists. Any other failure is
+// reported as by CheckFile, so that a file that is there but cannot be
+// read is never taken for an absent one.
+bool CheckOptionalOpen(const platform::DosFile& file);
 // The failure report of CheckFile for a status that no file operation left:
 // sets LastIoStatus, shows the file and the reason, sounds the alarm and
 // ends the run.
 [[noreturn]] void ReportFileError(std::string_view fileName, int16_t status);
+// The alarm, a pause to read the message lines, and the end of the run
+// with StoppedExitCode.
 [[noreturn]] void FatalStop();
+
+// The exit code of a run that stopped on a failure or before a change it
+// could not make safely; 0 is a completed run, one found converted
+// already, or one left with Esc.
+constexpr int StoppedExitCode = 1;
 
 }  // namespace tb

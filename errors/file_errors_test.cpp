@@ -1,5 +1,6 @@
 #include "errors/file_errors.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,60 @@ TEST_F(CheckFileTest, SuccessChangesOnlyTheLastStatus) {
     EXPECT_EQ(CharAt(23, 0), 0) << "nothing shown";
 }
 
+// Only a file that is not there is absent; one that is there but cannot be
+// opened ends the run under its name, with the reason of its open.
+TEST_F(CheckFileTest, AnOptionalFileIsAbsentOnlyWhenNothingIsThere) {
+    drive->WriteHost("THERE.FIL", "x");
+    std::filesystem::create_directories(drive->Host("DIR.FIL"));
+    struct Case {
+        const char* name;
+        int16_t injected;  // the status the open is made to fail with; 0 for none
+        bool open;
+    };
+    const std::vector<Case> absent = {
+        {"MISSING.FIL", 0, false},
+        {"NODIR\\MISSING.FIL", 0, false},
+        {"THERE.FIL", 0, true},
+    };
+    for (const Case& c : absent) {
+        platform::SetFileOpObserver(
+            {[c](platform::FileOp, const std::string&) { return c.injected; }, nullptr});
+        platform::DosFile file;
+        platform::AssignFile(file, c.name, 1);
+        platform::OpenFile(file, platform::FileMode::ReadOnly);
+        EXPECT_EQ(CheckOptionalOpen(file), c.open) << c.name;
+        EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
+    }
+    const std::vector<Case> stops = {
+        {"DIR.FIL", 0, false},
+        {"MISSING.FIL", platform::DosStatus::AccessDenied, false},
+        {"THERE.FIL", platform::DosStatus::FileNotFound, false},
+        {"THERE.FIL", platform::DosStatus::WriteFailed, false},
+    };
+    for (const Case& c : stops) {
+        machine->OnExit = [this](int code) {
+            std::fprintf(stderr, "%s\n%s\n", machine->Row(23).c_str(), machine->Row(24).c_str());
+            std::_Exit(code);
+        };
+        IoStatusText(c.injected == 0 ? platform::DosStatus::AccessDenied : c.injected);
+        const std::string reason(IoStatusMessage.View());
+        EXPECT_EXIT(
+            {
+                platform::SetFileOpObserver(
+                    {[c](platform::FileOp, const std::string&) { return c.injected; }, nullptr});
+                platform::DosFile file;
+                platform::AssignFile(file, c.name, 1);
+                platform::OpenFile(file, platform::FileMode::ReadOnly);
+                CheckOptionalOpen(file);
+                std::_Exit(99);
+            },
+            ::testing::ExitedWithCode(StoppedExitCode),
+            std::string("Error on File: ") + c.name + " +\n" + reason)
+            << c.name << " " << c.injected;
+    }
+    platform::SetFileOpObserver({});
+}
+
 // On a failure the run ends: the death test watches a child process end.
 void OpenMissingAndCheck(platform::VirtualMachine& machine, const std::string& name,
                          std::vector<std::string>* events) {
@@ -71,20 +126,21 @@ void OpenMissingAndCheck(platform::VirtualMachine& machine, const std::string& n
     CheckFile(file);
 }
 
-TEST_F(CheckFileTest, FailureShowsTheFileAndReasonThenAlarmsAndExitsZero) {
+TEST_F(CheckFileTest, FailureShowsTheFileAndReasonThenAlarmsAndExitsOne) {
     std::vector<std::string> events;
     // The child's stderr holds the screen and then the events.
     std::string alarm;
     for (int i = 0; i < 6; ++i) alarm += "tone 100 600\nwait 300\n";
-    alarm += "wait 2000\nexit 0\n";
-    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MISSING.FIL", &events), ::testing::ExitedWithCode(0),
+    alarm += "wait 2000\nexit 1\n";
+    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MISSING.FIL", &events),
+                ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: MISSING.FIL +\nFile not found\\. +\n" + alarm);
 }
 
 TEST_F(CheckFileTest, NameIsCutAtTheFirstBlank) {
     std::vector<std::string> events;
-    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MY FILE.FIL", &events), ::testing::ExitedWithCode(0),
-                "Error on File: MY +\n");
+    EXPECT_EXIT(OpenMissingAndCheck(*machine, "MY FILE.FIL", &events),
+                ::testing::ExitedWithCode(StoppedExitCode), "Error on File: MY +\n");
 }
 
 }  // namespace

@@ -75,6 +75,14 @@ void MakeDirectory(std::string_view path);
 // under the drive's current directory, "." and ".." resolved, upper case.
 std::string ExpandDosPath(std::string_view path);
 
+// One run at a time on a directory: an exclusive lock on the host
+// directory that the DOS path names, held until the process ends (the
+// host lets go of it when the process dies, however it dies). 0 when it is
+// taken (or the host's file system keeps no locks), 5 when another process
+// holds it, or the status of the failure to reach the directory. A query:
+// not watched, no pending status.
+int16_t LockDirectory(std::string_view path);
+
 // ---- File search ------------------------------------------------------------
 
 namespace DosAttr {
@@ -100,6 +108,12 @@ struct FoundEntry {
 // counts what open files have written but not yet handed to the host.
 // A query: it is not watched and does not touch the pending status.
 FoundEntry FindEntry(std::string_view path, uint8_t attributeMask);
+
+// The host names of the entries in the directory that the DOS path names,
+// as the host spells them (so two names that differ only in letter case,
+// which DOS cannot hold, both show); empty when it cannot be read. A query
+// like FindEntry.
+std::vector<std::string> DirectoryNames(std::string_view path);
 
 // ---- Files of fixed-size records --------------------------------------------
 

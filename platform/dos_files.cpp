@@ -73,7 +73,10 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
     } else {
         HostEntry entry;
         int error = create ? ResolveHostPath(path, entry) : ResolveExistingFile(path, entry);
-        if (create && error == 0 && entry.Exists && S_ISDIR(entry.Info.st_mode)) error = EISDIR;
+        // Only a regular file is a file: a directory, a FIFO, a socket or a
+        // device node is refused at once rather than opened (a FIFO would
+        // wait for a writer forever).
+        if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES;
         if (error != 0) return StatusFromHostError(error, HostCall::Name);
         int flags = create ? O_RDWR | O_CREAT
                            : (mode == FileMode::ReadOnly    ? O_RDONLY

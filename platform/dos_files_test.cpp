@@ -1,12 +1,19 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <string>
 #include <vector>
 
 #include "platform/dos_test_fixture.h"
+#include "support/small_file_system.h"
 
 namespace platform {
 namespace {
@@ -297,16 +304,17 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
 }
 
 TEST_F(DosFilesTest, AWriteToAFullDiskFailsWith101) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
-    ASSERT_TRUE(InitDos({{'C', root}, {'F', "/dev"}}, "C:\\"));
+    tb::testing::SmallFileSystem full(root + "/FULL", 16 * 1024);
+    if (!full.Mounted()) GTEST_SKIP() << full.Why();
+    ASSERT_TRUE(InitDos({{'C', root}, {'F', root + "/FULL"}}, "C:\\"));
     DosFile file;
-    AssignFile(file, "F:\\FULL", 512);
-    OpenFile(file, FileMode::WriteOnly);
+    AssignFile(file, "F:\\BIG.FIL", 512);
+    CreateFile(file);
     ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
     std::vector<char> record(512, 'x');
     int16_t status = DosStatus::Ok;
     // The window takes the first records; the write that hands them on fails.
-    for (int i = 0; i < 200 && status == DosStatus::Ok; ++i) {
+    for (int i = 0; i < 400 && status == DosStatus::Ok; ++i) {
         WriteRecord(file, record.data());
         status = TakeIoStatus();
     }
@@ -315,6 +323,65 @@ TEST_F(DosFilesTest, AWriteToAFullDiskFailsWith101) {
     CloseFile(file);
     EXPECT_EQ(TakeIoStatus(), DosStatus::WriteFailed) << "what the close hands on fails too";
     EXPECT_EQ(file.Mode, FileMode::Closed);
+}
+
+// Only regular files are files: anything else under a file's name is
+// refused at once, a FIFO too, which an open would otherwise wait on for
+// a writer forever. The DOS device names stay devices.
+TEST_F(DosFilesTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(Host("PIPE.FIL").c_str(), 0666), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = Host("SOCKET.FIL");
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(mkdir(Host("DIR.FIL").c_str(), 0777), 0);
+    ASSERT_TRUE(InitDos({{'C', root}, {'D', "/dev"}}, "C:\\"));
+
+    for (const char* name : {"PIPE.FIL", "SOCKET.FIL", "DIR.FIL", "D:\\ZERO"}) {
+        for (const FileMode mode : {FileMode::ReadOnly, FileMode::ReadWrite, FileMode::WriteOnly}) {
+            DosFile file;
+            AssignFile(file, name, 1);
+            OpenFile(file, mode);
+            EXPECT_EQ(TakeIoStatus(), DosStatus::AccessDenied) << name;
+            EXPECT_EQ(file.Mode, FileMode::Closed) << name;
+        }
+        DosFile file;
+        AssignFile(file, name, 1);
+        CreateFile(file);
+        EXPECT_EQ(TakeIoStatus(), DosStatus::AccessDenied) << name << " created";
+    }
+    close(listener);
+
+    DosFile device;
+    AssignFile(device, "C:\\ANY\\NUL.TXT", 1);
+    OpenFile(device, FileMode::WriteOnly);
+    EXPECT_EQ(TakeIoStatus(), DosStatus::Ok) << "NUL stays a device";
+    CloseFile(device);
+    EXPECT_EQ(TakeIoStatus(), DosStatus::Ok);
+}
+
+// The lock of a run on its directory: a second holder is refused, as a
+// second run would be, while the first keeps it.
+TEST_F(DosFilesTest, ADirectoryIsLockedForOneHolderAtATime) {
+    ASSERT_EQ(mkdir(Host("DATA").c_str(), 0777), 0);
+    WriteHost("FILE.FIL", "x");
+    EXPECT_EQ(LockDirectory("C:\\DATA"), DosStatus::Ok);
+    EXPECT_EQ(LockDirectory("c:\\data"), DosStatus::AccessDenied) << "held already";
+    EXPECT_EQ(LockDirectory("C:\\NONE"), DosStatus::PathNotFound);
+    EXPECT_EQ(LockDirectory("C:\\FILE.FIL"), DosStatus::PathNotFound);
+    EXPECT_EQ(TakeIoStatus(), DosStatus::Ok) << "a query leaves no status";
+}
+
+TEST_F(DosFilesTest, DirectoryNamesAreTheHostSpellings) {
+    WriteHost("DIR/ACCOUNT.001", "a");
+    WriteHost("DIR/account.001", "b");
+    std::vector<std::string> names = DirectoryNames("c:\\dir");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ACCOUNT.001", "account.001"}));
+    EXPECT_TRUE(DirectoryNames("C:\\NONE").empty());
 }
 
 }  // namespace

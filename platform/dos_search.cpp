@@ -1,4 +1,5 @@
 // Looking up one directory entry with its attributes.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,6 +38,20 @@ FoundEntry FindEntry(std::string_view path, uint8_t attributeMask) {
         found.Size = static_cast<uint32_t>(std::min<int64_t>(SeenFileSize(entry.Info), UINT32_MAX));
     }
     return found;
+}
+
+std::vector<std::string> DirectoryNames(std::string_view path) {
+    std::vector<std::string> names;
+    HostEntry entry;
+    if (ResolveHostPath(ParseDosPath(path), entry) != 0 || !entry.Exists) return names;
+    DIR* listing = opendir(entry.Path.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* found = readdir(listing)) {
+        const std::string name = found->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+    return names;
 }
 
 }  // namespace platform

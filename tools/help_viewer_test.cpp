@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/file_errors.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
@@ -281,7 +282,7 @@ TEST_F(HelpViewerTest, AnIndexThatCannotBeReadEndsTheRun) {
         std::fflush(stderr);
         std::_Exit(code);
     };
-    EXPECT_EXIT(Show(1, "{Esc}"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(Show(1, "{Esc}"), ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: \\.HLP *\nDisk read error\\. *\n");
 }
 

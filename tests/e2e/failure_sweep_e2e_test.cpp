@@ -1,18 +1,30 @@
 // Every file operation of a full run, made to fail one run at a time: the
-// run never crashes, ends with exit code 0 (or waits at a prompt that asks
-// again), says which file failed, and loses no family of data files: each
-// keeps its old file, its converted file or its work file.
+// run never crashes; it completes as a clean run does, waits at a prompt
+// that asks again, or stops naming the file whose operation failed, with
+// exit code 1; and every file it changes keeps its old or its new whole
+// version, TB.CFG included.
+//
+// The byte-by-byte transfers of TB.CFG and Control.Fil (322 and 46 seeks
+// and reads or writes each, all alike) are sampled: the first and last
+// four of each run of them and every 37th between. Every other operation
+// fails with each status of the small data set's sweep; the whole data
+// set's sweep gives operation n the status n mod 3 of the three.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/data_set_fixture.h"
+#include "tests/e2e/failed_run_checks.h"
 #include "tests/e2e/whole_data_set.h"
 
 namespace tb::testing {
 namespace {
+
+constexpr int Statuses[] = {101, 5, 2};
 
 OldDataSet SmallDataSet() {
     OldDataSet set;
@@ -42,94 +54,133 @@ OldDataSet SmallDataSet() {
     return set;
 }
 
+// The operations of a clean run, as the log names them.
+std::vector<std::string> FileOperations(const HeadlessResult& result) {
+    std::vector<std::string> operations;
+    for (const std::string& event : result.Log) {
+        if (event.rfind("file ", 0) == 0) operations.push_back(event);
+    }
+    return operations;
+}
+
+bool IsByteTransfer(const std::string& operation) {
+    const bool byteFile = operation.find("TB.CFG") != std::string::npos ||
+                          operation.find("TEMP.CFG") != std::string::npos ||
+                          operation.find("Control.Fil") != std::string::npos ||
+                          operation.find("Temp.Ctl") != std::string::npos;
+    return byteFile &&
+           (operation.rfind("file seek", 0) == 0 || operation.rfind("file read", 0) == 0 ||
+            operation.rfind("file write", 0) == 0);
+}
+
+// The numbers (from 1) of the operations to fail, byte transfers sampled.
+std::vector<size_t> OperationsToFail(const std::vector<std::string>& operations) {
+    std::vector<size_t> picked;
+    for (size_t start = 0; start < operations.size();) {
+        size_t end = start + 1;
+        if (IsByteTransfer(operations[start])) {
+            while (end < operations.size() && IsByteTransfer(operations[end])) ++end;
+        }
+        for (size_t i = start; i < end; ++i) {
+            const size_t k = i - start;
+            if (k < 4 || end - i <= 4 || k % 37 == 0) picked.push_back(i + 1);
+        }
+        start = end;
+    }
+    return picked;
+}
+
 class FailureSweepE2eTest : public DataSetFixture {
   protected:
-    bool DataHas(const std::string& name) const {
-        return std::filesystem::exists(Data() + "/" + name);
-    }
-
-    size_t SizeOf(const std::string& path) const {
-        return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
-    }
-
-    // Each family of files is still there in one of its forms; where the old
-    // file is gone, its work file is complete.
-    void ExpectNothingLost(const OldDataSet& set, const std::string& what) const {
-        EXPECT_TRUE(YearHas("CONTROL.FIL")) << what;
-        EXPECT_TRUE(YearHas("CODES.FIL") || YearHas("CATEGORY.FIL")) << what;
-        EXPECT_TRUE(YearHas("SUMMARY.FIL") || YearHas("TEMP.SUM")) << what;
-        if (!YearHas("BILLS.FIL")) {
-            EXPECT_EQ(SizeOf(Year() + "/BILL.NEW"), set.Bills.size() * 47) << what;
-        }
-        for (const OldAccount& account : set.Accounts) {
-            char reg[16];
-            std::snprintf(reg, sizeof reg, "ACCOUNT.%03d", account.FileNumber);
-            if (!YearHas(reg)) {
-                EXPECT_EQ(SizeOf(Year() + "/TEMP.ACC"), account.Entries.size() * 57)
-                    << what << " " << reg;
-            }
-        }
-        EXPECT_TRUE(DataHas("TB.PH1") && DataHas("TB.PH2")) << what;
-        if (!DataHas("TB.RMD")) {
-            EXPECT_EQ(SizeOf(Data() + "/TEMP.RMD"), set.Reminders.size() * 64) << what;
-        }
-    }
-
-    void Sweep(const OldDataSet& set) {
-        // A clean run counts the operations.
+    void Reset(const OldDataSet& set, const std::string& ownConfig) {
+        std::filesystem::remove_all(work / "DATA");
+        std::filesystem::remove(work / "TB/TB.CFG");
+        std::filesystem::remove(work / "TB/TEMP.CFG");
+        std::filesystem::create_directories(Year());
         Write(set);
+        if (!ownConfig.empty()) std::ofstream(work / "TB/TB.CFG", std::ios::binary) << ownConfig;
+    }
+
+    // The TB.CFG a run makes where there is none, and a user's own: that
+    // file with colours and window corners of its own.
+    void TakeConfigurations() {
+        Reset(SmallDataSet(), "");
+        ASSERT_EQ(Run("{Esc}").ExitCode, 0);
+        firstConfig = ReadFile(work / "TB/TB.CFG");
+        ASSERT_EQ(firstConfig.size(), 322u);
+        userConfig = firstConfig;
+        for (size_t offset = 273; offset < 322; ++offset) userConfig[offset] = 0x1E;
+    }
+
+    // Fails each operation to fail, n, with the status status(n).
+    template <typename StatusOf>
+    void Sweep(const OldDataSet& set, bool withOwnConfig, StatusOf status) {
+        TakeConfigurations();
+        const std::string ownConfig = withOwnConfig ? userConfig : "";
+        Reset(set, ownConfig);
+        const FileTree before = ReadTree(work.Path());
         HeadlessResult clean = Run();
         ASSERT_EQ(clean.ExitCode, 0) << clean.Stderr;
         ASSERT_EQ(clean.Screen[23], Padded("Congratulations!   Upgrade completed."));
-        std::vector<std::string> operations;
-        for (const std::string& event : clean.Log) {
-            if (event.rfind("file ", 0) == 0) operations.push_back(event);
-        }
+        const FileTree after = ReadTree(work.Path());
+        const std::vector<std::string> operations = FileOperations(clean);
         ASSERT_GT(operations.size(), 100u);
+        const std::vector<size_t> toFail = OperationsToFail(operations);
+        std::cout << "sweep: " << toFail.size() << " of " << operations.size()
+                  << " operations failed in turn\n";
+        int stops = 0;
+        for (const size_t n : toFail) {
+            Reset(set, ownConfig);
+            const std::string fail = std::to_string(n) + ":" + std::to_string(status(n));
+            const std::string what = "--fail " + fail + " at " + operations[n - 1];
+            HeadlessResult result = Run("{Enter}{Enter}yy", {"--fail", fail});
 
-        int swept = 0;
-        for (size_t n = 1; n <= operations.size(); ++n) {
-            const std::string& operation = operations[n - 1];
-            // The byte-by-byte transfers of TB.CFG are alike: a sample of them.
-            bool configByte =
-                operation.find("TB.CFG") != std::string::npos &&
-                (operation.find("file seek") == 0 || operation.find("file read") == 0 ||
-                 operation.find("file write") == 0);
-            if (configByte && n % 50 != 0) continue;
-            ++swept;
-
-            std::filesystem::remove_all(work / "DATA");
-            std::filesystem::remove(work / "TB/TB.CFG");
-            std::filesystem::create_directories(Year());
-            Write(set);
-            const std::string what = "--fail " + std::to_string(n) + " at " + operation;
-            HeadlessResult result = Run("{Enter}{Enter}yy", {"--fail", std::to_string(n)});
-
-            ASSERT_TRUE(result.ExitCode == 0 || result.ExitCode == 3) << what << "\n"
-                                                                      << result.Stderr;
             EXPECT_EQ(result.Stderr.find("Sanitizer"), std::string::npos) << what << result.Stderr;
-            ASSERT_EQ(result.Screen.size(), 25u) << what;
-            const std::string& line1 = result.Screen[23];
-            if (result.ExitCode == 0 && line1.rfind("Error on File: ", 0) == 0) {
-                // The reason: the injected "Disk write error." mostly; where the
-                // failure was a probe, the status of what came of it ("File not
-                // found.", "File not open.", a rename onto a kept old file).
-                EXPECT_NE(result.Screen[24], Padded("")) << what;
+            ASSERT_EQ(result.Screen.size(), 25u) << what << result.Stderr;
+            const FileTree now = ReadTree(work.Path());
+            if (result.Screen[23].rfind("Error on File: ", 0) == 0) {
+                ++stops;
+                EXPECT_EQ(WrongStopReport(result), "") << what;
             } else if (result.ExitCode == 0) {
-                EXPECT_EQ(line1, Padded("Congratulations!   Upgrade completed.")) << what;
+                // A failure the run may pass over (the return to the starting
+                // directory) leaves what a clean run leaves.
+                EXPECT_EQ(result.Screen[23], Padded("Congratulations!   Upgrade completed."))
+                    << what;
+                EXPECT_TRUE(now == after) << what;
+            } else {
+                // A directory change that failed: the prompt asks again, and
+                // the keys run out.
+                EXPECT_EQ(result.ExitCode, 3) << what << result.Stderr;
             }
-            ExpectNothingLost(set, what);
+            for (const std::string& fault : LostVersions(before, after, now, firstConfig)) {
+                ADD_FAILURE() << what << ": " << fault;
+            }
         }
-        EXPECT_GT(swept, 100);
+        EXPECT_GT(stops, 50);
     }
+
+    std::string firstConfig;
+    std::string userConfig;
 };
 
-TEST_F(FailureSweepE2eTest, EveryOperationOfASmallRunMayFail) {
-    Sweep(SmallDataSet());
+class SmallSetSweepE2eTest : public FailureSweepE2eTest,
+                             public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+TEST_P(SmallSetSweepE2eTest, EveryOperationMayFail) {
+    const auto [withOwnConfig, status] = GetParam();
+    Sweep(SmallDataSet(), withOwnConfig, [status = status](size_t) { return status; });
 }
 
+INSTANTIATE_TEST_SUITE_P(Statuses, SmallSetSweepE2eTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(Statuses)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "OwnConfig"
+                                                                        : "NoConfig") +
+                                    "Status" + std::to_string(std::get<1>(info.param));
+                         });
+
 TEST_F(FailureSweepE2eTest, EveryOperationOfAWholeDataSetRunMayFail) {
-    Sweep(WholeDataSet());
+    Sweep(WholeDataSet(), true, [](size_t n) { return Statuses[n % 3]; });
 }
 
 }  // namespace

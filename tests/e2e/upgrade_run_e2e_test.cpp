@@ -227,7 +227,7 @@ TEST_F(UpgradeRunE2eTest, ConfigurationOfAnyContentLoadsWithoutACrash) {
 TEST_F(UpgradeRunE2eTest, ConfigurationThatCannotBeOpenedEndsTheRun) {
     fs::create_directories(work / "TB/TB.CFG");
     HeadlessResult result = Run("");
-    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    ASSERT_EQ(result.ExitCode, 1) << result.Stderr;
     EXPECT_EQ(result.Screen[23], Padded("Error on File: C:\\TB\\TB.CFG"));
     EXPECT_EQ(result.Screen[24], Padded("File Access denied."));
 }

@@ -19,6 +19,7 @@
 #include "datafiles/settings_record.h"
 #include "datafiles/summary_record.h"
 #include "tests/e2e/data_set_fixture.h"
+#include "tests/e2e/failed_run_checks.h"
 #include "tests/e2e/whole_data_set.h"
 
 namespace tb::testing {
@@ -212,17 +213,16 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
     EXPECT_EQ(saved.EnvelopeCodes.View(), "ENV");
 }
 
-TEST_F(WholeDataSetE2eTest, SecondRunStopsOnTheNewControlFile) {
+TEST_F(WholeDataSetE2eTest, SecondRunStopsAsConvertedAlreadyAndChangesNothing) {
     Write(WholeDataSet());
     ASSERT_EQ(Run().ExitCode, 0);
-    const std::vector<std::string> before = YearListing();
-    const std::string accounts = YearFile("ACCOUNTS.FIL");
-    HeadlessResult again = Run("{Enter}{Enter}nn");
+    const FileTree converted = ReadTree(work.Path());
+    ASSERT_EQ(converted.at("DATA/1989/CONTROL.FIL").size(), 46u);
+    HeadlessResult again = Run("{Enter}{Enter}yy");
     ASSERT_EQ(again.ExitCode, 0) << again.Stderr;
-    EXPECT_EQ(again.Screen[23], Padded("Error on File: Control.Fil"));
-    EXPECT_EQ(again.Screen[24], Padded("Disk read error."));
-    EXPECT_EQ(YearListing(), before);
-    EXPECT_EQ(YearFile("ACCOUNTS.FIL"), accounts);
+    EXPECT_EQ(again.Screen[23], Padded("Convertion of Tallybook' files has been done already"));
+    EXPECT_EQ(again.Screen[24], Padded(""));
+    EXPECT_TRUE(ReadTree(work.Path()) == converted) << "a file was changed";
 }
 
 TEST_F(WholeDataSetE2eTest, UpModeConvertsOnlyThePhoneDirectoryAndReminders) {

@@ -66,4 +66,17 @@ inline std::string ReadBackThroughDos(std::string_view name) {
     return text;
 }
 
+// Whether a file of that name is there, in any letter case.
+inline bool ExistsThroughDos(std::string_view name) {
+    return platform::FindEntry(name, platform::DosAttr::AnyFile).Status == platform::DosStatus::Ok;
+}
+
+// Erases the file of that name, if there is one. Leaves no pending status.
+inline void EraseThroughDos(std::string_view name) {
+    platform::DosFile file;
+    platform::AssignFile(file, name, 1);
+    platform::EraseFile(file);
+    platform::TakeIoStatus();
+}
+
 }  // namespace tb::testing

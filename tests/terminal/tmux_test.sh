@@ -110,4 +110,27 @@ send_keys "stty -a | grep -qwE -- '-(icanon|echo)' && echo MODES-RAW || echo MOD
 wait_for '^MODES-(OK|RAW)$' 10
 screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 
+# The exit status tells a script how a run ended. A second run finds the
+# data set converted and says so: 0. A run that stops on a file error (a
+# directory where TB.PH1 should be) ends with 1, after its alarm.
+run_to_the_year() {
+    rm -f "$work/exit-status"
+    send_keys "clear; TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program' $1; echo \$? >'$work/exit-status'" Enter
+    wait_for 'Enter drive and directory path where the data files are going to be'
+    send_keys Enter
+    wait_for 'Enter Fiscal Year:'
+    send_keys -l 1989
+    send_keys Enter
+}
+run_to_the_year ""
+wait_for "Convertion of Tallybook' files has been done already"
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 0 ] || fail "exit status $(cat "$work/exit-status") when converted already"
+rm "$work/sample/DATA/TB.PH1"
+mkdir "$work/sample/DATA/TB.PH1"
+run_to_the_year UP
+wait_for 'Error on File: C:\\DATA\\TB\.PH1'
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 1 ] || fail "exit status $(cat "$work/exit-status") after a stop"
+
 echo "PASS: tbupgrade in tmux"

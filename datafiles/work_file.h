@@ -14,4 +14,11 @@ namespace tb {
 void ReplaceWithWorkFile(platform::DosFile& oldFile, platform::DosFile& workFile,
                          std::string_view name);
 
+// Closes the file and checks the close.
+void CloseChecked(platform::DosFile& file);
+
+// Gives a closed, complete work file the name, erasing the file of that
+// name first when there is one; each step checked.
+void InstallWorkFile(platform::DosFile& workFile, std::string_view name);
+
 }  // namespace tb

@@ -1,0 +1,29 @@
+// The checks a run makes before its first change to the user's files: a
+// path that a DOS field would cut, a second run on the same directories,
+// and names that differ only in letter case. Each stops the run with a
+// message, the alarm and StoppedExitCode, leaving every file as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tb {
+
+// Stops the run when path is longer than limit, the length its field
+// keeps: the cut path would name another file or directory.
+void StopOnCutPath(std::string_view path, std::size_t limit);
+
+// Locks the data directory and the fiscal-year directory (the current
+// one) for this run, then looks in both for names of files the run will
+// change that differ only in letter case. With upMode only the data
+// directory's files are changed, so only they are looked at.
+void GuardDataSet(std::string_view dataDirectory, bool upMode);
+
+// The first pair of names among names that differ only in letter case and
+// name a file the run changes in that directory ("a and b"); empty when
+// there is none.
+std::string CaseTwinsAmong(const std::vector<std::string>& names, bool fiscalYearDirectory);
+
+}  // namespace tb
