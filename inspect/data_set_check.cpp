@@ -55,7 +55,6 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const std::string& 
         report.Error = end.Error;
     } else {
         report.Ran = true;
-        report.HeadlessStatus = end.ExitStatus;
         report.Verdict = ReadRunVerdict(end.Screen);
         report.Changes = CompareTrees(tree, original, dataDir, fiscalYear);
     }
@@ -82,8 +81,10 @@ std::string CheckReportText(const CheckReport& report, const std::string& dataDi
     }
     out += "  " + report.Verdict.Line1 + "\n";
     if (!report.Verdict.Line2.empty()) out += "  " + report.Verdict.Line2 + "\n";
-    if (report.Verdict.Ending != RunEnding::Completed) {
-        out += "(C:\\DATA in the run's words is " + dataDir + ")\n";
+    if ((report.Verdict.Line1 + report.Verdict.Line2).find(ScratchDataDirectory) !=
+        std::string::npos) {
+        out +=
+            "(" + std::string(ScratchDataDirectory) + " in the run's words is " + dataDir + ")\n";
     }
     out += report.Verdict.Ending == RunEnding::Completed ? "Files it would change"
                                                          : "Files it would have changed by then";

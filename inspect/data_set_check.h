@@ -20,7 +20,6 @@ struct CheckReport {
     bool Ran = false;  // false: Error says why the run could not be tried
     std::string Error;
     RunVerdict Verdict;
-    int HeadlessStatus = -1;
     std::vector<FileChange> Changes;
     std::vector<std::string> Leftovers;
 

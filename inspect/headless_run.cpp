@@ -35,9 +35,17 @@ HeadlessEnd RunHeadless(const std::string& program, const ScratchTree& tree,
                         const std::string& fiscalYear, bool upMode) {
     HeadlessEnd end;
     const std::string screenFile = tree.OutputDirectory + "/screen.txt";
-    std::vector<std::string> args = {
-        program,     "--drive", "C=" + tree.Root,    "--cwd",    "C:\\DATA", "--env",
-        "TB=C:\\TB", "--keys",  RunKeys(fiscalYear), "--screen", screenFile};
+    std::vector<std::string> args = {program,
+                                     "--drive",
+                                     "C=" + tree.Root,
+                                     "--cwd",
+                                     std::string(ScratchDataDirectory),
+                                     "--env",
+                                     "TB=C:\\TB",
+                                     "--keys",
+                                     RunKeys(fiscalYear),
+                                     "--screen",
+                                     screenFile};
     if (upMode) args.insert(args.end(), {"--", "UP"});
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inspect/scratch_tree.h"
 
 namespace tb::inspect {
+
+// The data directory as the run in the scratch copy names it.
+constexpr std::string_view ScratchDataDirectory = "C:\\DATA";
 
 struct HeadlessEnd {
     int ExitStatus = -1;              // -1 when it could not be run or was killed

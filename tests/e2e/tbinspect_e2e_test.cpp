@@ -497,6 +497,8 @@ TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
     const std::string line1 =
         again.Screen[23].substr(0, again.Screen[23].find_last_not_of(' ') + 1);
     EXPECT_EQ(Lines(check.Stdout).at(1), "  " + line1);
+    EXPECT_EQ(Lines(check.Stdout).at(0),
+              "The run would stop before any change: the data set is converted already.");
     EXPECT_NE(check.Stdout.find("Files it would have changed by then: none\n"), std::string::npos)
         << check.Stdout;
 }
