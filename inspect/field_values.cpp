@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -65,37 +66,43 @@ std::string PlaceDecimalPoint(bool negative, std::string_view digits, int expone
 // The magnitude of a value rounded to a number of significant digits, in
 // scientific notation ("1.2345e+03").
 struct Rounded {
-    char Text[40];
-    std::size_t Length = 0;
+    char Digits[24];
+    std::size_t Count = 0;
+    int Exponent = 0;  // of the first digit
 
     Rounded(double magnitude, int precision) {
-        Length =
-            static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, magnitude,
-                                                   std::chars_format::scientific, precision - 1)
-                                         .ptr -
-                                     Text);
+        char text[40];
+        const char* end = std::to_chars(text, text + sizeof text, magnitude,
+                                        std::chars_format::scientific, precision - 1)
+                              .ptr;
+        const char* c = text;
+        for (; c < end && *c != 'e'; ++c) {
+            if (*c != '.') Digits[Count++] = *c;
+        }
+        if (c < end && *++c == '+') ++c;
+        std::from_chars(c, end, Exponent);
     }
 
+    // The value in double arithmetic: within a few units of the double's
+    // last place of the decimal's own value.
     double Value() const {
-        double value = 0;
-        std::from_chars(Text, Text + Length, value, std::chars_format::scientific);
-        return value;
+        static constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        uint64_t digits = 0;
+        for (std::size_t i = 0; i < Count; ++i)
+            digits = digits * 10 + static_cast<uint64_t>(Digits[i] - '0');
+        const int scale = Exponent - static_cast<int>(Count) + 1;
+        const int size = static_cast<int>(std::size(ExactPowers));
+        const double value = static_cast<double>(digits);
+        if (scale >= 0)
+            return scale < size ? value * ExactPowers[scale] : value * std::pow(10.0, scale);
+        return -scale < size ? value / ExactPowers[-scale] : value * std::pow(10.0, scale);
     }
 
     // As decimal text, with the sign.
     std::string Decimal(bool negative) const {
-        const std::string_view text(Text, Length);
-        const std::size_t e = text.find('e');
-        char digits[40];
-        std::size_t count = 0;
-        for (char c : text.substr(0, e)) {
-            if (c != '.') digits[count++] = c;
-        }
-        int exponent = 0;
-        std::string_view exponentText = text.substr(e + 1);
-        if (!exponentText.empty() && exponentText[0] == '+') exponentText.remove_prefix(1);
-        std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-        return PlaceDecimalPoint(negative, std::string_view(digits, count), exponent);
+        return PlaceDecimalPoint(negative, std::string_view(Digits, Count), Exponent);
     }
 };
 
