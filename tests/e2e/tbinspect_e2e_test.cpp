@@ -136,10 +136,11 @@ class TbinspectE2eTest : public DataSetFixture {
         return files;
     }
 
-    ShownFiles InspectJson(const std::vector<std::string>& files) {
-        std::vector<std::string> args = {"--json"};
-        args.insert(args.end(), files.begin(), files.end());
-        const ProgramResult result = Inspect(args);
+    // tbinspect --json with these options and files.
+    ShownFiles InspectJson(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"--json"};
+        all.insert(all.end(), args.begin(), args.end());
+        const ProgramResult result = Inspect(all);
         EXPECT_LE(result.ExitCode, 1) << result.Stderr;
         return FromJsonLines(result.Stdout);
     }
@@ -395,6 +396,22 @@ TEST_F(TbinspectE2eTest, DamagedFilesNameEachProblemAtItsOffset) {
     const Shown& record = shown.at("ACCOUNT.002").at(1);
     EXPECT_EQ(record.Fields.at("Date"), "1989-03-02");
     EXPECT_FALSE(record.Fields.contains("Description")) << "it would end past the cut";
+}
+
+// A name it does not know is read only as --as says.
+TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
+    Write(WholeDataSet());
+    fs::copy_file(Year() + "/ACCOUNT.009", Year() + "/ACCOUNT.BAK");
+    const ProgramResult unknown = Inspect({Year() + "/ACCOUNT.BAK"});
+    EXPECT_EQ(unknown.ExitCode, 1);
+    EXPECT_NE(unknown.Stderr.find("ACCOUNT.BAK: a name of no known file"), std::string::npos);
+    const ShownFiles shown = InspectJson({"--as", "old-register", Year() + "/ACCOUNT.BAK"});
+    EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Layout, "OldRegisterRecord");
+    EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Fields.at("Amount"), "12.34");
+    EXPECT_EQ(Inspect({"--as", "nothing", Year() + "/ACCOUNT.BAK"}).ExitCode, 2);
+    const ProgramResult help = Inspect({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_NE(help.Stdout.find("old-register"), std::string::npos);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
