@@ -153,66 +153,85 @@ class Output {
     std::string buffer_;
 };
 
-// Decodes one file into out in the chosen format, or into its CSV file;
-// false when the file has problems or its CSV file cannot be written.
+// Each writes one decoded file and answers whether it was free of problems.
+bool ShowText(const std::string& name, FileKind kind, const std::vector<uint8_t>& bytes,
+              Output& out) {
+    DecodedFile file;
+    file.Name = name;
+    file.Description = std::string(KindInfo(kind).Description);
+    file.Size = bytes.size();
+    out.Buffer() += TextFileHeading(file);
+    bool clean = true;
+    DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
+        clean &= record.Problems.empty();
+        AppendTextRecord(out.Buffer(), record);
+        out.FlushWhenFull();
+    });
+    out.Buffer() += TextFileEnd(file);
+    return clean && file.Problems.empty();
+}
+
+bool ShowJson(const std::string& name, FileKind kind, const std::vector<uint8_t>& bytes,
+              Output& out) {
+    DecodedFile file;
+    bool clean = true;
+    DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
+        clean &= record.Problems.empty();
+        out.Buffer() += JsonRecordLine(name, record);
+        out.FlushWhenFull();
+    });
+    for (const Problem& problem : file.Problems) out.Buffer() += JsonProblemLine(name, problem);
+    return clean && file.Problems.empty();
+}
+
+// The problems that concern no single record go to standard error.
+bool WriteCsv(const std::string& directory, const std::string& name, FileKind kind,
+              const std::vector<uint8_t>& bytes) {
+    const fs::path target = fs::path(directory) / (fs::path(name).filename().string() + ".csv");
+    std::ofstream csv(target, std::ios::binary | std::ios::trunc);
+    if (!csv) {
+        std::cerr << "tbinspect: cannot write " << target.string() << "\n";
+        return false;
+    }
+    Output rows(csv);
+    // A help file's fields depend on its pages, so it is decoded first.
+    DecodedFile file = kind == FileKind::Help ? DecodeFile(name, kind, bytes) : DecodedFile{};
+    CsvColumns columns = MakeCsvColumns(FieldNames(kind, file));
+    rows.Buffer() += CsvHeaderRow(columns);
+    bool clean = true;
+    const auto sink = [&](const DecodedRecord& record) {
+        clean &= record.Problems.empty();
+        AppendCsvRow(rows.Buffer(), record, columns);
+        rows.FlushWhenFull();
+    };
+    if (kind == FileKind::Help) {
+        for (const DecodedRecord& record : file.Records) sink(record);
+    } else {
+        DecodeFile(name, kind, bytes, file, sink);
+    }
+    for (const Problem& problem : file.Problems) {
+        std::cerr << "tbinspect: " << name << ": offset " << problem.Offset << ": " << problem.Text
+                  << "\n";
+    }
+    rows.Flush();
+    if (!csv.flush()) {
+        std::cerr << "tbinspect: cannot write " << target.string() << "\n";
+        return false;
+    }
+    return clean && file.Problems.empty();
+}
+
 bool ShowFile(const Options& options, const std::string& name, FileKind kind,
               const std::vector<uint8_t>& bytes, Output& out) {
-    DecodedFile file;
-    bool recordProblems = false;
-    if (options.OutputFormat == Format::Text) {
-        DecodedFile heading;
-        heading.Name = name;
-        heading.Description = std::string(KindInfo(kind).Description);
-        heading.Size = bytes.size();
-        out.Buffer() += TextFileHeading(heading);
-        DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
-            recordProblems |= !record.Problems.empty();
-            AppendTextRecord(out.Buffer(), record);
-            out.FlushWhenFull();
-        });
-        out.Buffer() += TextFileEnd(file);
-    } else if (options.OutputFormat == Format::Json) {
-        DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
-            recordProblems |= !record.Problems.empty();
-            out.Buffer() += JsonRecordLine(name, record);
-            out.FlushWhenFull();
-        });
-        for (const Problem& problem : file.Problems) out.Buffer() += JsonProblemLine(name, problem);
-    } else {
-        const fs::path target =
-            fs::path(options.CsvDirectory) / (fs::path(name).filename().string() + ".csv");
-        std::ofstream csv(target, std::ios::binary | std::ios::trunc);
-        if (!csv) {
-            std::cerr << "tbinspect: cannot write " << target.string() << "\n";
-            return false;
-        }
-        Output rows(csv);
-        // A help file's fields depend on its pages, so it is decoded first.
-        DecodedFile whole = kind == FileKind::Help ? DecodeFile(name, kind, bytes) : DecodedFile{};
-        CsvColumns columns = MakeCsvColumns(FieldNames(kind, whole));
-        rows.Buffer() += CsvHeaderRow(columns);
-        const auto sink = [&](const DecodedRecord& record) {
-            recordProblems |= !record.Problems.empty();
-            AppendCsvRow(rows.Buffer(), record, columns);
-            rows.FlushWhenFull();
-        };
-        if (kind == FileKind::Help) {
-            file = std::move(whole);
-            for (const DecodedRecord& record : file.Records) sink(record);
-        } else {
-            DecodeFile(name, kind, bytes, file, sink);
-        }
-        for (const Problem& problem : file.Problems) {
-            std::cerr << "tbinspect: " << name << ": offset " << problem.Offset << ": "
-                      << problem.Text << "\n";
-        }
-        rows.Flush();
-        if (!csv.flush()) {
-            std::cerr << "tbinspect: cannot write " << target.string() << "\n";
-            return false;
-        }
+    switch (options.OutputFormat) {
+        case Format::Text:
+            return ShowText(name, kind, bytes, out);
+        case Format::Json:
+            return ShowJson(name, kind, bytes, out);
+        case Format::Csv:
+            break;
     }
-    return !recordProblems && file.Problems.empty();
+    return WriteCsv(options.CsvDirectory, name, kind, bytes);
 }
 
 int ShowFiles(const Options& options) {
