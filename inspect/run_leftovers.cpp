@@ -25,9 +25,11 @@ std::optional<Record> RecordAt(const std::vector<uint8_t>& bytes, std::size_t in
     return record;
 }
 
-std::string Span(int64_t first, int64_t last) {
-    return first == last ? "record " + std::to_string(first)
-                         : "records " + std::to_string(first) + " to " + std::to_string(last);
+// "record 8 lies", "records 2 to 3 lie".
+std::string SpanLies(int64_t first, int64_t last) {
+    return first == last
+               ? "record " + std::to_string(first) + " lies"
+               : "records " + std::to_string(first) + " to " + std::to_string(last) + " lie";
 }
 
 // Records from `from` to the end that the count leaves out.
@@ -35,7 +37,7 @@ void PastCount(std::vector<std::string>& notes, const std::string& file, int64_t
                int64_t from, const std::string& count, const std::string& what) {
     if (from < 1) from = 1;
     if (from >= records) return;
-    notes.push_back(file + ": " + Span(from, records - 1) + " lie past " + count + ": " + what);
+    notes.push_back(file + ": " + SpanLies(from, records - 1) + " past " + count + ": " + what);
 }
 
 std::string ThreeDigits(int number) {

@@ -549,13 +549,13 @@ TEST_F(TbinspectE2eTest, CheckListsWhatTheRunLeavesBehind) {
     const ProgramResult check = Inspect({"--check", Data(), "1989"});
     const std::vector<std::string> expected = {
         "  TB.RMD is missing: no reminders are converted",
-        "  1989/CONTROL.FIL: record 8 lie past RecordTotal 8: those accounts are dropped",
+        "  1989/CONTROL.FIL: record 8 lies past RecordTotal 8: those accounts are dropped",
         "  1989/ACCOUNT.007 belongs to no account: it is left as it is, in the earlier layout",
         "  1989/ACCOUNT.044 belongs to no account: it is left as it is, in the earlier layout",
         "  1989/CODES.FIL: record 6 is of kind 2, neither a main nor a sub-category: it is "
         "dropped, "
         "with its figures",
-        "  1989/BILLS.FIL: record 2 lie past BillsTotal 2: those bills are dropped",
+        "  1989/BILLS.FIL: record 2 lies past BillsTotal 2: those bills are dropped",
         "  TB.PH1: records 2 to 3 lie past EntryCount 1: those entries are cut off",
         "  TB.PH2: records 2 to 3 lie past TB.PH1's EntryCount 1: those entries are cut off",
     };
