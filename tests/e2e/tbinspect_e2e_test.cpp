@@ -177,6 +177,8 @@ std::string ZeroBytes(std::size_t count) {
 
 const std::string Entries35 =
     std::string("Bistro with a description longer than the field").substr(0, 35);
+// The writer's address text of the first phone entry, "1 High St".
+const std::string HighStreet = "09 31 20 48 69 67 68 20 53 74 00";
 const std::string BillsBlock =
     "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18";
 
@@ -249,6 +251,7 @@ TEST_F(TbinspectE2eTest, EarlierFilesShowTheValuesTheWriterPutIn) {
                         });
     // A phone entry is bytes to the upgrade: the writer's name text leads.
     EXPECT_TRUE(shown.at("TB.PH1").at(1).Fields.at("Bytes").starts_with("03 41 6E 6E 00"));
+    EXPECT_TRUE(shown.at("TB.PH2").at(1).Fields.at("Bytes").starts_with(HighStreet));
 }
 
 TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
@@ -317,6 +320,7 @@ TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
                });
     EXPECT_TRUE(shown.at("TB.PH1").at(0).Fields.at("Bytes").starts_with("03 41 6E 6E 00"));
     EXPECT_EQ(shown.at("TB.PH2").size(), 3u) << "three entries, no header";
+    EXPECT_TRUE(shown.at("TB.PH2").at(0).Fields.at("Bytes").starts_with(HighStreet));
 }
 
 // The same records and values in the text, the CSV files and the JSON
