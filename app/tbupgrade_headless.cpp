@@ -103,13 +103,15 @@ std::string LowerCase(std::string text) {
 // Counts the file operations from 1, fails the one the options name, and
 // logs each with its final status.
 void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMachine& machine) {
-    auto count = std::make_shared<uint32_t>(0);
-    std::optional<tb::HeadlessFailure> failure = options.Failure;
     platform::FileOpObserver observer;
-    observer.Before = [count, failure](platform::FileOp, const std::string&) -> int16_t {
-        ++*count;
-        return failure && failure->Operation == *count ? failure->Status : platform::DosStatus::Ok;
-    };
+    // Operations are counted only for a failure to inject.
+    if (std::optional<tb::HeadlessFailure> failure = options.Failure) {
+        auto count = std::make_shared<uint32_t>(0);
+        observer.Before = [count, failure](platform::FileOp, const std::string&) -> int16_t {
+            ++*count;
+            return failure->Operation == *count ? failure->Status : platform::DosStatus::Ok;
+        };
+    }
     if (machine.LogWanted()) {
         observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
             machine.LogEvent("file " + LowerCase(platform::FileOpName(op)) + " " + name + " " +

@@ -2,11 +2,20 @@
 //
 // Writes, with the project's writer, 255 accounts of 4,000 register entries
 // each, 2,000 categories with summaries, 5,000 bills, 5,000 phone entries
-// and 5,000 reminders; times `cp -r` of the fiscal-year and data
-// directories, then a full headless run on the data set, and prints both
-// times, their ratio and the run's peak memory.
+// and 5,000 reminders. Times `cp -r` of the data and fiscal-year
+// directories, then a full headless run on a fresh copy of the data set,
+// each the fastest of five, and prints both times, their ratio, the run's
+// peak memory and its read and write system calls. Then it converts data
+// sets of a quarter and a half of the size and prints the processor time
+// per record of each size, to show that the cost grows in step with the
+// data.
 //
 // Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +24,171 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "bench/large_data_set.h"
+#include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 
-using namespace tb::bench;
+namespace {
+
+using namespace tb::oldwriter;
+using tb::bench::LargeDataSet;
 namespace fs = std::filesystem;
+
+constexpr int Repeats = 5;
+
+// The records a run converts: register entries, categories, bills, phone
+// entries and reminders.
+size_t RecordCount(const OldDataSet& set) {
+    size_t records =
+        set.Categories.size() + set.Bills.size() + set.Phones.size() + set.Reminders.size();
+    for (const OldAccount& account : set.Accounts) records += account.Entries.size();
+    return records;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct RunResult {
+    int Status = -1;
+    double Seconds = 0;
+    double CpuSeconds = 0;  // user and system
+    long PeakKiB = 0;
+    // Read-like and write-like system calls and the bytes they moved, from
+    // the kernel's count.
+    long ReadCalls = 0;
+    long WriteCalls = 0;
+    long ReadBytes = 0;
+    long WrittenBytes = 0;
+};
+
+// The kernel's count of read and write system calls of a process that has
+// ended but is not yet reaped.
+void ReadCallCounts(pid_t child, RunResult& result) {
+    std::ifstream io("/proc/" + std::to_string(child) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") result.ReadCalls = value;
+        if (key == "syscw:") result.WriteCalls = value;
+        if (key == "rchar:") result.ReadBytes = value;
+        if (key == "wchar:") result.WrittenBytes = value;
+    }
+}
+
+RunResult RunProgram(const std::vector<std::string>& args) {
+    RunResult result;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+    result.Seconds = Seconds(start);
+    ReadCallCounts(child, result);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.PeakKiB = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    result.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A data set written once under work/PRISTINE, and the program directory.
+struct BenchData {
+    fs::path Work;
+    size_t Records = 0;
+    uintmax_t Bytes = 0;  // of the data and fiscal-year files
+};
+
+bool WriteBenchData(const fs::path& work, int accounts, int entries, BenchData& data) {
+    fs::remove_all(work);
+    fs::create_directories(work / "TB");
+    fs::create_directories(work / "PRISTINE/1989");
+    std::ofstream(work / "TB/TB.EXE") << "stand-in";
+    const OldDataSet set = LargeDataSet(accounts, entries);
+    std::string error;
+    if (!WriteOldDataSet(set, (work / "PRISTINE").string(), (work / "PRISTINE/1989").string(),
+                         error)) {
+        std::fprintf(stderr, "conversion-bench: %s\n", error.c_str());
+        return false;
+    }
+    data.Work = work;
+    data.Records = RecordCount(set);
+    for (const auto& entry : fs::recursive_directory_iterator(work / "PRISTINE")) {
+        if (entry.is_regular_file()) data.Bytes += entry.file_size();
+    }
+    return true;
+}
+
+// The fastest of a few copies of the data with cp -r.
+double TimeCopy(const BenchData& data) {
+    double best = 1e9;
+    for (int i = 0; i < Repeats; ++i) {
+        fs::remove_all(data.Work / "COPY");
+        RunResult copy = RunProgram(
+            {"/bin/cp", "-r", (data.Work / "PRISTINE").string(), (data.Work / "COPY").string()});
+        if (copy.Status == 0) best = std::min(best, copy.Seconds);
+    }
+    fs::remove_all(data.Work / "COPY");
+    return best;
+}
+
+// The fastest of a few full runs, each on a fresh copy of the data set as
+// DATA; extra options go to the program.
+RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& extra,
+                         const std::string& headless) {
+    RunResult best;
+    best.Seconds = best.CpuSeconds = 1e9;
+    for (int i = 0; i < Repeats; ++i) {
+        fs::remove_all(data.Work / "DATA");
+        fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
+        std::vector<std::string> args = {headless,
+                                         "--drive",
+                                         "C=" + data.Work.string(),
+                                         "--cwd",
+                                         "C:\\DATA",
+                                         "--env",
+                                         "TB=C:\\TB",
+                                         "--date",
+                                         "1989-12-21",
+                                         "--time",
+                                         "15:07",
+                                         "--keys",
+                                         "{Enter}{Enter}yy",
+                                         "--screen",
+                                         (data.Work / "screen.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult run = RunProgram(args);
+        if (run.Status != 0) return run;
+        const double cpu = std::min(best.CpuSeconds, run.CpuSeconds);
+        if (run.Seconds < best.Seconds) best = run;
+        best.CpuSeconds = cpu;
+    }
+    return best;
+}
+
+void PrintRun(const char* label, const RunResult& run, double copySeconds) {
+    std::printf("%-24s %7.3f s  ratio %5.2f  peak memory %5.1f MB  (exit %d)\n", label, run.Seconds,
+                run.Seconds / copySeconds, static_cast<double>(run.PeakKiB) / 1024.0, run.Status);
+    const auto perCall = [](long bytes, long calls) {
+        return static_cast<double>(bytes) / 1024.0 / static_cast<double>(std::max(calls, 1L));
+    };
+    std::printf("%-24s %ld reads of %.1f KiB, %ld writes of %.1f KiB on average\n", "",
+                run.ReadCalls, perCall(run.ReadBytes, run.ReadCalls), run.WriteCalls,
+                perCall(run.WrittenBytes, run.WriteCalls));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
@@ -33,38 +201,41 @@ int main(int argc, char** argv) {
     const int accounts = argc == 5 ? std::atoi(argv[3]) : 255;
     const int entries = argc == 5 ? std::atoi(argv[4]) : 4000;
 
-    fs::remove_all(work);
-    fs::create_directories(work / "TB");
-    fs::create_directories(work / "DATA/1989");
-    std::ofstream(work / "TB/TB.EXE") << "stand-in";
+    BenchData data;
     auto start = std::chrono::steady_clock::now();
-    std::string error;
-    if (!WriteOldDataSet(LargeDataSet(accounts, entries), (work / "DATA").string(),
-                         (work / "DATA/1989").string(), error)) {
-        std::fprintf(stderr, "conversion-bench: %s\n", error.c_str());
-        return 1;
+    if (!WriteBenchData(work, accounts, entries, data)) return 1;
+    std::printf("data set: %d accounts x %d entries, %zu records, %.1f MB, written in %.2f s\n",
+                accounts, entries, data.Records, static_cast<double>(data.Bytes) / 1e6,
+                Seconds(start));
+
+    const double copySeconds = TimeCopy(data);
+    std::printf("%-24s %7.3f s\n", "copy (cp -r)", copySeconds);
+    const RunResult run = TimeConversion(data, {}, headless);
+    PrintRun("conversion run", run, copySeconds);
+    if (run.Status != 0) return 1;
+
+    // The processor time per record at a quarter, a half and the whole
+    // size: less disturbed by other work on the machine than the wall clock.
+    std::vector<double> perRecord;
+    std::printf("%-24s", "CPU time per record");
+    for (int parts : {4, 2, 1}) {
+        double seconds = run.CpuSeconds;
+        size_t records = data.Records;
+        if (parts != 1) {
+            BenchData part;
+            if (!WriteBenchData(work / "PART", std::max(1, accounts / parts), entries, part)) {
+                return 1;
+            }
+            const RunResult partRun = TimeConversion(part, {}, headless);
+            if (partRun.Status != 0) return 1;
+            seconds = partRun.CpuSeconds;
+            records = part.Records;
+            fs::remove_all(work / "PART");
+        }
+        perRecord.push_back(seconds * 1e9 / static_cast<double>(records));
+        std::printf(" 1/%d %6.1f ns", parts, perRecord.back());
     }
-    std::printf("data set written in %.2f s (%d accounts x %d entries)\n", Seconds(start), accounts,
-                entries);
-
-    long copyPeak = 0;
-    start = std::chrono::steady_clock::now();
-    int copied =
-        RunProgram({"/bin/cp", "-r", (work / "DATA").string(), (work / "COPY").string()}, copyPeak);
-    const double copySeconds = Seconds(start);
-    fs::remove_all(work / "COPY");
-    if (copied != 0) return 1;
-
-    long runPeak = 0;
-    start = std::chrono::steady_clock::now();
-    int ran = RunProgram({headless, "--drive", "C=" + work.string(), "--cwd", "C:\\DATA", "--env",
-                          "TB=C:\\TB", "--date", "1989-12-21", "--time", "15:07", "--keys",
-                          "{Enter}{Enter}yy", "--screen", (work / "screen.txt").string()},
-                         runPeak);
-    const double runSeconds = Seconds(start);
-    std::printf("copy (cp -r)      %8.2f s\n", copySeconds);
-    std::printf("conversion run    %8.2f s  (exit %d)\n", runSeconds, ran);
-    std::printf("ratio             %8.2f\n", runSeconds / copySeconds);
-    std::printf("peak memory       %8.1f MB\n", static_cast<double>(runPeak) / 1024.0);
-    return ran == 0 ? 0 : 1;
+    const auto [low, high] = std::minmax_element(perRecord.begin(), perRecord.end());
+    std::printf("  (spread %.0f %%)\n", (*high - *low) / *low * 100.0);
+    return 0;
 }

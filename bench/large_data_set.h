@@ -1,8 +1,9 @@
-// The benchmarks' data set: accounts of many register entries each, 2,000
-// categories with summaries, 5,000 bills, 5,000 phone entries and 5,000
-// reminders, written with the project's writer.
+// The benchmarks' data set, written with the project's writer: accounts of
+// many register entries each, with bills, phone entries, reminders and
+// categories in proportion.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,8 @@ namespace tb::bench {
 
 using namespace tb::oldwriter;
 
+// The data set of accounts x entries, with bills, phone entries, reminders
+// and categories in proportion: 5,000 each and 2,000 at 255 accounts.
 inline OldDataSet LargeDataSet(int accounts, int entries) {
     OldDataSet set;
     for (int a = 1; a <= accounts; ++a) {
@@ -31,8 +34,9 @@ inline OldDataSet LargeDataSet(int accounts, int entries) {
         }
         set.Accounts.push_back(std::move(account));
     }
-    // 200 main categories of 9 sub-categories each: 2,000 categories.
-    for (int m = 1; m <= 200; ++m) {
+    const auto share = [accounts](int full) { return std::max(1, full * accounts / 255); };
+    // Main categories of 9 sub-categories each: 2,000 categories in all.
+    for (int m = 1; m <= share(200); ++m) {
         set.Categories.push_back(
             MainCategory(static_cast<uint8_t>(m), "Main " + std::to_string(m), 9));
         for (int s = 1; s <= 9; ++s) {
@@ -43,14 +47,14 @@ inline OldDataSet LargeDataSet(int accounts, int entries) {
     for (OldCategory& category : set.Categories) {
         for (AmountField& amount : category.Summary.Amounts) amount = "12.5";
     }
-    for (int b = 0; b < 5000; ++b) {
+    for (int b = 0; b < share(5000); ++b) {
         set.Bills.push_back(
             {.Description = "Bill " + std::to_string(b), .AmountDue = "10.5", .Balance = "2"});
     }
-    for (int p = 0; p < 5000; ++p) {
+    for (int p = 0; p < share(5000); ++p) {
         set.Phones.push_back({"Name " + std::to_string(p), "Address " + std::to_string(p)});
     }
-    for (int r = 0; r < 5000; ++r) {
+    for (int r = 0; r < share(5000); ++r) {
         set.Reminders.push_back({.Text = "Reminder " + std::to_string(r)});
     }
     return set;

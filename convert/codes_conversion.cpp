@@ -1,11 +1,13 @@
 #include "convert/codes_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "convert/old_amount.h"
 #include "convert/old_codes_layout.h"
@@ -110,24 +112,76 @@ CategoryRecord SubCategoryOf(const OldCodeRecord& old, uint8_t mainCode) {
     return sub;
 }
 
-// Searches forward from Codes.fil record first for the sub-categories the
-// main category declares, wherever they lie, and writes each behind it,
-// counting it in the main record's SubCount.
-void TakeSubCategories(platform::DosFile& codes, OldFigures& figures, int32_t first, int32_t last,
+// Codes.fil, each record read once, in order, as far as the conversion has
+// needed it; the search of a main category for its sub-categories goes
+// through what was read already by where the sub-category records of each
+// code lie, so that its cost grows with the records and not their square.
+struct CodesFile {
+    platform::DosFile File;
+    int32_t Last = 0;
+    std::vector<OldCodeRecord> Records;  // records 1 to Records.size()
+    // The record numbers of the sub-category records read so far, by code,
+    // and the first of them after the main category being converted.
+    std::array<std::vector<int32_t>, 256> SubsByCode;
+    std::array<size_t, 256> FirstAfterMain{};
+};
+
+int32_t RecordsRead(const CodesFile& codes) {
+    return static_cast<int32_t>(codes.Records.size());
+}
+
+const OldCodeRecord& CodeRecord(const CodesFile& codes, int32_t index) {
+    return codes.Records[static_cast<size_t>(index - 1)];
+}
+
+// Shows the progress line of the next record, then reads it.
+const OldCodeRecord& ReadNextCode(CodesFile& codes) {
+    const int32_t index = RecordsRead(codes) + 1;
+    ShowRecordProgress(index, codes.Last);
+    OldCodeRecord old{};
+    AccessRecord(codes.File, index, &old, false);
+    codes.Records.push_back(old);
+    if (old.Kind == SubKind) codes.SubsByCode[old.Code].push_back(index);
+    return codes.Records.back();
+}
+
+// Writes Codes.fil record index behind its main category, counted in the
+// main record's SubCount.
+void TakeSubCategory(const CodesFile& codes, OldFigures& figures, int32_t index,
+                     CategoryRecord& main, int32_t mainIndex) {
+    ++main.SubCount;
+    AccessCategory(mainIndex, main, true);
+    WriteFigures(figures, index);
+    CategoryRecord sub = SubCategoryOf(CodeRecord(codes, index), main.MainCode);
+    AppendCategory(sub);
+}
+
+// Takes the sub-categories that the main category of record mainRecord
+// declares: the first records after it of its code, wherever they lie,
+// until it has as many as it declares or Codes.fil ends. The progress line
+// shows each record taken and, where the search runs to the end, the last.
+void TakeSubCategories(CodesFile& codes, OldFigures& figures, int32_t mainRecord,
                        const OldCodeRecord& oldMain, CategoryRecord& main, int32_t mainIndex) {
     int remaining = oldMain.Byte24;
-    for (int32_t j = first; remaining > 0 && j <= last; ++j) {
-        ShowRecordProgress(j, last);
-        OldCodeRecord old{};
-        AccessRecord(codes, j, &old, false);
-        if (old.Kind != SubKind || old.Code != oldMain.Code) continue;
-        ++main.SubCount;
-        AccessCategory(mainIndex, main, true);
-        WriteFigures(figures, j);
-        CategoryRecord sub = SubCategoryOf(old, main.MainCode);
-        AppendCategory(sub);
+    if (remaining == 0 || mainRecord >= codes.Last) return;
+    const std::vector<int32_t>& subs = codes.SubsByCode[oldMain.Code];
+    size_t& next = codes.FirstAfterMain[oldMain.Code];
+    while (next < subs.size() && subs[next] <= mainRecord) ++next;
+    int32_t shown = mainRecord;
+    for (size_t k = next; remaining > 0 && k < subs.size(); ++k) {
+        shown = subs[k];
+        ShowRecordProgress(shown, codes.Last);
+        TakeSubCategory(codes, figures, shown, main, mainIndex);
         --remaining;
     }
+    while (remaining > 0 && RecordsRead(codes) < codes.Last) {
+        const OldCodeRecord& old = ReadNextCode(codes);
+        shown = RecordsRead(codes);
+        if (old.Kind != SubKind || old.Code != oldMain.Code) continue;
+        TakeSubCategory(codes, figures, shown, main, mainIndex);
+        --remaining;
+    }
+    if (shown != codes.Last && remaining > 0) ShowRecordProgress(codes.Last, codes.Last);
 }
 
 }  // namespace
@@ -135,12 +189,14 @@ void TakeSubCategories(platform::DosFile& codes, OldFigures& figures, int32_t fi
 void ConvertCodesAndSummary() {
     ShowProcessingCodes();
 
-    platform::DosFile codes;
-    platform::AssignFile(codes, "Codes.fil", OldCodeRecordSize);
-    platform::OpenFile(codes, platform::FileMode::ReadOnly);
-    CheckFile(codes);
+    CodesFile codes;
+    platform::AssignFile(codes.File, "Codes.fil", OldCodeRecordSize);
+    platform::OpenFile(codes.File, platform::FileMode::ReadOnly);
+    CheckFile(codes.File);
     OldCodesHeader header{};
-    AccessRecord(codes, 0, &header, false);
+    AccessRecord(codes.File, 0, &header, false);
+    codes.Last = header.CodesTotal.Get() - 1;
+    codes.Records.reserve(static_cast<size_t>(std::max(codes.Last, 0)));
 
     CategoryCount = 0;
     platform::AssignFile(CategoryFile, "Category.Fil", CategoryRecordSize);
@@ -157,21 +213,23 @@ void ConvertCodesAndSummary() {
 
     // Sub-category records are taken up by the search of their main
     // category; the outer walk passes over them again and skips them.
-    const int32_t last = header.CodesTotal.Get() - 1;
-    for (int32_t i = 1; i <= last; ++i) {
-        ShowRecordProgress(i, last);
-        OldCodeRecord old{};
-        AccessRecord(codes, i, &old, false);
+    for (int32_t i = 1; i <= codes.Last; ++i) {
+        if (i > RecordsRead(codes)) {
+            ReadNextCode(codes);
+        } else {
+            ShowRecordProgress(i, codes.Last);
+        }
+        const OldCodeRecord old = CodeRecord(codes, i);
         if (old.Kind != MainKind) continue;
         WriteFigures(figures, i);
         CategoryRecord main = MainCategoryOf(old);
         const int32_t mainIndex = CategoryCount;
         AppendCategory(main);
-        TakeSubCategories(codes, figures, i + 1, last, old, main, mainIndex);
+        TakeSubCategories(codes, figures, i, old, main, mainIndex);
     }
 
-    platform::CloseFile(codes);
-    CheckFile(codes);
+    platform::CloseFile(codes.File);
+    CheckFile(codes.File);
     CloseCategoryFile();
     AccessSummaryTotals(true);
     if (figures.OldSummaryPresent) {
@@ -187,8 +245,8 @@ void ConvertCodesAndSummary() {
     }
     platform::RenameFile(SummaryFile, "Summary.Fil");
     CheckFile(SummaryFile);
-    platform::EraseFile(codes);
-    CheckFile(codes);
+    platform::EraseFile(codes.File);
+    CheckFile(codes.File);
 }
 
 }  // namespace tb

@@ -143,9 +143,9 @@ TEST_F(CodesConversionTest, SubCategoriesFollowTheirMainCategoryWithTheirFigures
     ExpectFigures("Summary.Fil", {1, 2, 4, 3}, "example");
     ExpectFigures("Summary.Tot", {100, 200, 300}, "example");
     ExpectOldFilesGone("example");
-    // The header, the four records, and the search of main 5 over records
-    // 2 to 4, which ends with its second sub-category.
-    EXPECT_EQ(codesReads, 8);
+    // The header and each record once: the search of main 5 over records 2
+    // to 4 goes through what it has read, not through the file again.
+    EXPECT_EQ(codesReads, 5);
     EXPECT_EQ(Row(24).substr(0, 36), "Processing CODES and SUMMARY files. ");
     EXPECT_EQ(AttrAt(23, 11), Colours.Highlight);
     EXPECT_EQ(AttrAt(23, 16), Colours.Normal);
@@ -212,6 +212,89 @@ TEST_F(CodesConversionTest, WhatTheSearchTakesAndWhatIsDropped) {
         ExpectFigures("Summary.Tot", c.Totals, c.What);
         ExpectOldFilesGone(c.What);
     }
+}
+
+// The search step by step: for each main category, the records after it
+// until it has the sub-categories it declares or the file ends. Gives the
+// category records and, for each, the Codes.fil record its figures are from.
+void SearchStepByStep(const std::vector<OldCategory>& old, std::vector<CategoryRecord>& categories,
+                      std::vector<int>& figuresFrom) {
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (old[i].Kind != 0) continue;
+        const std::size_t mainIndex = categories.size();
+        categories.push_back(Category(0, old[i].Code, old[i].Name.Chars.c_str(), old[i].Byte23, 0));
+        figuresFrom.push_back(static_cast<int>(i + 1));
+        int remaining = old[i].Byte24;
+        for (std::size_t j = i + 1; remaining > 0 && j < old.size(); ++j) {
+            if (old[j].Kind != 1 || old[j].Code != old[i].Code) continue;
+            ++categories[mainIndex].SubCount;
+            categories.push_back(Category(old[j].Byte23, old[i].Code, old[j].Name.Chars.c_str(),
+                                          old[j].Byte24, old[j].Byte25));
+            figuresFrom.push_back(static_cast<int>(j + 1));
+            --remaining;
+        }
+    }
+}
+
+// Main categories of a few codes that declare up to four sub-categories,
+// sub-categories of those codes and of others, and records of other kinds,
+// in any order: the same categories and figures as the step-by-step search.
+TEST_F(CodesConversionTest, TheSearchTakesWhatASearchStepByStepTakes) {
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 40; ++round) {
+        OldDataSet set;
+        const int count = 1 + static_cast<int>(next(30));
+        for (int r = 0; r < count; ++r) {
+            const auto code = static_cast<uint8_t>(1 + next(4));
+            const uint32_t kind = next(10);
+            const std::string name = "C" + std::to_string(r + 1);
+            OldCategory category =
+                kind < 4 ? MainCategory(code, name, static_cast<uint8_t>(next(5)),
+                                        static_cast<uint8_t>(next(256)))
+                : kind < 9
+                    ? SubCategory(code, static_cast<uint8_t>(1 + next(9)), name,
+                                  static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)))
+                    : OtherKind(2, code);
+            set.Categories.push_back(WithFigures(category, r + 1));
+        }
+        std::vector<CategoryRecord> expected;
+        std::vector<int> figuresFrom;
+        SearchStepByStep(set.Categories, expected, figuresFrom);
+        Write(set);
+        ConvertCodesAndSummary();
+        const std::string what = "round " + std::to_string(round);
+        EXPECT_EQ(CategoryCount, static_cast<int32_t>(expected.size())) << what;
+        ExpectCategories(expected, what);
+        ExpectFigures("Summary.Fil", figuresFrom, what);
+        if (HasFailure()) return;
+    }
+}
+
+// The largest Codes.fil: 32,766 main categories that each declare 255
+// sub-categories and have none. Each search runs to the end of the file,
+// yet every record is read once.
+TEST_F(CodesConversionTest, ALargeFileOfMainCategoriesIsReadOnce) {
+    constexpr int Mains = 32766;
+    OldDataSet set;
+    for (int m = 0; m < Mains; ++m) {
+        set.Categories.push_back(MainCategory(static_cast<uint8_t>(1 + m % 255), "M", 255));
+    }
+    set.OmittedFiles = {"Summary.Fil"};
+    Write(set);
+    int codesReads = 0;
+    CountOps(platform::FileOp::Read, "Codes.fil", &codesReads);
+    ConvertCodesAndSummary();
+    EXPECT_EQ(codesReads, Mains + 1);
+    EXPECT_EQ(CategoryCount, Mains);
+    const auto records = ReadRecords<CategoryRecord>("Category.Fil");
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(Mains));
+    EXPECT_EQ(records.back().MainCode, 1 + (Mains - 1) % 255);
+    EXPECT_EQ(records.back().SubCount, 0);
+    EXPECT_EQ(Row(25).substr(0, 32), "Processing record 32766 of 32766");
 }
 
 TEST_F(CodesConversionTest, WithoutAnOldSummaryFileAllFiguresAreEmpty) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace tb {
 
@@ -27,79 +29,137 @@ constexpr std::array<Real6, 6> PowerTable = {{
     {{0xB6, 0x04, 0xBF, 0xC9, 0x1B, 0x0E}},
     {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}},
 }};
-constexpr int TenToThe32 = 5;
 // Integers below 2^40 fit the 40-bit significand exactly.
 constexpr uint64_t ExactIntegerLimit = uint64_t{1} << 40;
 
-uint8_t CleanHalfByte(int value) {
-    return static_cast<uint8_t>(value > 9 ? 0 : value);
+// PowerOfTen(n) made ready to divide by, for each of the 64 patterns of
+// the bits that count.
+const Real6Divisor& PowerOfTenDivisor(uint16_t n) {
+    static const std::array<Real6Divisor, 64> divisors = [] {
+        std::array<Real6Divisor, 64> table{};
+        for (uint16_t i = 0; i < table.size(); ++i) Real6PrepareDivisor(PowerOfTen(i), table[i]);
+        return table;
+    }();
+    return divisors[n & 63];
 }
 
-// The digits of byte 1 to 9 with every half-byte above 9 read as 0; all
-// zero when byte 0 is 0.
-std::array<uint8_t, OldAmountSize> CleanDigits(const OldAmount& amount) {
-    std::array<uint8_t, OldAmountSize> bytes{};
-    bytes[0] = amount.Bytes[0];
-    if (bytes[0] == 0) return bytes;
-    for (int j = FirstDigitByte; j <= LastDigitByte; ++j) {
-        const uint8_t byte = amount.Bytes[j];
-        bytes[j] = static_cast<uint8_t>(CleanHalfByte(byte >> 4) << 4 | CleanHalfByte(byte & 0x0F));
+// The digit pairs of bytes 1 to 9 as numbers 0 to 99, a half-byte above 9
+// read as 0: bytes 1 to 8 one pair a byte, byte 1 lowest, and byte 9.
+struct DigitPairs {
+    uint64_t Low = 0;
+    uint8_t High = 0;
+};
+
+constexpr uint64_t EveryByte(uint8_t value) {
+    return 0x0101010101010101ULL * value;
+}
+
+// The half-bytes of each byte of v that are above 9 made 0.
+uint64_t CleanHalfBytes(uint64_t halves) {
+    const uint64_t above9 = ((halves + EveryByte(6)) & EveryByte(0x10)) >> 4;
+    return halves & ~(above9 * 0x0F);
+}
+
+DigitPairs ReadDigitPairs(const OldAmount& amount) {
+    uint64_t low = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&low, amount.Bytes.data() + FirstDigitByte, sizeof low);
+    } else {
+        for (int j = LastDigitByte - 1; j >= FirstDigitByte; --j) low = low << 8 | amount.Bytes[j];
     }
-    return bytes;
+    const uint64_t high = amount.Bytes[LastDigitByte];
+    const auto pairs = [](uint64_t v) {
+        return CleanHalfBytes((v >> 4) & EveryByte(0x0F)) * 10 +
+               CleanHalfBytes(v & EveryByte(0x0F));
+    };
+    return {pairs(low), static_cast<uint8_t>(pairs(high))};
+}
+
+// 100^n for n = 0 to 8.
+constexpr std::array<uint64_t, 9> PowersOfHundred = {
+    1,           100,           10000,           1000000,          100000000,
+    10000000000, 1000000000000, 100000000000000, 10000000000000000};
+
+// The pairs of bytes from byte first (1 to 8) up, read as an integer.
+uint64_t PairsAsInteger(const DigitPairs& pairs, int first) {
+    // Eight pairs become four numbers below 10^4, two below 10^8, one.
+    const uint64_t t = pairs.Low >> (8 * (first - FirstDigitByte));
+    const uint64_t fours = (t & 0x00FF00FF00FF00FFULL) + ((t >> 8) & 0x00FF00FF00FF00FFULL) * 100;
+    const uint64_t eights =
+        (fours & 0x0000FFFF0000FFFFULL) + ((fours >> 16) & 0x0000FFFF0000FFFFULL) * 10000;
+    const uint64_t low = (eights & 0xFFFFFFFFULL) + (eights >> 32) * 100000000;
+    return low + pairs.High * PowersOfHundred[static_cast<size_t>(LastDigitByte - first)];
+}
+
+int PairAt(const DigitPairs& pairs, int j) {
+    return j == LastDigitByte ? pairs.High : static_cast<int>((pairs.Low >> (8 * (j - 1))) & 0xFF);
 }
 
 // The magnitude before the sign: the digit pairs from byte 9 down to the
-// lowest non-zero byte, read as an integer, then scaled.
-Real6 Magnitude(const std::array<uint8_t, OldAmountSize>& bytes) {
-    const int exponent = bytes[0] & ExponentMask;
+// lowest non-zero byte, read as an integer, then scaled. The common amount
+// gets its sign here too (withSign is set then).
+Real6 Magnitude(const OldAmount& amount, bool& withSign) {
+    const int exponent = amount.Bytes[0] & ExponentMask;
     if (exponent > LargestExponent) return Real6Max;
 
-    int first = FirstDigitByte;
-    while (first <= LastDigitByte && bytes[first] == 0) ++first;
-    if (first > LastDigitByte) return Real6Zero;
+    const DigitPairs pairs = ReadDigitPairs(amount);
+    int first = LastDigitByte;
+    if (pairs.Low != 0) {
+        first = FirstDigitByte + std::countr_zero(pairs.Low) / 8;
+    } else if (pairs.High == 0) {
+        return Real6Zero;
+    }
 
     // The digit pairs from byte 9 down, r = r * 100 + pair. The value only
     // grows, so while it stays below 2^40 every step is exact and the exact
     // integer is the step-by-step result; only longer digit strings take
     // the rounded steps. No step can overflow: the digits stay below 10^18
     // and the scaled value below 10^(E - 63), at most 10^38.
-    uint64_t digits = 0;
-    for (int j = LastDigitByte; j >= first; --j) {
-        digits = digits * 100 + static_cast<uint64_t>(10 * (bytes[j] >> 4) + (bytes[j] & 0x0F));
-    }
+    const uint64_t digits = first == LastDigitByte ? pairs.High : PairsAsInteger(pairs, first);
+    int scale = exponent - 83 + 2 * first;
     Real6 result = Real6Zero;
     if (digits < ExactIntegerLimit) {
+        // The common amount: an exact integer and one division, which
+        // rounds the negative value as it rounds the positive one.
+        if (scale < 0 && scale >= -32) {
+            const auto integer = static_cast<int64_t>(digits);
+            Real6DivideIntegerBy((amount.Bytes[0] & SignBit) != 0 ? -integer : integer,
+                                 PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
+            withSign = true;
+            return result;
+        }
         result = Real6FromInt64(static_cast<int64_t>(digits));
     } else {
         const Real6 hundred = PowerTable[1];
         for (int j = LastDigitByte; j >= first; --j) {
-            const int pair = 10 * (bytes[j] >> 4) + (bytes[j] & 0x0F);
             Real6Multiply(result, hundred, result);
-            Real6Add(result, Real6FromInt(pair), result);
+            Real6Add(result, Real6FromInt(PairAt(pairs, j)), result);
         }
     }
 
-    int scale = exponent - 83 + 2 * first;
     if (scale >= 0) {
         Real6Multiply(result, PowerOfTen(static_cast<uint16_t>(scale)), result);
         return result;
     }
+    // The divisions multiply by the divisors' reciprocals, worked out once.
     if (scale < -32) {
-        Real6Divide(result, PowerTable[TenToThe32], result);
+        Real6DivideBy(result, PowerOfTenDivisor(32), result);
         scale += 32;
     }
     if (scale < SmallestScaleAfterFirstDivision) return Real6Zero;
     // A quotient below the smallest Real6 comes back as zero.
-    Real6Divide(result, PowerOfTen(static_cast<uint16_t>(-scale)), result);
+    Real6DivideBy(result, PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
     return result;
 }
 
 }  // namespace
 
 Real6 OldAmountToReal6(const OldAmount& amount) {
-    const std::array<uint8_t, OldAmountSize> bytes = CleanDigits(amount);
-    const Real6 magnitude = Magnitude(bytes);
-    return (bytes[0] & SignBit) != 0 ? Real6Negate(magnitude) : magnitude;
+    // A byte 0 of 0 is zero whatever the digits hold.
+    if (amount.Bytes[0] == 0) return Real6Zero;
+    bool withSign = false;
+    const Real6 magnitude = Magnitude(amount, withSign);
+    return (amount.Bytes[0] & SignBit) != 0 && !withSign ? Real6Negate(magnitude) : magnitude;
 }
 
 namespace {

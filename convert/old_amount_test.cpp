@@ -214,14 +214,19 @@ OldSummaryBytes SummaryWith(std::size_t offset, const OldAmount& amount, OldSumm
     return bytes;
 }
 
+// A fixed sequence of pseudo-random 31-bit numbers.
+struct RandomNumbers {
+    uint64_t Seed;
+    uint32_t operator()() {
+        Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(Seed >> 33);
+    }
+};
+
 // The digit pairs are gathered as an exact integer while it fits 40 bits;
 // that must give the same Real6 as the rounded steps r * 100 + pair.
 TEST(OldAmountTest, ExactDigitGatheringMatchesTheRoundedSteps) {
-    uint64_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(seed >> 33);
-    };
+    RandomNumbers next{12345};
     for (int i = 0; i < 20000; ++i) {
         OldAmount amount{};
         amount.Bytes[0] = static_cast<uint8_t>(1 + next() % 255);
@@ -255,6 +260,25 @@ TEST(OldAmountTest, ExactDigitGatheringMatchesTheRoundedSteps) {
             stepwise = Real6Negate(stepwise);
         }
         ASSERT_EQ(OldAmountToReal6(amount), stepwise) << i;
+    }
+}
+
+// Every half-byte above 9, in any of the nine digit bytes, reads as the
+// digit 0.
+TEST(OldAmountTest, HalfBytesAbove9ReadAs0InEveryDigitByte) {
+    RandomNumbers next{777};
+    for (int i = 0; i < 20000; ++i) {
+        OldAmount amount{};
+        OldAmount cleaned{};
+        amount.Bytes[0] = cleaned.Bytes[0] = static_cast<uint8_t>(next());
+        for (int j = 1; j <= 9; ++j) {
+            const auto high = static_cast<uint8_t>(next() % 16);
+            const auto low = static_cast<uint8_t>(next() % 16);
+            amount.Bytes[j] = static_cast<uint8_t>(high << 4 | low);
+            cleaned.Bytes[j] =
+                static_cast<uint8_t>((high > 9 ? 0 : high) << 4 | (low > 9 ? 0 : low));
+        }
+        ASSERT_EQ(Hex(OldAmountToReal6(amount)), Hex(OldAmountToReal6(cleaned))) << i;
     }
 }
 

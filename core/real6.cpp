@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "core/wide_unsigned.h"
@@ -17,6 +18,8 @@ constexpr uint64_t HiddenBit = uint64_t{1} << (SignificandBits - 1);
 constexpr int ScaleBias = 129 + SignificandBits - 1;
 constexpr int LargestExponentByte = 255;
 constexpr uint8_t SignBit = 0x80;
+// A prepared divisor's reciprocal is 2^ReciprocalBits over its significand.
+constexpr int ReciprocalBits = 103;
 
 // The value Significand * 2^Exponent; a zero Significand is zero.
 struct Unpacked {
@@ -36,12 +39,6 @@ Unpacked Unpack(const Real6& value) {
     return result;
 }
 
-int BitWidth(Uint128 value) {
-    const auto high = static_cast<uint64_t>(value >> 64);
-    if (high != 0) return 64 + static_cast<int>(std::bit_width(high));
-    return static_cast<int>(std::bit_width(static_cast<uint64_t>(value)));
-}
-
 // Rounds mantissa * 2^exponent to the nearest Real6, ties to even. sticky says
 // that the exact value lies a little above it, by less than the mantissa's
 // last bit; a caller that passes it gives more than 40 mantissa bits, so the
@@ -51,23 +48,32 @@ Real6Status Pack(bool negative, int exponent, Uint128 mantissa, bool sticky, Rea
         result = Real6Zero;
         return Real6Status::Ok;
     }
-    const int width = BitWidth(mantissa);
+    // Bits beyond the lowest 64 that are not needed for rounding only tell
+    // whether the value lies above what is kept.
+    auto kept = static_cast<uint64_t>(mantissa);
+    if (const auto high = static_cast<uint64_t>(mantissa >> 64); high != 0) {
+        const int shift = static_cast<int>(std::bit_width(high));
+        sticky = sticky || (mantissa & ((Uint128{1} << shift) - 1)) != 0;
+        kept = static_cast<uint64_t>(mantissa >> shift);
+        exponent += shift;
+    }
+    const int width = static_cast<int>(std::bit_width(kept));
     if (width > SignificandBits) {
         const int shift = width - SignificandBits;
-        const Uint128 dropped = mantissa & ((Uint128{1} << shift) - 1);
-        const Uint128 half = Uint128{1} << (shift - 1);
-        mantissa >>= shift;
+        const uint64_t dropped = kept & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        kept >>= shift;
         exponent += shift;
-        const bool odd = (mantissa & 1) != 0;
+        const bool odd = (kept & 1) != 0;
         if (dropped > half || (dropped == half && (sticky || odd))) {
-            ++mantissa;
-            if ((mantissa >> SignificandBits) != 0) {
-                mantissa >>= 1;
+            ++kept;
+            if ((kept >> SignificandBits) != 0) {
+                kept >>= 1;
                 ++exponent;
             }
         }
     } else {
-        mantissa <<= SignificandBits - width;
+        kept <<= SignificandBits - width;
         exponent -= SignificandBits - width;
     }
 
@@ -77,10 +83,15 @@ Real6Status Pack(bool negative, int exponent, Uint128 mantissa, bool sticky, Rea
         result = Real6Zero;
         return Real6Status::Ok;
     }
-    const auto fraction = static_cast<uint64_t>(mantissa) & (HiddenBit - 1);
-    result.Bytes[0] = static_cast<uint8_t>(exponentByte);
-    for (int i = 1; i <= 5; ++i) result.Bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
-    if (negative) result.Bytes[5] |= SignBit;
+    // The six bytes put together first and stored at once, so that a caller
+    // that reads them back as a whole does not wait on six small stores.
+    const uint64_t packed = static_cast<uint64_t>(exponentByte) | (kept & (HiddenBit - 1)) << 8 |
+                            (negative ? uint64_t{SignBit} << 40 : 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(result.Bytes.data(), &packed, result.Bytes.size());
+    } else {
+        for (int i = 0; i < 6; ++i) result.Bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
+    }
     return Real6Status::Ok;
 }
 
@@ -249,6 +260,56 @@ Real6Status Real6Divide(const Real6& a, const Real6& b, Real6& result) {
     const bool sticky = dividend % y.Significand != 0;
     return Pack(x.Negative != y.Negative, x.Exponent - y.Exponent - QuotientShift, quotient, sticky,
                 result);
+}
+
+Real6Status Real6PrepareDivisor(const Real6& value, Real6Divisor& divisor) {
+    const Unpacked y = Unpack(value);
+    if (y.Significand == 0) return Real6Status::DivideByZero;
+    // Only a significand of exactly 2^39 would give 2^64.
+    const Uint128 reciprocal = (Uint128{1} << ReciprocalBits) / y.Significand;
+    divisor.Negative = y.Negative;
+    divisor.Exponent = y.Exponent;
+    divisor.Significand = y.Significand;
+    divisor.Reciprocal = static_cast<uint64_t>(std::min<Uint128>(reciprocal, ~uint64_t{0}));
+    return Real6Status::Ok;
+}
+
+namespace {
+
+Real6Status DivideUnpackedBy(const Unpacked& x, const Real6Divisor& divisor, Real6& result) {
+    // With r = floor(2^103 / y) (or 2^64 - 1), the estimate x * r / 2^40 of
+    // x * 2^63 / y falls short by less than one, as x < 2^40: the floor of
+    // the quotient is the estimate or one more, and the remainder tells
+    // which. Its 63 or 64 bits round as Real6Divide's longer quotient does.
+    constexpr int QuotientShift = 63;
+    auto quotient = static_cast<uint64_t>((Uint128{x.Significand} * divisor.Reciprocal) >>
+                                          (ReciprocalBits - QuotientShift));
+    Uint128 remainder =
+        (Uint128{x.Significand} << QuotientShift) - Uint128{quotient} * divisor.Significand;
+    if (remainder >= divisor.Significand) {
+        ++quotient;
+        remainder -= divisor.Significand;
+    }
+    return Pack(x.Negative != divisor.Negative, x.Exponent - divisor.Exponent - QuotientShift,
+                quotient, remainder != 0, result);
+}
+
+}  // namespace
+
+Real6Status Real6DivideBy(const Real6& a, const Real6Divisor& divisor, Real6& result) {
+    return DivideUnpackedBy(Unpack(a), divisor, result);
+}
+
+Real6Status Real6DivideIntegerBy(int64_t integer, const Real6Divisor& divisor, Real6& result) {
+    Unpacked x;
+    if (integer != 0) {
+        const auto magnitude = static_cast<uint64_t>(integer < 0 ? -integer : integer);
+        const int shift = SignificandBits - static_cast<int>(std::bit_width(magnitude));
+        x.Negative = integer < 0;
+        x.Significand = magnitude << shift;
+        x.Exponent = -shift;
+    }
+    return DivideUnpackedBy(x, divisor, result);
 }
 
 int Real6Compare(const Real6& a, const Real6& b) {

@@ -42,6 +42,23 @@ Real6Status Real6Subtract(const Real6& a, const Real6& b, Real6& result);
 Real6Status Real6Multiply(const Real6& a, const Real6& b, Real6& result);
 Real6Status Real6Divide(const Real6& a, const Real6& b, Real6& result);
 
+// A non-zero divisor made ready for many divisions: its reciprocal, so
+// that Real6DivideBy multiplies where Real6Divide divides, with the same
+// result to the bit.
+struct Real6Divisor {
+    bool Negative = false;
+    int Exponent = 0;
+    uint64_t Significand = 0;
+    uint64_t Reciprocal = 0;  // floor(2^103 / Significand), at most 2^64 - 1
+};
+
+// DivideByZero for a zero divisor, which leaves divisor as it was.
+Real6Status Real6PrepareDivisor(const Real6& value, Real6Divisor& divisor);
+Real6Status Real6DivideBy(const Real6& a, const Real6Divisor& divisor, Real6& result);
+// An integer of a magnitude below 2^40, exactly a Real6, divided: as
+// Real6DivideBy of Real6FromInt64(integer).
+Real6Status Real6DivideIntegerBy(int64_t integer, const Real6Divisor& divisor, Real6& result);
+
 int Real6Compare(const Real6& a, const Real6& b);  // -1, 0 or 1
 bool Real6IsZero(const Real6& value);
 bool Real6IsNegative(const Real6& value);  // false for zero

@@ -200,6 +200,76 @@ TEST(Real6ArithmeticTest, OverflowAndDivisionByZeroAreReported) {
     EXPECT_EQ(Real6Divide(Largest, Real6{{0, 1, 2, 3, 4, 5}}, result), Real6Status::DivideByZero);
 }
 
+// Random operands over the whole range, and those at its edges: extreme
+// significands, results that overflow, underflow or are exact.
+TEST(Real6ArithmeticTest, APreparedDivisorDividesAsDivideDoes) {
+    uint64_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    auto random = [&next] {
+        Real6 value;
+        uint64_t bits = next();
+        for (uint8_t& byte : value.Bytes) {
+            byte = static_cast<uint8_t>(bits);
+            bits >>= 8;
+        }
+        if (value.Bytes[0] == 0) value.Bytes[0] = 1;
+        return value;
+    };
+    std::vector<Real6> edges = {
+        Largest,         Smallest,         Real6Zero,
+        Real6FromInt(1), Real6FromInt(3),  Real6FromInt(-10),
+        Real6Max,        PowerOfTwo(-100), Decimal("1E32"),
+        Decimal("0.1"),  Decimal("99.99"), Real6{{0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}};
+    std::vector<std::pair<Real6, Real6>> pairs;
+    for (const Real6& a : edges) {
+        for (const Real6& b : edges) pairs.emplace_back(a, b);
+    }
+    for (int i = 0; i < 200000; ++i) pairs.emplace_back(random(), random());
+    for (const auto& [a, b] : pairs) {
+        Real6Divisor divisor;
+        const Real6Status prepared = Real6PrepareDivisor(b, divisor);
+        Real6 expected = Real6FromInt(7);
+        const Real6Status status = Real6Divide(a, b, expected);
+        if (status == Real6Status::DivideByZero) {
+            EXPECT_EQ(prepared, Real6Status::DivideByZero) << Hex(b);
+            continue;
+        }
+        ASSERT_EQ(prepared, Real6Status::Ok) << Hex(b);
+        Real6 result = Real6FromInt(7);
+        ASSERT_EQ(Real6DivideBy(a, divisor, result), status) << Hex(a) << " / " << Hex(b);
+        ASSERT_EQ(Hex(result), Hex(expected)) << Hex(a) << " / " << Hex(b);
+    }
+}
+
+TEST(Real6ArithmeticTest, AnIntegerDividedIsTheRealOfItDivided) {
+    uint64_t seed = 5;
+    std::vector<uint64_t> integers = {
+        0, 1, 2, 3, 10, 99999, (uint64_t{1} << 39), (uint64_t{1} << 40) - 1};
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        integers.push_back((seed >> 24) >> (seed % 40));
+    }
+    for (const Real6& by : {Real6FromInt(1), Real6FromInt(100), Decimal("1E17"), Decimal("1E32"),
+                            Decimal("0.3"), Real6Negate(Decimal("7")), Smallest, Largest}) {
+        Real6Divisor divisor;
+        ASSERT_EQ(Real6PrepareDivisor(by, divisor), Real6Status::Ok);
+        for (uint64_t magnitude : integers) {
+            for (const int64_t integer :
+                 {static_cast<int64_t>(magnitude), -static_cast<int64_t>(magnitude)}) {
+                Real6 expected = Real6FromInt(7);
+                Real6 result = Real6FromInt(7);
+                const Real6Status status =
+                    Real6DivideBy(Real6FromInt64(integer), divisor, expected);
+                ASSERT_EQ(Real6DivideIntegerBy(integer, divisor, result), status) << integer;
+                ASSERT_EQ(Hex(result), Hex(expected)) << integer << " / " << Hex(by);
+            }
+        }
+    }
+}
+
 TEST(Real6ArithmeticTest, RoundsToNearestWithTiesToEven) {
     const Real6 one = Real6FromInt(1);
     const Real6 oneUp{{0x81, 0x01, 0, 0, 0, 0}};   // 1 + 2^-39, odd last bit

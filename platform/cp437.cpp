@@ -1,5 +1,8 @@
 #include "platform/cp437.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace platform {
 
 namespace {
@@ -27,10 +30,45 @@ constexpr const char* Glyphs[256] = {
 };
 // clang-format on
 
+uint32_t FirstCodePoint(std::string_view text) {
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(text[i])); };
+    uint32_t first = byte(0);
+    if (first < 0x80) return first;
+    size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    uint32_t code = first & (0x7Fu >> length);
+    for (size_t i = 1; i < length && i < text.size(); ++i) code = (code << 6) | (byte(i) & 0x3F);
+    return code;
+}
+
+// The glyphs above 127 by code point, for reading typed characters.
+const std::unordered_map<uint32_t, uint8_t>& BytesOfUpperGlyphs() {
+    static const std::unordered_map<uint32_t, uint8_t> bytes = [] {
+        std::unordered_map<uint32_t, uint8_t> map;
+        for (int ch = 0x80; ch < 256; ++ch) {
+            uint32_t code = FirstCodePoint(Glyphs[ch]);
+            if (code >= 0x80) map.emplace(code, static_cast<uint8_t>(ch));
+        }
+        return map;
+    }();
+    return bytes;
+}
+
 }  // namespace
 
 const char* Cp437ToUtf8(uint8_t ch) {
     return Glyphs[ch];
+}
+
+uint32_t Cp437ToUnicode(uint8_t ch) {
+    return FirstCodePoint(Glyphs[ch]);
+}
+
+bool Cp437FromUnicode(uint32_t code, uint8_t& ch) {
+    const auto& bytes = BytesOfUpperGlyphs();
+    auto found = bytes.find(code);
+    if (found == bytes.end()) return false;
+    ch = found->second;
+    return true;
 }
 
 }  // namespace platform

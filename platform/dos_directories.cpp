@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
 #include "platform/dos_names.h"
 #include "platform/dos_status.h"
@@ -31,6 +32,7 @@ int16_t MakeDirectoryNow(std::string_view text) {
     int error = ResolveHostPath(ParseDosPath(text), entry);
     if (error == 0 && entry.Exists) error = EEXIST;
     if (error == 0 && mkdir(entry.Path.c_str(), 0777) != 0) error = errno;
+    if (error == 0) NoteHostEntryAdded(entry.Path);
     return StatusFromHostError(error, HostCall::Name);
 }
 

@@ -1,13 +1,16 @@
-// Inside the DOS layer: an open host file seen through a window of up to
-// 64 KiB held in memory, so that reading and writing record after record
-// costs no system call per record.
+// Inside the DOS layer: an open host file seen through two buffers of up to
+// 64 KiB each, so that reading and writing record after record costs about
+// one system call per 64 KiB, also when a file is read ahead of where it is
+// written (records shifted down in place).
 //
-// The window mirrors bytes [WindowStart, WindowStart + WindowLength) of the
-// file as the program sees it; the dirty part of it is what has not reached
-// the host yet. Size is the file's size as the program sees it. When two
-// open files name the same host file, only one of them holds a window at a
-// time: the other writes back and lets go before the first goes on, so
-// each sees what the other wrote.
+// The read buffer holds bytes [ReadStart, ReadStart + ReadLength) of the
+// file as the program sees it. The write buffer holds the bytes [WriteStart,
+// WriteStart + WriteLength) that were written and have not reached the host
+// yet; a write that the read buffer covers is copied into both. Size is the
+// file's size as the program sees it, HostSize what the host holds. When two
+// open files name the same host file, only one of them holds buffers at a
+// time: the other writes back and lets go before the first goes on, so each
+// sees what the other wrote.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,14 +19,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
 struct DiskFile;
 
-// Which of the open files on one host file holds a window.
-struct WindowClaim {
+// Which of the open files on one host file holds the buffers.
+struct BufferClaim {
     DiskFile* Holder = nullptr;
 };
 
@@ -31,13 +33,15 @@ struct DiskFile {
     int Fd = -1;
     dev_t Device = 0;
     ino_t Inode = 0;
-    std::shared_ptr<WindowClaim> Claim;
+    std::shared_ptr<BufferClaim> Claim;
     int64_t Size = 0;
-    std::vector<uint8_t> Window;
-    int64_t WindowStart = 0;
-    size_t WindowLength = 0;
-    size_t DirtyStart = 0;
-    size_t DirtyEnd = 0;
+    int64_t HostSize = 0;
+    std::unique_ptr<uint8_t[]> ReadBuffer;  // allocated at the first read
+    int64_t ReadStart = 0;
+    size_t ReadLength = 0;
+    std::unique_ptr<uint8_t[]> WriteBuffer;  // allocated at the first write
+    int64_t WriteStart = 0;
+    size_t WriteLength = 0;
     // All open disk files, to find those on one host file and to write
     // them back when the process ends.
     DiskFile* Previous = nullptr;
@@ -59,7 +63,15 @@ int16_t DiskSize(DiskFile& file, int64_t& size);
 int16_t CloseDisk(DiskFile& file);
 
 // The size of a host file as the program sees it: its size on the host,
-// or what an open file that holds a window on it says.
+// or what an open file that holds the buffers on it says.
 int64_t SeenFileSize(const struct stat& info);
+
+// The host transfers (pread and pwrite calls) made since the start, for
+// tests and measurements.
+struct DiskTransferCounts {
+    uint64_t Reads = 0;
+    uint64_t Writes = 0;
+};
+DiskTransferCounts DiskTransfers();
 
 }  // namespace platform

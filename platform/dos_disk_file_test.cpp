@@ -109,6 +109,83 @@ TEST_F(BufferedFileTest, EveryMixOfOperationsActsAsUnbufferedIo) {
     }
 }
 
+// Record after record, a file is read and written in blocks of 64 KiB: also
+// when records are shifted down in place, read ahead of where they are
+// written.
+TEST_F(BufferedFileTest, RecordsMoveInBlocksOf64KiB) {
+    constexpr uint16_t RecordSize = 57;
+    constexpr int Records = 20000;  // 1,140,000 bytes: 18 blocks
+    constexpr uint64_t Blocks = (uint64_t{RecordSize} * Records + 65535) / 65536;
+    enum class Pattern { Write, Read, ShiftDown, Copy };
+    struct Case {
+        Pattern What;
+        uint64_t MaxReads;
+        uint64_t MaxWrites;
+    };
+    // A record that straddles the end of a block starts the next one, so
+    // a few more transfers than blocks are allowed.
+    const std::vector<Case> cases = {
+        {Pattern::Write, 0, Blocks + 1},
+        {Pattern::Read, Blocks + 1, 0},
+        {Pattern::ShiftDown, Blocks + 1, Blocks + 1},
+        {Pattern::Copy, Blocks + 1, Blocks + 1},
+    };
+    std::vector<char> record(RecordSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.What));
+        DosFile file;
+        AssignFile(file, "BLOCKS.FIL", RecordSize);
+        CreateFile(file);
+        for (int r = 0; r < Records; ++r) {
+            std::fill(record.begin(), record.end(), static_cast<char>(r));
+            WriteRecord(file, record.data());
+        }
+        CloseFile(file);
+        ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
+        std::string expected = ReadHost("BLOCKS.FIL");
+
+        const DiskTransferCounts before = DiskTransfers();
+        DosFile copy;
+        AssignFile(copy, "COPY.FIL", RecordSize);
+        OpenFile(file);
+        switch (c.What) {
+            case Pattern::Write:
+                SeekRecord(file, 0);
+                for (int r = 0; r < Records; ++r)
+                    WriteRecord(file, expected.data() + r * RecordSize);
+                break;
+            case Pattern::Read:
+                for (int r = 0; r < Records; ++r) ReadRecord(file, record.data());
+                break;
+            case Pattern::ShiftDown:
+                for (int r = 1; r < Records; ++r) {
+                    SeekRecord(file, r);
+                    ReadRecord(file, record.data());
+                    SeekRecord(file, r - 1);
+                    WriteRecord(file, record.data());
+                }
+                SeekRecord(file, Records - 1);
+                TruncateFile(file);
+                expected.erase(0, RecordSize);
+                break;
+            case Pattern::Copy:
+                CreateFile(copy);
+                for (int r = 0; r < Records; ++r) {
+                    ReadRecord(file, record.data());
+                    WriteRecord(copy, record.data());
+                }
+                CloseFile(copy);
+                break;
+        }
+        CloseFile(file);
+        ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
+        const DiskTransferCounts after = DiskTransfers();
+        EXPECT_LE(after.Reads - before.Reads, c.MaxReads);
+        EXPECT_LE(after.Writes - before.Writes, c.MaxWrites);
+        EXPECT_EQ(ReadHost(c.What == Pattern::Copy ? "COPY.FIL" : "BLOCKS.FIL"), expected);
+    }
+}
+
 TEST_F(BufferedFileTest, ARecreatedFileDropsWhatAnotherHandleHadNotYetWritten) {
     DosFile writer;
     DosFile creator;

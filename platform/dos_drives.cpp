@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
+#include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
 #include "platform/dos_names.h"
 #include "platform/dos_status.h"
@@ -182,6 +183,7 @@ bool InitDos(const DriveMap& map, std::string_view cwd) {
     Drives = {};
     PendingIoStatus = DosStatus::Ok;
     StartDevices();
+    ForgetHostListings();
     const DriveMap hostRootOnly = {{'C', "/"}};
     int firstDrive = 26;
     for (const auto& [letter, dir] : map.empty() ? hostRootOnly : map) {

@@ -12,6 +12,7 @@
 #include "platform/dos_devices.h"
 #include "platform/dos_disk_file.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
 #include "platform/dos_status.h"
 
@@ -83,6 +84,7 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
                               : mode == FileMode::WriteOnly ? O_WRONLY
                                                             : O_RDWR);
         status = OpenDiskFile(host->Disk, entry.Path, flags, create);
+        if (status == DosStatus::Ok && !entry.Exists) NoteHostEntryAdded(entry.Path);
     }
     if (status != DosStatus::Ok) return status;
     file.Host = std::move(host);
@@ -149,6 +151,7 @@ int16_t EraseNow(const DosFile& file) {
     HostEntry entry;
     int error = ResolveExistingFile(path, entry);
     if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
+    if (error == 0) NoteHostEntryRemoved(entry.Path);
     return StatusFromHostError(error, HostCall::Name);
 }
 
@@ -164,7 +167,11 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     if (error == 0) error = ResolveHostPath(to, target);
     if (error == 0 && target.Exists) error = EEXIST;
     if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
-    if (error == 0) file.Name = newName;
+    if (error == 0) {
+        NoteHostEntryRemoved(source.Path);
+        NoteHostEntryAdded(target.Path);
+        file.Name = newName;
+    }
     return StatusFromHostError(error, HostCall::Name);
 }
 

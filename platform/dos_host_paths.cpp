@@ -1,10 +1,10 @@
 #include "platform/dos_host_paths.h"
 
-#include <dirent.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/dos_host_listings.h"
 #include "platform/dos_names.h"
 
 namespace platform {
@@ -30,40 +30,47 @@ bool IsValidDosName(std::string_view name) {
     return true;
 }
 
-// The host spelling of name in dir: 0, ENOENT when none matches, or the
-// errno of a failed look-up.
-int FindHostName(const std::string& dir, const std::string& name, std::string& found) {
-    struct stat info;
-    if (lstat(JoinHostPath(dir, name).c_str(), &info) == 0) {
-        found = name;
-        return 0;
+// How a name of a DOS path stands in its host directory.
+enum class Match : uint8_t { None, Found, Unusable };
+
+// Finds the host entry for name in dir (whose stat is dirInfo): the exact
+// spelling, else the upper-case one (as DOS names are usually stored; it
+// sorts before every other spelling, so it is the one the listing would
+// choose), else the first in byte order that the listing holds. On Found,
+// found and info describe it; Unusable means an entry matches but cannot be
+// reached (a dangling link), error saying why; None with error ENOENT means
+// nothing matches, with another error that the look-up failed.
+Match FindHostName(const std::string& dir, const struct stat& dirInfo, const std::string& name,
+                   std::string& found, struct stat& info, int& error) {
+    auto reach = [&](const std::string& spelling) {
+        if (stat(JoinHostPath(dir, spelling).c_str(), &info) != 0) return false;
+        found = spelling;
+        return true;
+    };
+    // What the listing knows spares the look-ups of other spellings.
+    if (std::string known; KnownSpelling(dir, dirInfo, name, known) && reach(known)) {
+        return Match::Found;
     }
-    if (errno != ENOENT) return errno;
-    // The all-upper-case spelling, as DOS names are usually stored, sorts
-    // before every other spelling of the name: when it exists it is the one
-    // the listing below would choose, found without reading the directory.
-    std::string upper = name;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    if (reach(name)) return Match::Found;
+    error = errno;
+    if (error != ENOENT) return Match::None;
+    const std::string upper = UpperAscii(name);
     if (upper != name) {
-        if (lstat(JoinHostPath(dir, upper).c_str(), &info) == 0) {
-            found = upper;
-            return 0;
-        }
-        if (errno != ENOENT) return errno;
+        if (reach(upper)) return Match::Found;
+        error = errno;
+        if (error != ENOENT) return Match::None;
     }
-    DIR* listing = opendir(dir.c_str());
-    if (listing == nullptr) return errno;
-    bool matched = false;
-    while (const dirent* entry = readdir(listing)) {
-        if (SameIgnoringCase(entry->d_name, name) && (!matched || found > entry->d_name)) {
-            found = entry->d_name;
-            matched = true;
-        }
+    // A listed spelling that has gone from the host makes the listing be
+    // read again, once.
+    for (bool fresh : {false, true}) {
+        std::string spelling;
+        error = FindListedSpelling(dir, dirInfo, name, fresh, spelling);
+        if (error != 0) return Match::None;
+        if (reach(spelling)) return Match::Found;
+        error = errno;
+        if (error != ENOENT) return Match::Unusable;
     }
-    closedir(listing);
-    return matched ? 0 : ENOENT;
+    return Match::Unusable;
 }
 
 }  // namespace
@@ -79,14 +86,21 @@ int ResolveHostPath(const DosPath& path, HostEntry& entry) {
         bool last = i + 1 == path.Names.size();
         if (!IsValidDosName(name)) return ENOTDIR;
         std::string hostName;
-        int error = FindHostName(entry.Path, name, hostName);
-        if (error == ENOENT && last) {
-            entry.Path = JoinHostPath(entry.Path, UpperAscii(name));
-            return 0;
+        struct stat info;
+        int error = 0;
+        switch (FindHostName(entry.Path, entry.Info, name, hostName, info, error)) {
+            case Match::None:
+                if (error != ENOENT) return error;
+                if (!last) return ENOTDIR;
+                entry.Path = JoinHostPath(entry.Path, UpperAscii(name));
+                return 0;
+            case Match::Unusable:
+                return last ? error : ENOTDIR;
+            case Match::Found:
+                break;
         }
-        if (error != 0) return error == ENOENT ? ENOTDIR : error;
         entry.Path = JoinHostPath(entry.Path, hostName);
-        if (stat(entry.Path.c_str(), &entry.Info) != 0) return last ? errno : ENOTDIR;
+        entry.Info = info;
         if (!last && !S_ISDIR(entry.Info.st_mode)) return ENOTDIR;
     }
     entry.Exists = true;

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <term.h>  // after curses.h; it defines capability names as macros
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,12 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/display_looks.h"
+#include "platform/screen_diff.h"
+#include "platform/terminal_texts.h"
 
 namespace platform {
 
@@ -27,18 +31,9 @@ using namespace std::chrono_literals;
 
 constexpr auto FlushInterval = 33ms;
 constexpr int IdleInputMs = 50;
-
-// How an attribute is shown on this terminal. The same look draws the
-// screen and the copy of it left on the terminal at the end.
-struct Look {
-    uint8_t Fg = 7;  // terminal colour numbers
-    uint8_t Bg = 0;
-    bool Bold = false;
-    bool Underline = false;
-    bool Reverse = false;
-    bool Blink = false;
-    bool Hidden = false;  // not displayed: shown as a blank
-};
+// How long the rest of a key's sequence may take after its first byte:
+// an Esc with nothing after it for this long is the Esc key.
+constexpr int EscDelayMs = 25;
 
 // What the open terminal was found to be, set up once by Open. The signal
 // and exit handlers read it, so it lives here rather than in the object.
@@ -47,62 +42,35 @@ struct Terminal {
     const Machine* Owner = nullptr;
     bool Colour = false;          // attributes shown in colour
     bool SixteenColours = false;  // bright foregrounds as colours 8-15
-    bool Sgr = false;             // the terminal takes SGR sequences
     std::array<Look, 256> Looks{};
-    std::array<const char*, 256> Glyphs{};  // UTF-8, by code page 437 byte
-    std::array<wchar_t, 256> WideGlyphs{};
-    std::unordered_map<uint32_t, uint8_t> FromUnicode;  // non-ASCII input
-    std::unordered_map<int, KeyStroke> Keys;            // ncurses key codes
-    std::string ClearToEol;
+    std::array<wchar_t, 256> WideGlyphs{};  // by code page 437 byte
+    // The terminal's own strings, padding applied, for what is written
+    // after the terminal library has let go: the look of each attribute,
+    // the end of a line, and the cursor back to the terminal's own shape.
+    std::array<std::string, 256> LookCodes;
+    std::string LineEnd;
+    std::string CursorReset;
+    // The terminal's strings that make the cursor a block and an
+    // underline (DECSCUSR); empty where the shape is set with the
+    // library's cursor visibility.
+    std::string CursorBlock;
+    std::string CursorUnderline;
 };
 
 Terminal term;
 volatile std::sig_atomic_t terminalTaken = 0;
 
-// PC colour numbers run black, blue, green, cyan, red, magenta, brown, grey;
-// the terminal's run black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<uint8_t, 8> TerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+// DECSCUSR shapes.
+constexpr int SteadyBlock = 2;
+constexpr int SteadyUnderline = 4;
+constexpr const char* DecCursorStyle = "\033[%p1%d q";
 
-Look ColourLook(uint8_t attr, bool sixteenColours) {
-    Look look;
-    look.Fg = TerminalColourOfPc[attr & 7];
-    look.Bg = TerminalColourOfPc[(attr >> 4) & 7];
-    if ((attr & 0x08) != 0) {
-        if (sixteenColours) {
-            look.Fg = static_cast<uint8_t>(look.Fg + 8);
-        } else {
-            look.Bold = true;
-        }
-    }
-    look.Blink = (attr & 0x80) != 0;
-    return look;
-}
-
-// A monochrome display: black on black is not shown, a light background
-// (or any background behind black) is reverse video, foreground 1 on black
-// is underlined, the intensity bit is bold.
-Look MonoLook(uint8_t attr) {
-    Look look;
-    int fg = attr & 7;
-    int bg = (attr >> 4) & 7;
-    look.Bold = (attr & 0x08) != 0;
-    look.Blink = (attr & 0x80) != 0;
-    if (fg == 0 && bg == 0) {
-        look.Hidden = true;
-    } else if (bg == 7 || (fg == 0 && bg != 0)) {
-        look.Reverse = true;
-    } else if (fg == 1 && bg == 0) {
-        look.Underline = true;
-    }
-    return look;
-}
-
+// Colour pairs are numbered so that pair 0, which the terminal library
+// keeps for itself, is light grey on black.
 int ForegroundCount() {
     return term.SixteenColours ? 16 : 8;
 }
 
-// Colour pairs are numbered so that pair 0, which the terminal library
-// keeps for itself, is light grey on black.
 short PairOf(const Look& look) {
     if (!term.Colour) return 0;
     return static_cast<short>(look.Bg * ForegroundCount() + (look.Fg ^ 7));
@@ -126,129 +94,82 @@ attr_t CursesAttrs(const Look& look) {
     return attrs;
 }
 
-// The first code point of a UTF-8 text.
-uint32_t DecodeUtf8(std::string_view text) {
-    if (text.empty()) return ' ';
-    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(text[i])); };
-    uint32_t first = byte(0);
-    if (first < 0x80) return first;
-    size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    if (text.size() < length) return '?';
-    uint32_t code = first & (0x7Fu >> length);
-    for (size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
-    return code;
-}
-
 void BuildGlyphs() {
     for (int ch = 0; ch < 256; ++ch) {
-        term.Glyphs[ch] = Cp437ToUtf8(static_cast<uint8_t>(ch));
-        uint32_t code = DecodeUtf8(term.Glyphs[ch]);
-        term.WideGlyphs[ch] = static_cast<wchar_t>(code);
-        // Later bytes win, so a glyph shared with a control code maps back
-        // to the byte above 127.
-        if (code >= 0x80 && ch != 0) term.FromUnicode[code] = static_cast<uint8_t>(ch);
+        term.WideGlyphs[ch] = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(ch)));
     }
+}
+
+bool Present(const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<char*>(-1) && *capability != 0;
+}
+
+// A terminfo string as the terminal is to receive it: tputs applies its
+// padding, which must never reach the screen as text.
+std::string* tputsTarget = nullptr;
+
+int AppendToTarget(int ch) {
+    tputsTarget->push_back(static_cast<char>(ch));
+    return ch;
+}
+
+void AppendExpanded(std::string& out, const char* capability) {
+    if (!Present(capability)) return;
+    tputsTarget = &out;
+    tputs(capability, 1, AppendToTarget);
+    tputsTarget = nullptr;
+}
+
+void AppendColour(std::string& out, const char* capability, int colour) {
+    if (Present(capability)) AppendExpanded(out, tiparm(capability, colour));
+}
+
+std::string LookCode(const Look& look) {
+    std::string code;
+    const char* reset = tigetstr("sgr0");
+    if (!Present(reset)) return code;  // a terminal without attributes
+    AppendExpanded(code, reset);
+    if (term.Colour) {
+        AppendColour(code, tigetstr("setaf"), look.Fg);
+        AppendColour(code, tigetstr("setab"), look.Bg);
+    }
+    if (look.Bold) AppendExpanded(code, tigetstr("bold"));
+    if (look.Underline) AppendExpanded(code, tigetstr("smul"));
+    if (look.Reverse) AppendExpanded(code, tigetstr("rev"));
+    if (look.Blink) AppendExpanded(code, tigetstr("blink"));
+    return code;
 }
 
 void BuildLooks() {
     for (int attr = 0; attr < 256; ++attr) {
         auto byte = static_cast<uint8_t>(attr);
         term.Looks[attr] = term.Colour ? ColourLook(byte, term.SixteenColours) : MonoLook(byte);
+        term.LookCodes[attr] = LookCode(term.Looks[attr]);
     }
+    term.LineEnd.clear();
+    AppendExpanded(term.LineEnd, tigetstr("sgr0"));
+    AppendExpanded(term.LineEnd, tigetstr("el"));
 }
 
-struct ExtendedKey {
-    int Code;
-    uint8_t Scan;
-};
-
-// Keys the terminal library knows by its own codes.
-constexpr ExtendedKey CursesKeys[] = {
-    {KEY_UP, 0x48},   {KEY_DOWN, 0x50},   {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D}, {KEY_HOME, 0x47},
-    {KEY_END, 0x4F},  {KEY_PPAGE, 0x49},  {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},    {KEY_DC, 0x53},
-    {KEY_A1, 0x47},   {KEY_A3, 0x49},     {KEY_B2, 0x4C},    {KEY_C1, 0x4F},    {KEY_C3, 0x51},
-    {KEY_FIND, 0x47}, {KEY_SELECT, 0x4F}, {KEY_BTAB, 0x0F},  {KEY_F(11), 0x85}, {KEY_F(12), 0x86},
-};
-
-struct SequenceKey {
-    const char* Text;  // a terminfo capability name, or the sequence itself
-    uint8_t Scan;
-};
-
-// Ctrl and Shift combinations, by their extended terminfo names.
-constexpr SequenceKey NamedKeys[] = {
-    {"kLFT5", 0x73}, {"kRIT5", 0x74}, {"kEND5", 0x75}, {"kNXT5", 0x76}, {"kHOM5", 0x77},
-    {"kPRV5", 0x84}, {"kUP5", 0x8D},  {"kDN5", 0x91},  {"kIC5", 0x92},  {"kDC5", 0x93},
-};
-
-// The same as xterm and rxvt send them, for terminal descriptions that do
-// not list them.
-constexpr SequenceKey RawSequences[] = {
-    {"\033[1;5D", 0x73}, {"\033[1;5C", 0x74}, {"\033[1;5F", 0x75}, {"\033[6;5~", 0x76},
-    {"\033[1;5H", 0x77}, {"\033[5;5~", 0x84}, {"\033[1;5A", 0x8D}, {"\033[1;5B", 0x91},
-    {"\033[1;2P", 0x54}, {"\033Od", 0x73},    {"\033Oc", 0x74},    {"\033[8^", 0x75},
-    {"\033[6^", 0x76},   {"\033[7^", 0x77},   {"\033[5^", 0x84},
-};
-
-// Key codes of our own for sequences the terminal library does not know;
-// well above the codes it hands out itself.
-constexpr int FirstOwnKeyCode = 0x4000;
-
-void AddKey(int code, KeyStroke stroke) {
-    term.Keys.try_emplace(code, stroke);
-}
-
-void AddSequence(const char* sequence, uint8_t scan, int& nextCode) {
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == 0) return;
-    int code = key_defined(sequence);
-    if (code == 0 && define_key(sequence, nextCode) == OK) code = nextCode++;
-    if (code > 0) AddKey(code, KeyStroke{0, scan});
-}
-
-void BuildKeys() {
-    AddKey(KEY_ENTER, KeyStroke{13, 0});
-    AddKey(KEY_BACKSPACE, KeyStroke{8, 0});
-    for (const ExtendedKey& key : CursesKeys) AddKey(key.Code, KeyStroke{0, key.Scan});
-    for (int n = 1; n <= 10; ++n) {
-        AddKey(KEY_F(n), KeyStroke{0, static_cast<uint8_t>(0x3B + n - 1)});
-        AddKey(KEY_F(12 + n), KeyStroke{0, static_cast<uint8_t>(0x54 + n - 1)});  // Shift
-        AddKey(KEY_F(24 + n), KeyStroke{0, static_cast<uint8_t>(0x5E + n - 1)});  // Ctrl
+// DECSCUSR where the terminal description lists it, and in tmux and
+// rxvt-unicode, which take it whatever the description says.
+void ChooseCursorStyle() {
+    term.CursorBlock.clear();
+    term.CursorUnderline.clear();
+    term.CursorReset.clear();
+    const char* style = tigetstr("Ss");
+    const char* tmux = std::getenv("TMUX");
+    const char* type = std::getenv("TERM");
+    bool takesDecStyle = (tmux != nullptr && *tmux != 0) ||
+                         (type != nullptr && std::strncmp(type, "rxvt-unicode", 12) == 0);
+    if (!Present(style)) {
+        if (!takesDecStyle) return;
+        style = DecCursorStyle;
     }
-    int nextCode = FirstOwnKeyCode;
-    for (const SequenceKey& key : NamedKeys) AddSequence(tigetstr(key.Text), key.Scan, nextCode);
-    for (const SequenceKey& key : RawSequences) AddSequence(key.Text, key.Scan, nextCode);
-}
-
-// An ordinary character typed, as the PC keyboard gives it.
-bool CharacterKey(uint32_t code, KeyStroke& key) {
-    switch (code) {
-        case 0:
-            return false;
-        case '\r':
-        case '\n':  // some terminals send a line feed for Enter
-            key = {13, 0};
-            return true;
-        case 27:
-            key = {27, 0};
-            return true;
-        case 8:
-        case 127:  // the Backspace of most terminals
-            key = {8, 0};
-            return true;
-        case '\t':
-            key = {9, 0};
-            return true;
-        default:
-            break;
-    }
-    if (code < 0x80) {
-        key = {static_cast<uint8_t>(code), 0};
-        return true;
-    }
-    auto found = term.FromUnicode.find(code);
-    if (found == term.FromUnicode.end()) return false;
-    key = {found->second, 0};
-    return true;
+    AppendExpanded(term.CursorBlock, tiparm(style, SteadyBlock));
+    AppendExpanded(term.CursorUnderline, tiparm(style, SteadyUnderline));
+    const char* reset = tigetstr("Se");
+    AppendExpanded(term.CursorReset, Present(reset) ? reset : tiparm(style, 0));
 }
 
 // The glyphs need a UTF-8 locale; terminals today are UTF-8 even where the
@@ -299,75 +220,14 @@ void WriteAll(const char* data, size_t size) {
     }
 }
 
-struct LineBuffer {
-    char Text[ScreenCols * 40 + 64];
-    size_t Size = 0;
-    void Add(const char* text, size_t length) {
-        length = std::min(length, sizeof Text - Size);
-        std::memcpy(Text + Size, text, length);
-        Size += length;
-    }
-    void Add(const char* text) { Add(text, std::strlen(text)); }
-    void AddNumber(int value) {
-        char digits[4];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value > 0 && count < 4);
-        while (count > 0) Add(&digits[--count], 1);
-    }
-    void AddParameter(int value) {
-        Add(";");
-        AddNumber(value);
-    }
-};
-
-void AddSgr(LineBuffer& line, const Look& look) {
-    line.Add("\033[0");
-    if (term.Colour) {
-        line.AddParameter(look.Fg < 8 ? 30 + look.Fg : 90 + look.Fg - 8);
-        line.AddParameter(40 + look.Bg);
-    }
-    if (look.Bold) line.AddParameter(1);
-    if (look.Underline) line.AddParameter(4);
-    if (look.Reverse) line.AddParameter(7);
-    if (look.Blink) line.AddParameter(5);
-    line.Add("m");
-}
-
-bool PlainBlank(uint8_t ch, const Look& look) {
-    bool blankGlyph = ch == 0 || ch == ' ' || ch == 255 || look.Hidden;
-    return blankGlyph && look.Bg == 0 && !look.Reverse && !look.Underline;
-}
-
 // The last screen as text below the shell's last line, so that it stays
 // readable after the terminal is given back.
 void PrintLastScreen(const Machine& machine) {
     WriteAll("\r", 1);
+    const TextLooks looks{&term.Looks, &term.LookCodes, term.LineEnd};
     for (int row = 0; row < ScreenRows; ++row) {
-        const uint8_t* cells = machine.Video.data() + row * ScreenCols * 2;
-        int end = ScreenCols;
-        while (end > 0 && PlainBlank(cells[(end - 1) * 2], term.Looks[cells[(end - 1) * 2 + 1]])) {
-            --end;
-        }
-        LineBuffer line;
-        int lastAttr = -1;
-        for (int col = 0; col < end; ++col) {
-            uint8_t ch = cells[col * 2];
-            uint8_t attr = cells[col * 2 + 1];
-            const Look& look = term.Looks[attr];
-            if (term.Sgr && attr != lastAttr) AddSgr(line, look);
-            lastAttr = attr;
-            if (look.Hidden) {
-                line.Add(" ");
-            } else {
-                line.Add(term.Glyphs[ch]);
-            }
-        }
-        if (term.Sgr) line.Add("\033[0m");
-        line.Add(term.ClearToEol.data(), term.ClearToEol.size());
-        line.Add("\n");
+        LineText line;
+        ComposeScreenRow(machine.Video.data() + row * ScreenCols * 2, looks, line);
         WriteAll(line.Text, line.Size);
     }
 }
@@ -376,7 +236,16 @@ void RestoreTerminal() {
     if (terminalTaken == 0) return;
     terminalTaken = 0;
     endwin();
+    WriteAll(term.CursorReset.data(), term.CursorReset.size());
     if (term.Owner != nullptr) PrintLastScreen(*term.Owner);
+}
+
+// Gives back what the terminal library holds; not from a signal handler.
+void ReleaseTerminal() {
+    if (term.Screen == nullptr) return;
+    delscreen(term.Screen);
+    term.Screen = nullptr;
+    if (cur_term != nullptr) del_curterm(cur_term);
 }
 
 void OnFatalSignal(int signal) {
@@ -422,10 +291,17 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     }
     ChooseLocale();
     InstallSignalHandlers();
-    term.Screen = newterm(nullptr, stdout, stdin);
+    // The description is looked up first on its own: the library's full
+    // start-up keeps memory it cannot give back when the type is unknown.
+    int lookup = 0;
+    bool known = setupterm(nullptr, STDOUT_FILENO, &lookup) == OK;
+    if (known) del_curterm(cur_term);
+    if (known) term.Screen = newterm(nullptr, stdout, stdin);
     if (term.Screen == nullptr) {
         const char* type = std::getenv("TERM");
-        error = std::string("cannot use the terminal type \"") + (type ? type : "") + "\"";
+        error = type == nullptr || *type == 0
+                    ? std::string("TERM does not name the terminal type")
+                    : std::string("cannot use the terminal type \"") + type + "\"";
         return nullptr;
     }
     set_term(term.Screen);
@@ -433,25 +309,27 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    set_escdelay(25);
+    // The bytes of every key come as they are, all eight bits: the key
+    // decoder reads them. A terminal that would mark Alt by the eighth bit
+    // (xterm's meta mode, which the library turns on here) is asked to send
+    // Esc before the key instead, so that Alt-A is never read as a letter.
+    keypad(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    wrefresh(stdscr);  // sends what the library wrote for that first
+    std::string metaOff;
+    AppendExpanded(metaOff, tigetstr("rmm"));
+    WriteAll(metaOff.data(), metaOff.size());
 
     // An adapter named by TBUPGRADE_ADAPTER is reported as such; its
     // attributes are still shown without colour where the terminal has none.
-    bool hasColours = has_colors();
-    term.Colour = hasColours && !NoColourWanted() && kind != AdapterKind::Monochrome;
+    term.Colour = has_colors() && !NoColourWanted() && kind != AdapterKind::Monochrome;
     if (term.Colour) term.Colour = start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
     term.SixteenColours = term.Colour && COLORS >= 16 && COLOR_PAIRS >= 128;
     if (term.Colour) InitColourPairs();
     if (!kindGiven) kind = term.Colour ? AdapterKind::Ega : AdapterKind::Monochrome;
-    term.Sgr = hasColours;
-    const char* clearToEol = tigetstr("el");
-    if (clearToEol != nullptr && clearToEol != reinterpret_cast<char*>(-1)) {
-        term.ClearToEol = clearToEol;
-    }
     BuildGlyphs();
     BuildLooks();
-    BuildKeys();
+    ChooseCursorStyle();
     char leds = 0;
     bool console = ReadLockKeys(leds);
 
@@ -472,25 +350,32 @@ TerminalMachine::TerminalMachine(AdapterKind adapter, bool console)
 TerminalMachine::~TerminalMachine() {
     RestoreTerminal();
     term.Owner = nullptr;
-    delscreen(term.Screen);
-    term.Screen = nullptr;
+    ReleaseTerminal();
 }
 
 // ---- Drawing ----------------------------------------------------------------
 
 void TerminalMachine::Flush() {
     DrainInput();
-    if (tooSmall_) {
+    // The run waits behind the notice until the window is large enough.
+    while (tooSmall_) {
         if (!noticeShown_) DrawNotice();
-    } else {
-        if (!drawnValid_) {
-            werase(stdscr);
-            clearok(curscr, TRUE);
-        }
-        DrawCells();
-        PlaceCursor();
+        WaitInput(-1);
     }
+    Draw();
+}
+
+void TerminalMachine::Draw() {
+    if (!drawnValid_) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    DrawCells();
+    PlaceCursor();
     wrefresh(stdscr);
+    // After the library's output, which keeps its own buffer.
+    if (cursorStyle_ != nullptr) WriteAll(cursorStyle_->data(), cursorStyle_->size());
+    cursorStyle_ = nullptr;
     lastFlush_ = Clock::now();
 }
 
@@ -503,83 +388,101 @@ void TerminalMachine::VideoActivity() {
 }
 
 void TerminalMachine::DrawCells() {
-    for (int offset = 0; offset < VideoBytes; offset += 2) {
-        uint8_t ch = Video[offset];
-        uint8_t attr = Video[offset + 1];
-        if (drawnValid_ && drawn_[offset] == ch && drawn_[offset + 1] == attr) continue;
-        drawn_[offset] = ch;
-        drawn_[offset + 1] = attr;
-        const Look& look = term.Looks[attr];
-        wchar_t text[2] = {look.Hidden ? L' ' : term.WideGlyphs[ch], 0};
-        cchar_t cell;
-        setcchar(&cell, text, CursesAttrs(look), PairOf(look), nullptr);
-        int cellIndex = offset / 2;
-        mvwadd_wch(stdscr, cellIndex / ScreenCols, cellIndex % ScreenCols, &cell);
+    ChangedRuns(drawnValid_ ? &drawn_ : nullptr, Video, runs_);
+    for (const CellRun& run : runs_) {
+        for (int col = run.Col; col < run.Col + run.Length; ++col) {
+            int offset = (run.Row * ScreenCols + col) * 2;
+            const Look& look = term.Looks[Video[offset + 1]];
+            wchar_t text[2] = {look.Hidden ? L' ' : term.WideGlyphs[Video[offset]], 0};
+            cchar_t cell;
+            setcchar(&cell, text, CursesAttrs(look), PairOf(look), nullptr);
+            mvwadd_wch(stdscr, run.Row, col, &cell);
+        }
     }
+    drawn_ = Video;
     drawnValid_ = true;
 }
 
 void TerminalMachine::PlaceCursor() {
-    // Hidden, normal, or large (the insert-mode block).
-    int mode = CursorHidden() ? 0 : CursorStart() + 1 < CursorEnd() ? 2 : 1;
-    if (mode != cursorMode_) {
-        // Some terminals' large cursor does not undo a hidden one.
-        if (mode == 2 && cursorMode_ <= 0) curs_set(1);
-        curs_set(mode);
-        cursorMode_ = mode;
-    }
+    CursorLook look = CursorLookOf(CursorHidden(), CursorStart(), CursorEnd());
+    if (look != cursorShown_) ShowCursor(look);
     wmove(stdscr, std::min<int>(CursorRow(), ScreenRows - 1),
           std::min<int>(CursorCol(), ScreenCols - 1));
+}
+
+void TerminalMachine::ShowCursor(CursorLook look) {
+    bool wasHidden = cursorShown_ == CursorLook::Hidden;
+    cursorShown_ = look;
+    if (look == CursorLook::Hidden) {
+        curs_set(0);
+    } else if (!term.CursorBlock.empty()) {
+        curs_set(1);
+        cursorStyle_ = look == CursorLook::Block ? &term.CursorBlock : &term.CursorUnderline;
+    } else {
+        // Without a shape sequence the very visible cursor stands for the
+        // block (the Linux console draws it so). Some terminals' very
+        // visible cursor does not undo a hidden one.
+        if (look == CursorLook::Block && wasHidden) curs_set(1);
+        curs_set(look == CursorLook::Block ? 2 : 1);
+    }
 }
 
 void TerminalMachine::DrawNotice() {
     werase(stdscr);
     clearok(curscr, TRUE);
-    std::string lines[] = {
-        "This program needs a window of at least 80 x 25.",
-        "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-        "Please make it larger.",
-    };
-    int top = std::max(0, LINES / 2 - 1);
-    for (int i = 0; i < 3; ++i) {
-        int width = static_cast<int>(lines[i].size());
-        mvwaddnstr(stdscr, top + i, std::max(0, (COLS - width) / 2), lines[i].c_str(), COLS);
+    std::vector<std::string> rows = SmallWindowNotice(COLS, LINES);
+    int top = std::max(0, (LINES - static_cast<int>(rows.size())) / 2);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int width = static_cast<int>(rows[i].size());
+        mvwaddnstr(stdscr, top + static_cast<int>(i), std::max(0, (COLS - width) / 2),
+                   rows[i].c_str(), COLS);
     }
-    curs_set(0);
-    cursorMode_ = 0;
+    ShowCursor(CursorLook::Hidden);
+    wrefresh(stdscr);
     noticeShown_ = true;
 }
 
 // ---- Input ------------------------------------------------------------------
 
+int TerminalMachine::ReadInput(int timeoutMs) {
+    wtimeout(stdscr, timeoutMs);
+    return wgetch(stdscr);
+}
+
 void TerminalMachine::DrainInput() {
-    wtimeout(stdscr, 0);
-    wint_t code = 0;
-    int status;
-    while ((status = wget_wch(stdscr, &code)) != ERR) TakeInput(status, code);
+    for (;;) {
+        int code = ReadInput(0);
+        if (code == ERR && decoder_.Pending()) code = ReadInput(EscDelayMs);
+        if (code == ERR) break;
+        TakeInput(code);
+    }
+    if (decoder_.Pending()) {
+        decoder_.TimeOut(decoded_);
+        AcceptDecodedKeys();
+    }
 }
 
 void TerminalMachine::WaitInput(int timeoutMs) {
-    wtimeout(stdscr, timeoutMs);
-    wint_t code = 0;
-    int status = wget_wch(stdscr, &code);
-    if (status != ERR) TakeInput(status, code);
+    int code = ReadInput(timeoutMs);
+    if (code == ERR) return;
+    TakeInput(code);
+    DrainInput();
 }
 
-void TerminalMachine::TakeInput(int status, uint32_t code) {
-    KeyStroke key;
-    if (status == KEY_CODE_YES) {
-        if (code == KEY_RESIZE) {
-            OnResize();
-            return;
-        }
-        auto found = term.Keys.find(static_cast<int>(code));
-        if (found == term.Keys.end()) return;
-        key = found->second;
-    } else if (!CharacterKey(code, key)) {
+void TerminalMachine::TakeInput(int code) {
+    if (code == KEY_RESIZE) {
+        OnResize();
         return;
     }
-    keys_.push_back(key);
+    if (code < 0 || code > 0xFF) return;
+    char byte = static_cast<char>(code);
+    decoder_.Take(std::string_view(&byte, 1), decoded_);
+    AcceptDecodedKeys();
+}
+
+void TerminalMachine::AcceptDecodedKeys() {
+    if (!tooSmall_) keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    decoded_.clear();
 }
 
 void TerminalMachine::OnResize() {
@@ -650,8 +553,12 @@ void TerminalMachine::Wait(uint16_t ms) {
 }
 
 void TerminalMachine::Exit(int code) {
-    Flush();
+    // The last screen is drawn, not waited for behind the notice.
+    DrainInput();
+    if (!tooSmall_) Draw();
     RestoreTerminal();
+    term.Owner = nullptr;
+    ReleaseTerminal();
     std::exit(code);
 }
 

@@ -1,6 +1,8 @@
 // The machine on a real terminal: video memory shown with ncursesw, keys
 // read from the terminal as PC character and scan codes, the host's clock,
-// the terminal bell as the speaker.
+// the terminal bell as the speaker. What needs no terminal lives in files
+// of its own: the key decoder, the looks of attributes and cursor, the
+// cell diff and the texts written after the run; this one moves bytes.
 //
 // Drawing is batched: the machine keeps a copy of what it last drew and
 // sends only the cells that changed, when the program waits for a key,
@@ -13,9 +15,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/display_looks.h"
+#include "platform/key_decoder.h"
 #include "platform/machine.h"
+#include "platform/screen_diff.h"
 
 namespace platform {
 
@@ -44,25 +51,38 @@ class TerminalMachine : public Machine {
 
     TerminalMachine(AdapterKind adapter, bool console);
 
+    // Shows what changed; behind the notice of a small window the run
+    // waits here until the window is large enough.
     void Flush();
     void FlushIfDue();
+    void Draw();
     void DrawCells();
     void DrawNotice();
     void PlaceCursor();
-    // Reads what input is there without waiting, or waits up to timeoutMs
-    // (-1: until something comes) for one input event.
+    void ShowCursor(CursorLook look);
+    // Reads what input is there without waiting (an unfinished key
+    // sequence waits the short delay for its rest), or waits up to
+    // timeoutMs (-1: until something comes) for input first.
     void DrainInput();
     void WaitInput(int timeoutMs);
-    void TakeInput(int status, uint32_t code);
+    int ReadInput(int timeoutMs);
+    void TakeInput(int code);
+    // Keys typed behind the notice of a small window never reach the
+    // program.
+    void AcceptDecodedKeys();
     void OnResize();
 
     bool console_;  // a Linux console: the lock keys can be read
-    std::array<uint8_t, VideoBytes> drawn_{};
+    VideoCells drawn_{};
     bool drawnValid_ = false;
+    std::vector<CellRun> runs_;
     bool tooSmall_ = false;
     bool noticeShown_ = false;
-    int cursorMode_ = -1;  // as last given to curs_set
+    std::optional<CursorLook> cursorShown_;
+    const std::string* cursorStyle_ = nullptr;  // a shape to send after drawing
     Clock::time_point lastFlush_;
+    KeyDecoder decoder_;
+    std::deque<KeyStroke> decoded_;  // keys just decoded, not yet accepted
     std::deque<KeyStroke> keys_;
 };
 

@@ -1,6 +1,7 @@
 #include "screen/message_lines.h"
 
 #include <string>
+#include <vector>
 
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"
@@ -107,6 +108,59 @@ TEST_F(MessageLinesTest, RepeatedLineOneEndsAsAFreshDrawing) {
     WindowTable[MessageWindow] = {11, 24, 80, 25};
     ShowMessageLines(line1, "e");
     EXPECT_EQ(Cells(24, 11, 10), "Processing") << "another window is drawn again";
+    WindowTable[MessageWindow] = {1, 24, 80, 25};
+}
+
+// Line 2 is drawn over the last one by the characters that changed; after
+// every step the row, the cursor and the colour are those of a fresh
+// drawing, whatever changed between the steps.
+TEST_F(MessageLinesTest, LineTwoEndsAsAFreshDrawingStepAfterStep) {
+    using namespace std::string_literals;
+    const std::string line1 = "Processing";
+    struct Step {
+        const char* What;
+        std::string Line2;
+        int DisturbedColumn;  // a cell of row 25 written over first; -1 none
+        bool OtherWindow;
+    };
+    const std::vector<Step> steps = {
+        {"first", "\0\x07Processing record \0\x0F    1 of \0\x0F   10"s, -1, false},
+        {"a digit", "\0\x07Processing record \0\x0F    2 of \0\x0F   10"s, -1, false},
+        {"digits of both counts", "\0\x07Processing record \0\x0F   19 of \0\x0F  100"s, -1, false},
+        {"a cell changed", "\0\x07Processing record \0\x0F   20 of \0\x0F  100"s, 20, false},
+        {"a cell past the text changed", "\0\x07Processing record \0\x0F   21 of \0\x0F  100"s, 60,
+         false},
+        {"another colour", "\0\x07Processing record \0\x0E   22 of \0\x0F  100"s, -1, false},
+        {"a character becomes a switch", "\0\x07Processing record \0\x0E   2\0\x1F of \0\x0F  100"s,
+         -1, false},
+        {"the same again", "\0\x07Processing record \0\x0E   2\0\x1F of \0\x0F  100"s, -1, false},
+        {"shorter", "\0\x07Done"s, -1, false},
+        {"longer", "\0\x07Processing record \0\x0F   23 of \0\x0F  100"s, -1, false},
+        {"another window", "\0\x07Processing record \0\x0F   24 of \0\x0F  100"s, -1, true},
+        {"back", "\0\x07Processing record \0\x0F   25 of \0\x0F  100"s, -1, false},
+    };
+    for (const Step& step : steps) {
+        if (step.DisturbedColumn >= 0) machine->Video[24 * 160 + step.DisturbedColumn * 2] = 'X';
+        WindowTable[MessageWindow] =
+            step.OtherWindow ? WindowRect{11, 24, 80, 25} : WindowRect{1, 24, 80, 25};
+        const int left = step.OtherWindow ? 10 : 0;
+        ShowMessageLines(line1, step.Line2);
+        std::string attrs;
+        const std::string chars = Shown(step.Line2, &attrs);
+        const std::string row = Row(25);
+        EXPECT_EQ(row.substr(static_cast<size_t>(left)),
+                  chars + std::string(80 - left - chars.size(), ' '))
+            << step.What;
+        for (size_t col = 0; col + left < 80; ++col) {
+            const int expected = col < attrs.size() ? static_cast<uint8_t>(attrs[col]) : 7;
+            ASSERT_EQ(AttrAt(24, static_cast<int>(col) + left), expected)
+                << step.What << " " << col;
+        }
+        EXPECT_EQ(machine->CursorRow(), 24) << step.What;
+        EXPECT_EQ(machine->CursorCol(), left + static_cast<int>(chars.size())) << step.What;
+        EXPECT_EQ(CurrentAttr, 7) << step.What;
+        EXPECT_EQ(CurrentWindow, 0) << step.What;
+    }
     WindowTable[MessageWindow] = {1, 24, 80, 25};
 }
 

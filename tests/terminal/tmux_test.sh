@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs tbupgrade in a detached 80 x 25 tmux session, as a person at a shell
-# prompt would, on the sample data set, and checks the screen it leaves
-# behind and that the shell works after it.
+# prompt would, on the sample data set: a failed start without a terminal
+# type, keys in several terminals' forms and a window made too small, then
+# a whole conversion, checking the screen it leaves behind and that the
+# shell works after it.
 # Usage: tmux_test.sh PATH-TO-TBUPGRADE PATH-TO-TBWRITE-OLD. Exit 77: no tmux.
 set -euo pipefail
 
@@ -46,15 +48,34 @@ wait_for() {
     fail "no line matching '$pattern' after ${seconds}s"
 }
 
-# Waits until the program has ended and the shell wrote its exit status.
+# Waits until the program has ended and the shell wrote its exit status
+# (into the file named, by default exit-status).
 wait_for_exit() {
-    local tries
+    local tries file="$work/${1:-exit-status}"
     for ((tries = 600; tries > 0; tries--)); do
-        [ -s "$work/exit-status" ] && return 0
+        [ -s "$file" ] && return 0
         sleep 0.1
     done
     fail "tbupgrade did not end"
 }
+
+# Clears the pane and waits until only the shell's prompt is left, so that
+# nothing of an earlier run is taken for the next one's screen.
+clear_screen() {
+    local tries
+    send_keys clear Enter
+    for ((tries = 100; tries > 0; tries--)); do
+        [ "$(screen | grep -c .)" = 1 ] && screen | grep -qE '^\$ ?$' && return 0
+        sleep 0.1
+    done
+    fail "the screen was not cleared"
+}
+
+# Types bytes into the pane as a terminal would send them.
+send_bytes() { tm send-keys -t "$session" -l "$1"; }
+
+# The line of the data directory prompt where the field is typed.
+field_line() { screen | sed -n 25p; }
 
 # The sample data set of the earlier version: drive C: is its folder, the
 # program directory C:\TB is found through TB, the run starts in the data
@@ -63,7 +84,66 @@ wait_for_exit() {
 tm new-session -d -s "$session" -x 80 -y 25 -c "$work/sample/DATA" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
-send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program'; echo \$? >'$work/exit-status'" Enter
+run="TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB'"
+
+# Without a usable terminal type the program says so and ends with status 2,
+# its memory given back (the sanitizer build reports nothing).
+failed_start() {
+    local environment="$1" message="$2"
+    clear_screen
+    send_keys "env $environment $run '$program' 2>&1; echo status \$?" Enter
+    wait_for '^status [0-9]+$'
+    screen | grep -qF -- "$message" || fail "no message \"$message\""
+    screen | grep -q 'LeakSanitizer' && fail "memory left behind"
+    screen | grep -qx 'status 2' || fail "a failed start does not end with status 2"
+}
+failed_start "-u TERM" "TERM does not name the terminal type"
+failed_start "TERM=no-such-terminal" 'cannot use the terminal type "no-such-terminal"'
+
+# Keys as xterm and its kin send them, whatever TERM names; the output
+# is logged to see the cursor shapes.
+clear_screen
+send_keys "TERM=vt100 $run script -q -e -c '$program' '$work/output'; echo \$? >'$work/keys-status'" Enter
+wait_for 'Enter drive and directory path where the data files are going to be'
+# A window too small: the run waits behind the notice, and keys typed
+# then (Esc would end the run) are dropped, not kept for later.
+tm resize-window -t "$session" -x 60 -y 20
+wait_for 'needs a window of at least 80 x 25'
+wait_for 'The run goes on when the window is large enough'
+send_keys Escape x Enter
+sleep 1
+tm resize-window -t "$session" -x 80 -y 25
+wait_for 'Enter drive and directory path where the data files are going to be'
+sleep 0.3
+[ -e "$work/keys-status" ] && fail "keys typed behind the notice reached the program"
+field_line | grep -qE '^C:\\DATA\\ *$' || fail "keys typed behind the notice changed the field"
+# Home and End in the VT220 form, the cursor-key application form and
+# the xterm form; Alt-X (Esc x) is not Esc; Ins gives the block cursor.
+send_bytes $'\e[1~'
+send_bytes z
+send_bytes $'\e[4~'
+send_bytes y
+send_bytes $'\eOH'
+send_bytes w
+send_bytes $'\e[F'
+send_bytes $'\ex'
+send_bytes $'\e[2~'
+send_bytes v
+wait_for '^W:\\DATA\\YV *$' 10
+# Ctrl-Left in xterm's modifier form goes to the first word, Del there.
+send_bytes $'\e[1;5D'
+send_bytes $'\e[3~'
+wait_for '^:\\DATA\\YV *$' 10
+# Esc alone ends the run once the short delay has passed.
+send_keys Escape
+wait_for_exit keys-status
+[ "$(cat "$work/keys-status")" = 0 ] || fail "exit status $(cat "$work/keys-status") after Esc"
+screen | grep -q '\$<' && fail "terminal padding written as text"
+grep -qF $'\e[2 q' "$work/output" || fail "insert mode did not show the block cursor"
+grep -qF $'\e[4 q' "$work/output" || fail "overwrite mode did not show the underline cursor"
+
+clear_screen
+send_keys "$run '$program'; echo \$? >'$work/exit-status'" Enter
 
 # The data directory: retype it with the field editor's keys, as a person
 # would: blank the field, type the path in lower case with two stray
@@ -115,7 +195,8 @@ screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 # directory where TB.PH1 should be) ends with 1, after its alarm.
 run_to_the_year() {
     rm -f "$work/exit-status"
-    send_keys "clear; TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program' $1; echo \$? >'$work/exit-status'" Enter
+    clear_screen
+    send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\TB' '$program' $1; echo \$? >'$work/exit-status'" Enter
     wait_for 'Enter drive and directory path where the data files are going to be'
     send_keys Enter
     wait_for 'Enter Fiscal Year:'

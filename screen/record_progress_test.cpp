@@ -1,0 +1,60 @@
+#include "screen/record_progress.h"
+
+#include <string>
+#include <vector>
+
+#include "screen/message_lines.h"
+#include "support/machine_fixture.h"
+
+namespace tb {
+namespace {
+
+using RecordProgressTest = testing::MachineFixture;
+
+// After every call MessageText2 and row 25 are those of the whole text,
+// composed afresh, whatever changed MessageText2 or the colours between.
+TEST_F(RecordProgressTest, EveryCallLeavesTheWholeTextAndItsRow) {
+    enum class Before { Nothing, OtherLine2, OtherColours, DefaultColours };
+    struct Step {
+        int32_t Current;
+        int32_t Total;
+        Before What;
+        const char* Shown;
+    };
+    const std::vector<Step> steps = {
+        {0, 9, Before::Nothing, "Processing record     0 of     9"},
+        {1, 9, Before::Nothing, "Processing record     1 of     9"},
+        {10, 9, Before::Nothing, "Processing record    10 of     9"},
+        {10, 12345, Before::Nothing, "Processing record    10 of 12345"},
+        {11, 12345, Before::OtherLine2, "Processing record    11 of 12345"},
+        {99999, 12345, Before::Nothing, "Processing record 99999 of 12345"},
+        {100000, 12345, Before::Nothing, "Processing record ***** of 12345"},
+        {-1, 12345, Before::Nothing, "Processing record    -1 of 12345"},
+        {2, 12345, Before::OtherColours, "Processing record     2 of 12345"},
+        {3, 12345, Before::DefaultColours, "Processing record     3 of 12345"},
+    };
+    for (const Step& step : steps) {
+        if (step.What == Before::OtherLine2) MessageText2.Assign("something else");
+        if (step.What == Before::OtherColours) {
+            ColourScheme scheme = DefaultColourScheme;
+            scheme.Normal = 0x1E;
+            scheme.Highlight = 0x4F;
+            SetColourScheme(scheme, false);
+        }
+        if (step.What == Before::DefaultColours) SetColourScheme(DefaultColourScheme, false);
+        ShowRecordProgress(step.Current, step.Total);
+        const std::string shown = step.Shown;
+        const std::string normal(NormalSwitch.View());
+        const std::string highlight(HighlightSwitch.View());
+        const std::string expected = normal + "Processing record " + highlight +
+                                     shown.substr(18, 5) + normal + " of " + highlight +
+                                     shown.substr(27, 5);
+        EXPECT_EQ(std::string(MessageText2.View()), expected) << step.Shown;
+        EXPECT_EQ(Row(25), shown + std::string(80 - shown.size(), ' ')) << step.Shown;
+        EXPECT_EQ(AttrAt(24, 18), Colours.Highlight) << step.Shown;
+        EXPECT_EQ(AttrAt(24, 23), Colours.Normal) << step.Shown;
+    }
+}
+
+}  // namespace
+}  // namespace tb
