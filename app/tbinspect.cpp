@@ -137,14 +137,14 @@ std::optional<std::vector<uint8_t>> ReadSibling(const fs::path& path, std::strin
 
 class Output {
   public:
-    explicit Output(std::ostream& out) : out_(out) {}
+    explicit Output(std::ostream& out) : out_(out) { buffer_.reserve(2 * FlushSize); }
     ~Output() { Flush(); }
     std::string& Buffer() { return buffer_; }
     void FlushWhenFull() {
         if (buffer_.size() >= FlushSize) Flush();
     }
     void Flush() {
-        out_ << buffer_;
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
     }
 
@@ -249,9 +249,9 @@ int ShowFiles(const Options& options) {
     }
     Output out(std::cout);
     int status = 0;
+    std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        const std::optional<std::vector<uint8_t>> bytes = ReadHostFile(name);
-        if (!bytes) {
+        if (!ReadHostFile(name, bytes)) {
             out.Flush();
             std::cerr << "tbinspect: cannot read " << name << "\n";
             status = ProblemsFound;
@@ -259,7 +259,7 @@ int ShowFiles(const Options& options) {
         }
         std::optional<FileKind> kind = options.As;
         if (!kind) {
-            kind = RecogniseFile(name, *bytes, [&name](std::string_view sibling) {
+            kind = RecogniseFile(name, bytes, [&name](std::string_view sibling) {
                 return ReadSibling(name, sibling);
             });
         }
@@ -270,7 +270,7 @@ int ShowFiles(const Options& options) {
             status = ProblemsFound;
             continue;
         }
-        if (!ShowFile(options, name, *kind, *bytes, out)) status = ProblemsFound;
+        if (!ShowFile(options, name, *kind, bytes, out)) status = ProblemsFound;
     }
     return status;
 }

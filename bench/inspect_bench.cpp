@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
     fs::create_directories(work / "TB");
     fs::create_directories(work / "DATA/1989");
-    fs::create_directories(work / "CSV");
     std::ofstream(work / "TB/TB.EXE") << "stand-in";
     std::string error;
     if (!WriteOldDataSet(LargeDataSet(accounts, entries), (work / "DATA").string(),
@@ -78,6 +77,9 @@ int main(int argc, char** argv) {
         checkSeconds = std::min(checkSeconds, Seconds(start));
         checkPeak = std::max(checkPeak, peak);
 
+        // Into an empty directory, as a first export is.
+        fs::remove_all(work / "CSV");
+        fs::create_directories(work / "CSV");
         start = std::chrono::steady_clock::now();
         exported = std::max(exported, RunProgram(csv, peak, (work / "csv.txt").string()));
         csvSeconds = std::min(csvSeconds, Seconds(start));

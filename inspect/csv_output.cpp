@@ -43,6 +43,14 @@ void AppendCsvField(std::string& out, std::string_view value) {
     out += '"';
 }
 
+void AppendCsvValue(std::string& out, const DecodedField& field) {
+    if (field.Type == ValueType::Text) {
+        AppendCsvField(out, field.Text);
+    } else {
+        out += field.Text;  // digits, signs, points, dashes, blanks and hex digits
+    }
+}
+
 std::string CsvHeaderRow(const CsvColumns& columns) {
     std::string out = "Record,Offset,Layout";
     for (const std::string& name : columns.Names) {
@@ -59,7 +67,10 @@ void MapRowColumns(const DecodedRecord& record, CsvColumns& columns) {
     const auto sameNames = [&] {
         if (columns.RowNames.size() != record.Fields.size()) return false;
         for (std::size_t i = 0; i < record.Fields.size(); ++i) {
-            if (columns.RowNames[i] != record.Fields[i].Name) return false;
+            // Names from the same storage are the same name.
+            const std::string_view last = columns.RowNames[i];
+            const std::string_view name = record.Fields[i].Name;
+            if (last.data() != name.data() && last != name) return false;
         }
         return true;
     };
@@ -67,7 +78,7 @@ void MapRowColumns(const DecodedRecord& record, CsvColumns& columns) {
     columns.RowNames.clear();
     columns.RowColumns.clear();
     for (const DecodedField& field : record.Fields) {
-        auto found = columns.Index.find(field.Name);
+        auto found = columns.Index.find(std::string(field.Name));
         columns.RowNames.push_back(field.Name);
         columns.RowColumns.push_back(found == columns.Index.end() ? columns.Names.size()
                                                                   : found->second);
@@ -79,7 +90,7 @@ void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& col
     columns.Cells.assign(columns.Names.size(), nullptr);
     for (std::size_t i = 0; i < record.Fields.size(); ++i) {
         if (columns.RowColumns[i] < columns.Cells.size()) {
-            columns.Cells[columns.RowColumns[i]] = &record.Fields[i].Text;
+            columns.Cells[columns.RowColumns[i]] = &record.Fields[i];
         }
     }
     char number[24];
@@ -88,9 +99,9 @@ void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& col
     out.append(number, std::to_chars(number, number + sizeof number, record.Offset).ptr);
     out += ',';
     AppendCsvField(out, record.Layout);
-    for (const std::string* cell : columns.Cells) {
+    for (const DecodedField* cell : columns.Cells) {
         out += ',';
-        if (cell != nullptr) AppendCsvField(out, *cell);
+        if (cell != nullptr) AppendCsvValue(out, *cell);
     }
     out += ',';
     if (!record.Problems.empty()) AppendCsvField(out, ProblemsText(record.Problems));

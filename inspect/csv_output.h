@@ -18,14 +18,16 @@ struct CsvColumns {
     std::unordered_map<std::string, std::size_t> Index;
     // The columns of the last row's fields, kept for the next row of the
     // same fields.
-    std::vector<std::string> RowNames;
+    std::vector<std::string_view> RowNames;
     std::vector<std::size_t> RowColumns;
-    std::vector<const std::string*> Cells;
+    std::vector<const DecodedField*> Cells;
 };
 
 CsvColumns MakeCsvColumns(std::vector<std::string> fieldNames);
 std::string CsvHeaderRow(const CsvColumns& columns);
 void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& columns);
 void AppendCsvField(std::string& out, std::string_view value);
+// A value of a field of this type, which only a text can need to quote.
+void AppendCsvValue(std::string& out, const DecodedField& field);
 
 }  // namespace tb::inspect

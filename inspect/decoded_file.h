@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tb::inspect {
@@ -16,8 +17,10 @@ enum class ValueType : uint8_t {
     Bytes,    // hex text
 };
 
+// Name refers to storage that lives as long as the program: the layouts'
+// names, or names kept by NameOf.
 struct DecodedField {
-    std::string Name;
+    std::string_view Name;
     ValueType Type = ValueType::Text;
     std::string Text;
     int64_t Integer = 0;
@@ -46,5 +49,8 @@ struct DecodedFile {
 
     bool HasProblems() const;
 };
+
+// A field name built at run time ("Topic12", "Line3"), kept for good.
+std::string_view NameOf(std::string name);
 
 }  // namespace tb::inspect

@@ -33,12 +33,10 @@ double Real6ToDouble(const Real6& value) {
 }
 
 // digits (no leading zeros) times 10^(exponent - digits + 1), as decimal
-// text without trailing zeros after a point.
-std::string PlaceDecimalPoint(bool negative, std::string_view digits, int exponent) {
+// text without trailing zeros after a point, appended to text.
+void AppendDecimal(std::string& text, bool negative, std::string_view digits, int exponent) {
     while (digits.size() > 1 && digits.back() == '0') digits.remove_suffix(1);
     const int count = static_cast<int>(digits.size());
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) + 8);
     if (negative) text += '-';
     if (exponent < LowestPlainExponent || exponent > HighestPlainExponent) {
         text += digits[0];
@@ -46,9 +44,9 @@ std::string PlaceDecimalPoint(bool negative, std::string_view digits, int expone
             text += '.';
             text += digits.substr(1);
         }
-        return text + "E" + std::to_string(exponent);
-    }
-    if (exponent < 0) {
+        text += 'E';
+        text += std::to_string(exponent);
+    } else if (exponent < 0) {
         text += "0.";
         text.append(static_cast<std::size_t>(-exponent - 1), '0');
         text += digits;
@@ -60,7 +58,6 @@ std::string PlaceDecimalPoint(bool negative, std::string_view digits, int expone
         text += '.';
         text += digits.substr(static_cast<std::size_t>(exponent + 1));
     }
-    return text;
 }
 
 // The magnitude of a value rounded to a number of significant digits, in
@@ -100,9 +97,9 @@ struct Rounded {
         return -scale < size ? value / ExactPowers[-scale] : value * std::pow(10.0, scale);
     }
 
-    // As decimal text, with the sign.
-    std::string Decimal(bool negative) const {
-        return PlaceDecimalPoint(negative, std::string_view(Digits, Count), Exponent);
+    // As decimal text, with the sign, appended to text.
+    void AppendDecimalTo(std::string& text, bool negative) const {
+        AppendDecimal(text, negative, std::string_view(Digits, Count), Exponent);
     }
 };
 
@@ -122,20 +119,27 @@ bool CalendarWeekday(int year, int month, int day, int& weekday) {
     return true;
 }
 
-std::string Padded(int number, std::size_t width) {
+void AppendPadded(std::string& text, int number, std::size_t width) {
     char digits[16];
     const std::size_t length = static_cast<std::size_t>(
         std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    std::string text;
     if (length < width) text.append(width - length, '0');
     text.append(digits, length);
-    return text;
 }
 
 }  // namespace
 
 std::string Real6Text(const Real6& value) {
-    if (Real6IsZero(value)) return "0";
+    std::string text;
+    AppendReal6Text(text, value);
+    return text;
+}
+
+void AppendReal6Text(std::string& text, const Real6& value) {
+    if (Real6IsZero(value)) {
+        text += '0';
+        return;
+    }
     const double exact = Real6ToDouble(value);
     // A decimal reads back to value when it lies within half a unit of the
     // last place of value's 40-bit significand. The double of a candidate
@@ -149,17 +153,28 @@ std::string Real6Text(const Real6& value) {
         const Rounded rounded(magnitude, precision);
         const double distance = std::fabs(rounded.Value() - magnitude);
         if (distance > halfUnit + margin) continue;
-        std::string text = rounded.Decimal(negative);
+        if (distance < halfUnit - margin) {
+            rounded.AppendDecimalTo(text, negative);
+            return;
+        }
+        std::string candidate;
+        rounded.AppendDecimalTo(candidate, negative);
         Real6 back{};
-        if (distance < halfUnit - margin ||
-            (Real6FromDecimal(text, back) == Real6Status::Ok && back == value)) {
-            return text;
+        if (Real6FromDecimal(candidate, back) == Real6Status::Ok && back == value) {
+            text += candidate;
+            return;
         }
     }
-    return Rounded(magnitude, MostDigits).Decimal(negative);
+    Rounded(magnitude, MostDigits).AppendDecimalTo(text, negative);
 }
 
 std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
+    std::string text;
+    AppendOldAmountText(text, amount, invalidDigits);
+    return text;
+}
+
+void AppendOldAmountText(std::string& text, const OldAmount& amount, bool& invalidDigits) {
     invalidDigits = false;
     char digits[18];
     int count = 0;
@@ -175,28 +190,37 @@ std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
     }
     const std::string_view all(digits, sizeof digits);
     const std::size_t first = all.find_first_not_of('0');
-    if (amount.Bytes[0] == 0 || first == std::string_view::npos) return "0";
+    if (amount.Bytes[0] == 0 || first == std::string_view::npos) {
+        text += '0';
+        return;
+    }
     const bool negative = (amount.Bytes[0] & 0x80) != 0;
     const int exponent = amount.Bytes[0] & 0x7F;
     // The value is 0.d1d2...d18 times 10^(E - 63): the first digit sits at
     // 10^(E - 64), and each leading zero moves it one place down.
     const int leading = exponent - 64 - static_cast<int>(first);
-    return PlaceDecimalPoint(negative, all.substr(first), leading);
+    AppendDecimal(text, negative, all.substr(first), leading);
 }
 
 std::string DateText(const Date5& date) {
+    std::string text;
+    AppendDateText(text, date);
+    return text;
+}
+
+void AppendDateText(std::string& text, const Date5& date) {
     const int year = date.Year.Get();
-    if (year == 0 && date.Month == 0 && date.Day == 0 && date.DayOfWeek == 0) return "";
-    std::string text = Padded(year, 4);
+    if (year == 0 && date.Month == 0 && date.Day == 0 && date.DayOfWeek == 0) return;
+    AppendPadded(text, year, 4);
     text += '-';
-    text += Padded(date.Month, 2);
+    AppendPadded(text, date.Month, 2);
     text += '-';
-    text += Padded(date.Day, 2);
+    AppendPadded(text, date.Day, 2);
     int weekday = 0;
     if (!CalendarWeekday(year, date.Month, date.Day, weekday) || weekday != date.DayOfWeek) {
-        text += "/" + std::to_string(date.DayOfWeek);
+        text += '/';
+        AppendPadded(text, date.DayOfWeek, 1);
     }
-    return text;
 }
 
 std::string Cp437Text(std::span<const uint8_t> chars) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
 
 #include "convert/old_amount.h"
 #include "core/date5.h"
@@ -90,24 +91,24 @@ T ValueAt(std::span<const uint8_t> bytes) {
     return value;
 }
 
-// The next field of record, reusing the storage of the record decoded
-// before it.
+// The next field of record, its text empty, reusing the storage of the
+// record decoded before it.
 DecodedField& NextField(DecodedRecord& record, std::size_t& used, std::string_view name,
                         ValueType type) {
     if (used == record.Fields.size()) record.Fields.emplace_back();
     DecodedField& field = record.Fields[used++];
-    field.Name.assign(name);
+    field.Name = name;
     field.Type = type;
     field.Integer = 0;
+    field.Text.clear();
     return field;
 }
 
-void SetInteger(DecodedField& field, int64_t value) {
+void AddInteger(DecodedRecord& record, std::size_t& used, std::string_view name, int64_t value) {
+    DecodedField& field = NextField(record, used, name, ValueType::Integer);
     field.Integer = value;
-    field.Text.clear();
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    field.Text.append(digits, end);
+    field.Text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // One value of field at bytes, which start at offset in the file.
@@ -115,27 +116,26 @@ void DecodeValue(const FieldSpec& field, std::string_view name, std::span<const 
                  uint64_t offset, DecodedRecord& record, std::size_t& used) {
     switch (field.Kind) {
         case FieldKind::Byte:
-            SetInteger(NextField(record, used, name, ValueType::Integer), bytes[0]);
+            AddInteger(record, used, name, bytes[0]);
             break;
         case FieldKind::Word:
-            SetInteger(NextField(record, used, name, ValueType::Integer),
-                       ValueAt<LeU16>(bytes).Get());
+            AddInteger(record, used, name, ValueAt<LeU16>(bytes).Get());
             break;
         case FieldKind::Integer16:
-            SetInteger(NextField(record, used, name, ValueType::Integer),
-                       ValueAt<LeI16>(bytes).Get());
+            AddInteger(record, used, name, ValueAt<LeI16>(bytes).Get());
             break;
         case FieldKind::Date:
-            NextField(record, used, name, ValueType::Date).Text = DateText(ValueAt<Date5>(bytes));
+            AppendDateText(NextField(record, used, name, ValueType::Date).Text,
+                           ValueAt<Date5>(bytes));
             break;
         case FieldKind::Real6Value:
-            NextField(record, used, name, ValueType::Number).Text =
-                Real6Text(ValueAt<Real6>(bytes));
+            AppendReal6Text(NextField(record, used, name, ValueType::Number).Text,
+                            ValueAt<Real6>(bytes));
             break;
         case FieldKind::OldAmountValue: {
             bool invalid = false;
-            NextField(record, used, name, ValueType::Number).Text =
-                OldAmountText(ValueAt<OldAmount>(bytes), invalid);
+            AppendOldAmountText(NextField(record, used, name, ValueType::Number).Text,
+                                ValueAt<OldAmount>(bytes), invalid);
             if (invalid) {
                 record.Problems.push_back(
                     {offset,
@@ -152,17 +152,13 @@ void DecodeValue(const FieldSpec& field, std::string_view name, std::span<const 
                                  " past its field of " + std::to_string(capacity) + " characters"});
                 length = capacity;
             }
-            DecodedField& text = NextField(record, used, name, ValueType::Text);
-            text.Text.clear();
-            AppendCp437Text(text.Text, bytes.subspan(1, length));
+            AppendCp437Text(NextField(record, used, name, ValueType::Text).Text,
+                            bytes.subspan(1, length));
             break;
         }
-        case FieldKind::Bytes: {
-            DecodedField& hex = NextField(record, used, name, ValueType::Bytes);
-            hex.Text.clear();
-            AppendHexText(hex.Text, bytes);
+        case FieldKind::Bytes:
+            AppendHexText(NextField(record, used, name, ValueType::Bytes).Text, bytes);
             break;
-        }
         case FieldKind::Corner:
             NextField(record, used, name, ValueType::Text).Text =
                 std::to_string(bytes[0]) + "," + std::to_string(bytes[1]);
@@ -188,6 +184,11 @@ void CheckCount(const CountField& count, std::span<const uint8_t> bytes, uint16_
 }
 
 }  // namespace
+
+std::string_view NameOf(std::string name) {
+    static std::set<std::string, std::less<>> names;
+    return *names.insert(std::move(name)).first;
+}
 
 bool DecodedFile::HasProblems() const {
     return !Problems.empty() || std::any_of(Records.begin(), Records.end(),
@@ -279,7 +280,7 @@ std::vector<std::string> FieldNames(FileKind kind, const DecodedFile& file) {
     };
     if (kind == FileKind::Help) {
         for (const DecodedRecord& record : file.Records) {
-            for (const DecodedField& field : record.Fields) add(field.Name);
+            for (const DecodedField& field : record.Fields) add(std::string(field.Name));
         }
         return names;
     }

@@ -77,7 +77,7 @@ struct HelpReader {
         }
         for (std::size_t l = 0; l < lines.size(); ++l) {
             page.Fields.push_back(
-                {"Line" + std::to_string(l + 1), ValueType::Text, std::move(lines[l]), 0});
+                {NameOf("Line" + std::to_string(l + 1)), ValueType::Text, std::move(lines[l]), 0});
         }
         // The page's last record: where its length'th text byte lies.
         const std::size_t lastByte = 3 + (length == 0 ? 0 : length - 1u);
@@ -122,7 +122,7 @@ void DecodeHelpFile(std::span<const uint8_t> bytes, DecodedFile& file) {
             if (at + 2 > bytes.size()) break;  // the cut is the file's problem
             const uint16_t entry = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
             const int topic = r * HelpTopicsPerRecord + t + 1;
-            index.Fields.push_back({"Topic" + std::to_string(topic), ValueType::Integer,
+            index.Fields.push_back({NameOf("Topic" + std::to_string(topic)), ValueType::Integer,
                                     std::to_string(entry), entry});
             firstPages.push_back(entry);
         }

@@ -18,9 +18,9 @@ std::string JsonRecordLine(const std::string& fileName, const DecodedRecord& rec
     Json fields = Json::object();
     for (const DecodedField& field : record.Fields) {
         if (field.Type == ValueType::Integer) {
-            fields[field.Name] = field.Integer;
+            fields[std::string(field.Name)] = field.Integer;
         } else {
-            fields[field.Name] = field.Text;
+            fields[std::string(field.Name)] = field.Text;
         }
     }
     Json line{{"file", fileName},
