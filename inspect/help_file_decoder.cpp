@@ -136,7 +136,8 @@ void DecodeHelpFile(std::span<const uint8_t> bytes, DecodedFile& file) {
             next = reader.ReadPage(static_cast<int>(t + 1), page, *next);
         }
     }
-    const RecordLayout UnreachedLayout = UnusedRecordLayout("HelpUnreached", HelpRecordSize);
+    // Static: decoded fields name their fields through the layout.
+    static const RecordLayout UnreachedLayout = UnusedRecordLayout("HelpUnreached", HelpRecordSize);
     for (int64_t r = HelpIndexRecords; r < reader.Records; ++r) {
         if (reader.Reached[static_cast<std::size_t>(r)]) continue;
         const std::size_t offset = static_cast<std::size_t>(r) * HelpRecordSize;

@@ -100,6 +100,17 @@ TEST(HelpFileDecoderTest, PagesThatBreakTheFormatAreNamed) {
                         }));
 }
 
+// The decoded records outlive the decoding: their names stay readable.
+TEST(HelpFileDecoderTest, RecordsNoTopicReachesShowAsBytes) {
+    HelpFile help;
+    help.Page("lost\xFF", 1);
+    const DecodedFile file = DecodeFile("X.HLP", FileKind::Help, help.Bytes);
+    ASSERT_EQ(file.Records.size(), 3u);
+    EXPECT_EQ(file.Records[2].Layout, "HelpUnreached");
+    EXPECT_EQ(file.Records[2].Fields.at(0).Name, "Bytes");
+    EXPECT_TRUE(Field(file.Records[2], "Bytes").starts_with("05 00 01 6C 6F 73 74 FF 00"));
+}
+
 TEST(HelpFileDecoderTest, AFileTooShortForItsIndex) {
     const std::vector<uint8_t> bytes(40, 0);
     const DecodedFile file = DecodeFile("X.HLP", FileKind::Help, bytes);
