@@ -283,6 +283,10 @@ int RunCheck(const Options& options) {
         Refuse("FISCAL-YEAR is a year of up to four digits");
     }
     if (!fs::is_directory(dataDir, code)) Refuse(dataDir + " is no directory");
+    // The run would ask for the year again and again; there is nothing to check.
+    if (!fs::is_directory(fs::path(dataDir) / year, code)) {
+        Refuse(dataDir + " holds no fiscal-year directory " + year);
+    }
     const std::string fullPath = fs::absolute(dataDir).lexically_normal().string();
     const CheckReport report = CheckDataSet(HeadlessProgramPath(), fullPath, year, options.Up);
     std::cout << CheckReportText(report, fullPath);

@@ -62,7 +62,9 @@ struct Notes {
             List.push_back("TB.PH2 is missing: the phone directory is not converted");
         }
         if (!Has("TB.RMD")) List.push_back("TB.RMD is missing: no reminders are converted");
-        if (!upMode && !Has(Year + "SUMMARY.FIL")) {
+        const bool yearHasFiles = std::any_of(
+            Names.begin(), Names.end(), [this](const auto& n) { return n.starts_with(Year); });
+        if (!upMode && yearHasFiles && !Has(Year + "SUMMARY.FIL")) {
             List.push_back(Year +
                            "SUMMARY.FIL is missing: every category gets empty figures, "
                            "and the totals are empty");

@@ -120,8 +120,8 @@ bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, 
     tree.DataDirectory = tree.Root + "/DATA";
     tree.ProgramDirectory = tree.Root + "/TB";
     tree.OutputDirectory = tree.Root + "/OUT";
-    // Without a fiscal-year directory the run stops at its prompt, as it
-    // would on the data set.
+    // Without a fiscal-year directory (gone since the caller looked) the
+    // run stops at its prompt, as it would on the data set.
     fs::path year = FindEntry(dataDir, fiscalYear);
     if (!fs::is_directory(year, code)) year.clear();
     const fs::path scratchYear = fs::path(tree.DataDirectory) / fiscalYear;

@@ -413,6 +413,7 @@ TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
     EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Layout, "OldRegisterRecord");
     EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Fields.at("Amount"), "12.34");
     EXPECT_EQ(Inspect({"--as", "nothing", Year() + "/ACCOUNT.BAK"}).ExitCode, 2);
+    EXPECT_EQ(Inspect({"--check", Data(), "1990"}).ExitCode, 2) << "no such fiscal year";
     const ProgramResult help = Inspect({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Stdout.find("old-register"), std::string::npos);
