@@ -23,9 +23,12 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --help                 print this and end\n"
+    "  --version              print the version and end\n"
     "Exit status: the program's own (0 completed, converted already or left with\n"
     "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
-    "3 when it waits for a key and the keys are used up; 2 for bad options.\n";
+    "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
+    "drive that is no directory or an output file that cannot be written.\n";
 
 namespace {
 
@@ -131,11 +134,11 @@ bool ParseTime(const std::string& value, ParseState& state) {
 
 bool ParseAdapter(const std::string& value, ParseState& state) {
     if (value == "mono") {
-        state.Options.Adapter = platform::AdapterKind::Monochrome;
+        state.Options.Adapter = platform::DisplayAdapter::Monochrome;
     } else if (value == "cga") {
-        state.Options.Adapter = platform::AdapterKind::Cga;
+        state.Options.Adapter = platform::DisplayAdapter::Cga;
     } else if (value == "ega") {
-        state.Options.Adapter = platform::AdapterKind::Ega;
+        state.Options.Adapter = platform::DisplayAdapter::Ega;
     } else {
         return Refuse(state, value, "mono, cga or ega");
     }
@@ -252,6 +255,10 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
         if (arg == "--") {
             optionsEnded = true;
             continue;
+        }
+        if (arg == "--help" || arg == "--version") {
+            options.Request = arg == "--help" ? HeadlessRequest::Help : HeadlessRequest::Version;
+            return true;
         }
         size_t equals = arg.find('=');
         std::string name = arg.substr(0, equals);

@@ -31,14 +31,18 @@ struct HeadlessFailure {
     int16_t Status;
 };
 
+// What the command line asks for: a run, or only the usage or the version.
+enum class HeadlessRequest : uint8_t { Run, Help, Version };
+
 struct HeadlessOptions {
+    HeadlessRequest Request = HeadlessRequest::Run;
     platform::DriveMap Drives;  // C: is / when no --drive is given
     std::string Cwd;            // empty: the host's current directory
     std::vector<std::string> Environment;
     std::vector<platform::ScriptKey> Keys;
     std::optional<HeadlessDate> Date;  // not given: the host's
     std::optional<HeadlessTime> Time;
-    platform::AdapterKind Adapter = platform::AdapterKind::Ega;
+    platform::DisplayAdapter Adapter = platform::DisplayAdapter::Ega;
     uint8_t LockFlags = 0;
     std::optional<uint32_t> MemoryBudget;
     std::optional<HeadlessFailure> Failure;
@@ -54,6 +58,8 @@ using TextFileReader = std::function<bool(const std::string& path, std::string& 
 // Parses the arguments after the program name. Options come as "--name
 // VALUE" or "--name=VALUE" anywhere before "--"; any other argument is a
 // parameter. A repeated option that takes one value keeps the last one.
+// "--help" or "--version" before "--" asks for that alone: the rest of the
+// arguments is not read.
 // On a bad argument returns false and sets error; options is then partly
 // filled and not to be used.
 bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileReader& readFile,

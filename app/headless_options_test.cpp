@@ -38,13 +38,14 @@ class HeadlessOptionsTest : public ::testing::Test {
 
 TEST_F(HeadlessOptionsTest, NoArgumentsGiveTheDefaults) {
     ASSERT_TRUE(Parse({})) << error;
+    EXPECT_EQ(options.Request, HeadlessRequest::Run);
     EXPECT_EQ(options.Drives, (platform::DriveMap{{'C', "/"}}));
     EXPECT_EQ(options.Cwd, "");
     EXPECT_TRUE(options.Environment.empty());
     EXPECT_TRUE(options.Keys.empty());
     EXPECT_FALSE(options.Date.has_value());
     EXPECT_FALSE(options.Time.has_value());
-    EXPECT_EQ(options.Adapter, platform::AdapterKind::Ega);
+    EXPECT_EQ(options.Adapter, platform::DisplayAdapter::Ega);
     EXPECT_EQ(options.LockFlags, 0);
     EXPECT_FALSE(options.MemoryBudget.has_value());
     EXPECT_FALSE(options.Failure.has_value());
@@ -97,7 +98,7 @@ TEST_F(HeadlessOptionsTest, EveryOptionReachesItsField) {
     ASSERT_TRUE(options.Time.has_value());
     EXPECT_EQ(options.Time->Hour, 15);
     EXPECT_EQ(options.Time->Minute, 7);
-    EXPECT_EQ(options.Adapter, platform::AdapterKind::Monochrome);
+    EXPECT_EQ(options.Adapter, platform::DisplayAdapter::Monochrome);
     EXPECT_EQ(options.LockFlags, platform::CapsLockFlag | platform::ScrollLockFlag);
     EXPECT_EQ(options.MemoryBudget, 65536u);
     ASSERT_TRUE(options.Failure.has_value());
@@ -120,7 +121,7 @@ TEST_F(HeadlessOptionsTest, LaterValuesWinAndDrivesReplaceTheirLetter) {
         Parse({"--adapter", "cga", "--adapter", "ega", "--drive", "C=/a", "--drive", "E=/e",
                "--drive", "C=/b", "--locks", "N", "--locks", "", "--keys", "x", "--keys", "y"}))
         << error;
-    EXPECT_EQ(options.Adapter, platform::AdapterKind::Ega);
+    EXPECT_EQ(options.Adapter, platform::DisplayAdapter::Ega);
     EXPECT_EQ(options.Drives, (platform::DriveMap{{'E', "/e"}, {'C', "/b"}}));
     EXPECT_EQ(options.LockFlags, 0);
     EXPECT_EQ(KeyNames(), (std::vector<std::string>{"x", "y"}));
@@ -153,7 +154,7 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
                     (platform::CapsLockFlag | platform::NumLockFlag | platform::ScrollLockFlag);
          }},
         {{"--adapter", "cga"},
-         [](const HeadlessOptions& o) { return o.Adapter == platform::AdapterKind::Cga; }},
+         [](const HeadlessOptions& o) { return o.Adapter == platform::DisplayAdapter::Cga; }},
         {{"--keys", ""}, [](const HeadlessOptions& o) { return o.Keys.empty(); }},
         {{"--env", "EMPTY="},
          [](const HeadlessOptions& o) { return o.Environment.front() == "EMPTY="; }},
@@ -161,6 +162,25 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
     for (const Case& c : cases) {
         ASSERT_TRUE(Parse(c.Args)) << c.Args[0] << " " << c.Args[1] << ": " << error;
         EXPECT_TRUE(c.Holds(options)) << c.Args[0] << " " << c.Args[1];
+    }
+}
+
+TEST_F(HeadlessOptionsTest, HelpAndVersionAskForThemselvesAlone) {
+    struct Case {
+        std::vector<std::string> Args;
+        HeadlessRequest Request;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, HeadlessRequest::Help},
+        {{"--version"}, HeadlessRequest::Version},
+        {{"--keys", "a", "--help", "--frobnicate"}, HeadlessRequest::Help},
+        {{"UP", "--version", "--keys"}, HeadlessRequest::Version},
+        {{"--", "--help"}, HeadlessRequest::Run},
+        {{"--keys", "--help"}, HeadlessRequest::Run},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Parse(c.Args)) << c.Args[0] << ": " << error;
+        EXPECT_EQ(options.Request, c.Request) << c.Args[0];
     }
 }
 
@@ -172,7 +192,6 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
     const std::vector<Case> cases = {
         {{"--frobnicate"}, "unknown option \"--frobnicate\""},
         {{"-k", "x"}, "unknown option \"-k\""},
-        {{"--help"}, "unknown option"},
         {{"--keys"}, "--keys needs a value"},
         {{"UP", "--screen"}, "--screen needs a value"},
         {{"--keys", "ab{Foo}"}, "{Foo}"},

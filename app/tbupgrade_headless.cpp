@@ -1,9 +1,7 @@
 // tbupgrade-headless: the upgrade run on the virtual machine, with keys from
 // a script and the screen, its attributes and the events written to files
 // at the end. The end-to-end tests drive the program through it.
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/headless_options.h"
+#include "app/program_version.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos.h"
 #include "platform/virtual_machine.h"
@@ -28,7 +29,10 @@ constexpr int KeysExhaustedStatus = 3;
     std::exit(BadOptionsStatus);
 }
 
+// A directory opens as an empty file: it is refused, not taken as no keys.
 bool ReadTextFile(const std::string& path, std::string& text) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream contents;
@@ -38,16 +42,17 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 }
 
 // The output files, opened before the run so that a path that cannot be
-// written is refused as a bad option instead of losing the result.
+// written is refused as a bad option instead of losing the result; a file
+// whose writing fails later (a full disk) ends the process with exit 2.
 struct OutputFiles {
     std::ofstream Screen;
     std::ofstream Attrs;
     std::ofstream Log;
 
     void Open(const tb::HeadlessOptions& options) {
-        OpenOne(Screen, options.ScreenFile);
-        OpenOne(Attrs, options.AttrsFile);
-        OpenOne(Log, options.LogFile);
+        OpenOne(Screen, ScreenName = options.ScreenFile);
+        OpenOne(Attrs, AttrsName = options.AttrsFile);
+        OpenOne(Log, LogName = options.LogFile);
     }
 
     // The event log is written as the run goes (see main); the screen and
@@ -56,12 +61,24 @@ struct OutputFiles {
     void Write(const platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
-        for (std::ofstream* file : {&Screen, &Attrs, &Log}) {
-            if (file->is_open()) file->close();
+        bool failed = false;
+        for (auto [file, name] : {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
+                                  std::pair{&Log, &LogName}}) {
+            if (!file->is_open()) continue;
+            file->close();
+            if (file->fail()) {
+                std::cerr << "tbupgrade-headless: writing \"" << *name << "\" failed\n";
+                failed = true;
+            }
         }
+        if (failed) std::exit(BadOptionsStatus);
     }
 
   private:
+    std::string ScreenName;
+    std::string AttrsName;
+    std::string LogName;
+
     static void OpenOne(std::ofstream& file, const std::string& path) {
         if (path.empty()) return;
         file.open(path, std::ios::binary | std::ios::trunc);
@@ -72,15 +89,8 @@ struct OutputFiles {
 // The start of the machine's clock: the host's local date and time of day
 // where the options give none, at second 0.
 platform::DateTime StartTime(const tb::HeadlessOptions& options) {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    platform::DateTime start;
-    start.Year = static_cast<uint16_t>(local.tm_year + 1900);
-    start.Month = static_cast<uint8_t>(local.tm_mon + 1);
-    start.Day = static_cast<uint8_t>(local.tm_mday);
-    start.Hour = static_cast<uint8_t>(local.tm_hour);
-    start.Minute = static_cast<uint8_t>(local.tm_min);
+    platform::DateTime start = platform::HostLocalTime();
+    start.Second = 0;
     if (options.Date) {
         start.Year = options.Date->Year;
         start.Month = options.Date->Month;
@@ -91,13 +101,6 @@ platform::DateTime StartTime(const tb::HeadlessOptions& options) {
         start.Minute = options.Time->Minute;
     }
     return start;
-}
-
-std::string LowerCase(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return text;
 }
 
 // Counts the file operations from 1, fails the one the options name, and
@@ -114,7 +117,7 @@ void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMa
     }
     if (machine.LogWanted()) {
         observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + LowerCase(platform::FileOpName(op)) + " " + name + " " +
+            machine.LogEvent("file " + std::string(platform::FileOpName(op)) + " " + name + " " +
                              std::to_string(status));
         };
     }
@@ -129,6 +132,17 @@ int main(int argc, char** argv) {
     if (!tb::ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), ReadTextFile,
                                   options, error)) {
         RefuseOptions(error);
+    }
+    if (options.Request == tb::HeadlessRequest::Help) {
+        std::cout << tb::HeadlessUsage;
+        return 0;
+    }
+    if (options.Request == tb::HeadlessRequest::Version) {
+        std::cout << "tbupgrade-headless " << tb::ProgramVersion << "\n";
+        return 0;
+    }
+    if (std::string problem = platform::DriveMapProblem(options.Drives); !problem.empty()) {
+        RefuseOptions(problem);
     }
     if (!platform::InitDos(options.Drives, options.Cwd)) {
         RefuseOptions(options.Cwd.empty()

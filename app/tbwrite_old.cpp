@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/program_version.h"
 #include "oldwriter/write_old_command.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "tbwrite-old " << tb::ProgramVersion << "\n";
+        return 0;
+    }
     return tb::oldwriter::RunWriteOld(std::vector<std::string>(argv + 1, argv + argc), std::cin,
                                       std::cout, std::cerr);
 }

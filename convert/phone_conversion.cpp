@@ -172,4 +172,12 @@ void ConvertPhoneDirectory() {
     ReplacePhoneFiles(firstPath, secondPath);
 }
 
+void StartPhoneConversion() {
+    PhoneCount = 0;
+    PhoneFile1 = platform::DosFile{};
+    PhoneFile2 = platform::DosFile{};
+    PhoneWorkFile1 = platform::DosFile{};
+    PhoneWorkFile2 = platform::DosFile{};
+}
+
 }  // namespace tb

@@ -29,6 +29,9 @@ extern int32_t PhoneCount;
 // the run before anything is written.
 void ConvertPhoneDirectory();
 
+// No phone entries counted, the phone files and their work files closed.
+void StartPhoneConversion();
+
 // Reads record index of the open TB.PH1 (or TB.PH2, by the record's type)
 // into record or, when write is true, writes it to that file's work file;
 // checks the file.

@@ -125,7 +125,7 @@ TEST_F(PhoneConversionTest, ProgressCountsEachFileAgainstTheLastEntry) {
 
     // The entries are written to the work files.
     std::vector<std::string> expected;
-    for (const std::string& path : {"C:\\DATA\\TEMP.PH1", "C:\\DATA\\TEMP.PH2"})
+    for (const std::string path : {"C:\\DATA\\TEMP.PH1", "C:\\DATA\\TEMP.PH2"})
         for (char i : {'0', '1', '2'})
             expected.push_back(path + " Processing record     " + i + " of     2");
     EXPECT_EQ(log, expected);

@@ -78,4 +78,9 @@ void ConvertReminderFile() {
     ReplaceWithWorkFile(oldFile, ReminderFile, oldPath);
 }
 
+void StartReminderConversion() {
+    ReminderCount = 0;
+    ReminderFile = platform::DosFile{};
+}
+
 }  // namespace tb

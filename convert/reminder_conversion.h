@@ -18,6 +18,9 @@ extern int32_t ReminderCount;
 // gives the work file its name. A missing TB.RMD is no error: nothing is
 // asked and nothing changes. The old file is erased only once every
 // reminder is written and the work file is closed.
+// No reminders counted, the reminder file closed.
+void StartReminderConversion();
+
 void ConvertReminderFile();
 
 // Reads record index of the open new reminder file into record or, when

@@ -4,4 +4,8 @@ namespace tb {
 
 int16_t FiscalYear = 0;
 
+void StartFiscalYear() {
+    FiscalYear = 0;
+}
+
 }  // namespace tb

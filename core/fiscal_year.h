@@ -9,4 +9,7 @@ namespace tb {
 
 extern int16_t FiscalYear;
 
+// No fiscal year chosen (0).
+void StartFiscalYear();
+
 }  // namespace tb

@@ -123,4 +123,16 @@ void MarkDataFilesClosed() {
     SummaryFilesOpen = false;
 }
 
+void StartAccountFiles() {
+    AccountsFile = platform::DosFile{};
+    AccountListOpen = false;
+    AccountCount = 0;
+    AccountIndex.fill(-1);
+    CurrentAccountRecord = {};
+    RegisterFile = platform::DosFile{};
+    RegisterFileName.Assign("");
+    RegisterOpen = false;
+    RegisterRecordCount = 0;
+}
+
 }  // namespace tb

@@ -33,6 +33,9 @@ extern bool RegisterOpen;
 // the 16-bit RecordCount of the account record.
 extern int32_t RegisterRecordCount;
 
+// The account list and the register closed, no accounts indexed.
+void StartAccountFiles();
+
 // Record access on the account list and on an open register file: position,
 // read or write, check.
 void AccessAccountRecord(int32_t index, AccountRecord& record, bool write);

@@ -23,9 +23,6 @@ ListPosition ItemsPosition;
 namespace {
 
 constexpr int32_t MaxOrdinal = 255;
-// The status the report shows when the cache cannot take a record: DOS's
-// "insufficient memory".
-constexpr int16_t OutOfMemoryStatus = 8;
 
 // The node reached by the last walk and its number: a walk to a node at or
 // after it starts there, so that a pass over the records in order does not
@@ -77,6 +74,15 @@ void SetListStart(ListPosition& position, int32_t last) {
 
 void InitCategoryCache() {
     EmptyCategoryCache();
+    WalkNumber = 0;
+    CategoryFile = platform::DosFile{};
+    CategoryCount = 0;
+    CategoryFileOpen = false;
+    CodeToOrdinal.fill(0);
+    OrdinalToIndex.fill(0);
+    MainCategoryCount = 0;
+    GroupsPosition = {};
+    ItemsPosition = {};
 }
 
 void AccessCategory(int32_t index, CategoryRecord& record, bool write) {
@@ -89,7 +95,8 @@ void AccessCategory(int32_t index, CategoryRecord& record, bool write) {
     CategoryNode* node = NodeAt(n);
     if (write) {
         if (node == nullptr) node = GrowToNode(n);
-        if (node == nullptr) ReportFileError("Category.Fil", OutOfMemoryStatus);
+        if (node == nullptr)
+            ReportFileError("Category.Fil", platform::DosStatus::InsufficientMemory);
         node->Slots[slot] = record;
         node->Changed = static_cast<uint8_t>(node->Changed | (1u << slot));
     } else {

@@ -53,8 +53,8 @@ extern int32_t MainCategoryCount;
 extern ListPosition GroupsPosition;
 extern ListPosition ItemsPosition;
 
-// Start-up: an empty cache. Nodes left from before are freed and their
-// memory given back.
+// Start-up: an empty cache, the category list closed and nothing counted.
+// Nodes left from before are freed and their memory given back.
 void InitCategoryCache();
 
 // Reads or writes record index in the cache; the file is not touched. A

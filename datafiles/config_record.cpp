@@ -5,4 +5,9 @@ namespace tb {
 ConfigRecord Config;
 bool ConfigChanged = false;
 
+void StartConfig() {
+    Config = {};
+    ConfigChanged = false;
+}
+
 }  // namespace tb

@@ -64,4 +64,7 @@ extern ConfigRecord Config;
 // saving.
 extern bool ConfigChanged;
 
+// The record all zero and unchanged, as before any configuration is set.
+void StartConfig();
+
 }  // namespace tb

@@ -1,6 +1,6 @@
-// A test fixture for the version-3 data files: a virtual machine, a fresh
-// drive C: as the fiscal-year directory, the data files marked closed and
-// the category cache empty; helpers to lay down and read back record files.
+// A test fixture for the version-3 data files: a virtual machine with every
+// unit started, a fresh drive C: as the fiscal-year directory, fiscal year
+// 1989; helpers to lay down and read back record files.
 #pragma once
 
 #include <cstdio>
@@ -27,22 +27,11 @@ class DataFilesFixture : public MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<TempDrive>("data_files");
-        GetToday(Today);
         FiscalYear = 1989;
-        Settings = SettingsRecord{};
-        MarkDataFilesClosed();
-        InitCategoryCache();
-        GroupsPosition = ItemsPosition = {};
-        AccountCount = 0;
-        CategoryCount = 0;
     }
     void TearDown() override {
-        // Let go of the host files before the drive goes.
-        for (platform::DosFile* file :
-             {&AccountsFile, &RegisterFile, &CategoryFile, &SummaryFile}) {
-            platform::AssignFile(*file, "", 1);
-        }
-        InitCategoryCache();
+        // A fresh start lets go of the host files before the drive goes.
+        StartSharedUnits();
         platform::TakeIoStatus();
     }
 

@@ -23,6 +23,10 @@ SettingsRecord StartingSettings() {
 
 SettingsRecord Settings = StartingSettings();
 
+void StartSettings() {
+    Settings = StartingSettings();
+}
+
 namespace {
 
 constexpr const char* SettingsFileName = "Control.Fil";

@@ -35,11 +35,6 @@ class SettingsFileTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("settings_file_test");
-        saved = Settings;
-    }
-    void TearDown() override {
-        platform::SetFileOpObserver({});
-        Settings = saved;
     }
 
     // The operations on Control.Fil and its work file, as "name op", in
@@ -54,7 +49,6 @@ class SettingsFileTest : public testing::MachineFixture {
     }
 
     std::unique_ptr<testing::TempDrive> drive;
-    SettingsRecord saved{};
     std::vector<std::string> operations;
 };
 

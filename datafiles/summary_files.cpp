@@ -108,4 +108,14 @@ void OpenSummaryFiles() {
     SummaryFilesOpen = true;
 }
 
+void StartSummaryFiles() {
+    SummaryFile = platform::DosFile{};
+    SummaryTotals.fill({});
+    EmptySummary = {};
+    SummaryFilesOpen = false;
+    SummaryMonths.fill(0);
+    SummaryGroupsPosition = {};
+    SummaryItemsPosition = {};
+}
+
 }  // namespace tb

@@ -28,6 +28,9 @@ extern ListPosition SummaryGroupsPosition;
 extern ListPosition SummaryItemsPosition;
 
 // Record access on SummaryFile: position, read or write, check.
+// The summary files closed, the totals and positions zero.
+void StartSummaryFiles();
+
 void AccessSummaryRecord(int32_t index, SummaryRecord& record, bool write);
 // Writes SummaryTotals to Summary.Tot, or reads them from it; a missing
 // Summary.Tot is created with three empty records when read.

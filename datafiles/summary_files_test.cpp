@@ -40,9 +40,6 @@ class SummaryFilesTest : public testing::DataFilesFixture {
         DataFilesFixture::SetUp();
         Settings.FiscalYearStart = {LeU16{}, 4, 1, 6};
         Settings.FiscalYearStart.Year = 1988;
-        SummaryMonths = {0, 0};
-        SummaryGroupsPosition = {};
-        SummaryItemsPosition = {};
         SummaryGroupsPosition.Bottom = SummaryItemsPosition.Bottom = -7;
         SummaryTotals.fill(Figures(500));
     }

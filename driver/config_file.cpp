@@ -72,13 +72,6 @@ void SetWindowCorner(uint16_t window, WindowCorner corner) {
     WindowTable[window].Top = corner.Row;
 }
 
-// The text of a counted string whose length byte came from a file: a length
-// past the field's size reads as the whole field.
-template <std::size_t N>
-std::string_view FieldText(const CountedString<N>& text) {
-    return {text.Chars.data(), std::min<std::size_t>(text.Length, N)};
-}
-
 void HandOutWorkingCopies() {
     for (int i = 0; i < ConfigWindowCount; ++i) {
         SetWindowCorner(ConfiguredWindows[i], Config.WindowCorners[i]);
@@ -86,7 +79,7 @@ void HandOutWorkingCopies() {
     RetraceWait = Config.RetraceWait != 0;
     PrintFormfeeds = Config.SupportFormfeed != 0;
     PrintPauses = Config.PauseBetweenPages != 0;
-    OutputName.Assign(FieldText(Config.PrinterFileName));
+    OutputName.Assign(Config.PrinterFileName.View());
 }
 
 void TakeWorkingCopies() {
@@ -173,6 +166,12 @@ void LoadConfig() {
     if (directory.Length == 0) directory.Assign(CurrentDirectoryPath());
     if (directory.View().back() != '\\') directory.Append("\\");
     ConfigChanged = false;
+}
+
+void StartConfigFile() {
+    StartConfig();
+    ConfigFile = platform::DosFile{};
+    ConfigFileName.Assign("");
 }
 
 }  // namespace tb

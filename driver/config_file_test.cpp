@@ -84,12 +84,8 @@ class ConfigFileTest : public testing::MachineFixture {
     // A fresh process in C:\DATA with the program in C:\TB.
     void Reset() {
         ASSERT_TRUE(platform::InitDos({{'C', root}}, "C:\\DATA"));
+        StartSharedUnits();
         ProgramDirectory.Assign("C:\\TB\\");
-        Config = ConfigRecord{};
-        ConfigChanged = false;
-        OutputName.Assign("");
-        PrintPauses = false;
-        PrintFormfeeds = false;
     }
 
     void StartUp() {
@@ -112,14 +108,14 @@ class ConfigFileTest : public testing::MachineFixture {
 
 TEST_F(ConfigFileTest, MissingFileIsCreatedWithTheDefaultsOfTheAdapter) {
     struct Case {
-        platform::AdapterKind Adapter;
+        platform::DisplayAdapter Adapter;
         bool Monochrome;
         uint8_t Retrace;
     };
     const Case cases[] = {
-        {platform::AdapterKind::Monochrome, true, 0},
-        {platform::AdapterKind::Cga, false, 1},
-        {platform::AdapterKind::Ega, false, 0},
+        {platform::DisplayAdapter::Monochrome, true, 0},
+        {platform::DisplayAdapter::Cga, false, 1},
+        {platform::DisplayAdapter::Ega, false, 0},
     };
     for (const Case& c : cases) {
         Start(c.Adapter);
@@ -182,14 +178,14 @@ TEST_F(ConfigFileTest, ExistingFileIsLoadedAndHandedToTheWorkingCopies) {
 
 TEST_F(ConfigFileTest, ShortFileFillsTheRecordUpToItsEnd) {
     struct Case {
-        platform::AdapterKind Adapter;
+        platform::DisplayAdapter Adapter;
         bool Monochrome;
         size_t Length;
     };
     const Case cases[] = {
-        {platform::AdapterKind::Ega, false, 100},
-        {platform::AdapterKind::Monochrome, true, 100},
-        {platform::AdapterKind::Monochrome, true, 0},
+        {platform::DisplayAdapter::Ega, false, 100},
+        {platform::DisplayAdapter::Monochrome, true, 100},
+        {platform::DisplayAdapter::Monochrome, true, 0},
     };
     for (const Case& c : cases) {
         Start(c.Adapter);

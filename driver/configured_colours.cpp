@@ -41,4 +41,8 @@ void ApplyConfiguredColours() {
     }
 }
 
+void StartConfiguredColours() {
+    FunctionKeyLabels.fill({});
+}
+
 }  // namespace tb

@@ -12,6 +12,9 @@ namespace tb {
 extern std::array<CountedString<8>, 10> FunctionKeyLabels;
 
 // Applies the configuration's colour table and draws the status line.
+// No function-key labels.
+void StartConfiguredColours();
+
 void ApplyConfiguredColours();
 
 }  // namespace tb

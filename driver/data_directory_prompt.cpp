@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/upgrade_run.h"
+#include "core/ascii_case.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
 #include "platform/dos.h"
@@ -12,11 +12,15 @@
 
 namespace tb {
 
+CountedString<67> SavedDirectory;
+
+void StartDataDirectoryPrompt() {
+    SavedDirectory.Assign("");
+}
+
 namespace {
 
-constexpr int16_t PathNotFound = 3;
 constexpr int16_t GaveUp = 255;
-constexpr uint8_t UpperCaseField = 4;
 
 bool EndsInBackslash(const CountedString<67>& path) {
     return path.Size() > 0 && path.Chars[path.Size() - 1] == '\\';
@@ -26,10 +30,7 @@ void TrimAndUpperCase(CountedString<67>& path) {
     size_t length = path.Size();
     while (length > 1 && path.Chars[length - 1] == ' ') --length;
     path.SetLength(length);
-    for (size_t i = 0; i < length; ++i) {
-        char& c = path.Chars[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    for (size_t i = 0; i < length; ++i) path.Chars[i] = UpperAscii(path.Chars[i]);
 }
 
 // Offers to create the missing directory. Returns true when the prompt
@@ -37,7 +38,7 @@ void TrimAndUpperCase(CountedString<67>& path) {
 bool OfferToCreate(CountedString<67>& path) {
     ShowMessageLines(IoStatusMessage.View(), "Do you want to create this directory? ");
     if (!ReadYesNo()) {
-        LastIoStatus = PathNotFound;
+        LastIoStatus = platform::DosStatus::PathNotFound;
         return false;
     }
     if (path.Size() > 3 && EndsInBackslash(path)) path.SetLength(path.Size() - 1);
@@ -72,13 +73,13 @@ int16_t AskDataDirectory(CountedString<67>& path) {
         MessageText1.Append("Enter drive and directory path where the data files are going to be");
         ShowMessageLines(MessageText1.View(), "");
         path.SetLength(path.Chars.size());
-        FieldEdit(path, UpperCaseField);
+        FieldEdit(path, FieldKind::UpperCaseText);
         if (Key == Keys::Esc) break;
         TrimAndUpperCase(path);
         EnterDirectory(path);
         if (LastIoStatus == 0) break;
         IoStatusText(LastIoStatus);
-        bool showError = LastIoStatus != PathNotFound || OfferToCreate(path);
+        bool showError = LastIoStatus != platform::DosStatus::PathNotFound || OfferToCreate(path);
         if (showError) {
             ErrorText.Assign(IoStatusMessage.View());
             ShowErrorAndWait();

@@ -8,6 +8,13 @@
 
 namespace tb {
 
+// The drive and directory that were current when the run started; the
+// prompt returns to it, and so does the run at its end.
+extern CountedString<67> SavedDirectory;
+
+// No directory saved.
+void StartDataDirectoryPrompt();
+
 // Makes path the current drive and directory, then makes sure it ends in
 // "\". The status of the change is left in LastIoStatus.
 void EnterDirectory(CountedString<67>& path);

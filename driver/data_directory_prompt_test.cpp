@@ -23,10 +23,8 @@ class DataDirectoryPromptTest : public testing::MachineFixture {
         root = drive->Root();
         std::filesystem::create_directories(root + "/START");
         std::filesystem::create_directories(root + "/TB/DATA");
-        platform::SetFileOpObserver({});
         ASSERT_TRUE(platform::InitDos({{'C', root}}, "C:\\START"));
         SavedDirectory.Assign("C:\\START");
-        InitFieldEditor();
         KeyHook = [] { GetKey(); };
     }
     void TearDown() override { drive.reset(); }

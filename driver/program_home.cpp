@@ -68,4 +68,8 @@ void LocateProgramHome(std::string_view baseName) {
     ProgramDirectory.Assign(home);
 }
 
+void StartProgramHome() {
+    ProgramDirectory.Assign("");
+}
+
 }  // namespace tb

@@ -19,6 +19,9 @@ extern CountedString<67> ProgramDirectory;
 // of PATH, then in each directory listed by the variable named baseName,
 // and sets ProgramDirectory to the directory where it is found. When it is
 // nowhere, shows the installation message on row 24 and ends the process.
+// No program directory found yet.
+void StartProgramHome();
+
 void LocateProgramHome(std::string_view baseName);
 
 }  // namespace tb

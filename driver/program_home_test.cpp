@@ -22,7 +22,6 @@ class ProgramHomeTest : public testing::MachineFixture {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("program_home");
         root = drive->Root();
-        ProgramDirectory.Assign("");
     }
     void TearDown() override {
         platform::SetProgramEnvironment({});

@@ -9,19 +9,18 @@
 #include "convert/phone_conversion.h"
 #include "convert/register_conversion.h"
 #include "convert/reminder_conversion.h"
+#include "core/ascii_case.h"
 #include "core/fiscal_year.h"
-#include "datafiles/category_cache.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/shared_tables.h"
-#include "driver/banner.h"
 #include "driver/config_file.h"
 #include "driver/configured_colours.h"
 #include "driver/data_directory_prompt.h"
 #include "driver/program_home.h"
+#include "driver/shared_units.h"
 #include "driver/start_checks.h"
 #include "errors/file_errors.h"
 #include "input/dates.h"
-#include "input/field_editor.h"
 #include "input/number_format.h"
 #include "input/prompted_input.h"
 #include "platform/dos.h"
@@ -30,18 +29,13 @@
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
-#include "tools/calculator.h"
-#include "tools/print_control.h"
 
 namespace tb {
 
 bool UpMode = false;
-CountedString<67> SavedDirectory;
 
 bool IsUpParameter(std::string_view parameter) {
-    if (parameter.size() != 2) return false;
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(parameter[0]) == 'U' && upper(parameter[1]) == 'P';
+    return SameIgnoringCase(parameter, "UP");
 }
 
 namespace {
@@ -50,19 +44,6 @@ namespace {
 void PlainKeyReader() {
     ClockOn = true;
     GetKey();
-}
-
-void StartSharedUnits() {
-    InitVideo();
-    InitKeyHook();
-    InitMessageLines();
-    InitCalendar();
-    ShowBanner();
-    InitKeyboard();
-    InitPrint();
-    InitCalculator();
-    InitFieldEditor();
-    InitCategoryCache();
 }
 
 void DrawTitleLine() {

@@ -10,8 +10,6 @@ namespace tb {
 // True when the first command-line parameter is "UP" in any case: only the
 // phone directory and the reminders are converted.
 extern bool UpMode;
-// The drive and directory that were current when the run started.
-extern CountedString<67> SavedDirectory;
 
 // True when the parameter, upper-cased, is exactly "UP".
 bool IsUpParameter(std::string_view parameter);

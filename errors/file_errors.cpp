@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
@@ -15,57 +16,57 @@ namespace {
 
 const char* KnownStatusText(int16_t status) {
     switch (status) {
-        case 2:
+        case platform::DosStatus::FileNotFound:
             return "File not found.";
-        case 3:
+        case platform::DosStatus::PathNotFound:
             return "Path not found.";
-        case 4:
+        case platform::DosStatus::TooManyOpenFiles:
             return "Too many open files.";
-        case 5:
+        case platform::DosStatus::AccessDenied:
             return "File Access denied.";
-        case 6:
+        case platform::DosStatus::InvalidHandle:
             return "Invalid file handle.";
-        case 12:
+        case platform::DosStatus::InvalidAccessCode:
             return "Invalid file access code.";
-        case 15:
+        case platform::DosStatus::InvalidDrive:
             return "Invalid drive number.";
-        case 16:
+        case platform::DosStatus::CannotRemoveCurrentDirectory:
             return "Cannot remove current directory.";
-        case 17:
+        case platform::DosStatus::NotSameDevice:
             return "Cannot rename accross drives";
-        case 32:
+        case platform::DosStatus::NotOnLogicalDevice:
             return "Operation not allowed on a logical device";
-        case 33:
+        case platform::DosStatus::NotInDirectMode:
             return "Not allowed in direct mode";
-        case 34:
+        case platform::DosStatus::StandardFileAssigned:
             return "Assing to std files not allowed";
-        case 100:
+        case platform::DosStatus::ReadPastEnd:
             return "Disk read error.";
-        case 101:
+        case platform::DosStatus::WriteFailed:
             return "Disk write error.";
-        case 102:
+        case platform::DosStatus::NotAssigned:
             return "File not assigned.";
-        case 103:
+        case platform::DosStatus::NotOpen:
             return "File not open.";
-        case 104:
+        case platform::DosStatus::NotOpenForInput:
             return "File not open for input.";
-        case 105:
+        case platform::DosStatus::NotOpenForOutput:
             return "File not open for output.";
-        case 106:
+        case platform::DosStatus::InvalidNumericFormat:
             return "Invalid numeric format.";
-        case 144:
+        case platform::DosStatus::RecordLengthMismatch:
             return "Record length mismatch.";
-        case 145:
+        case platform::DosStatus::SeekBeyondEnd:
             return "Seek beyond EOF";
-        case 153:
+        case platform::DosStatus::UnexpectedEnd:
             return "Unexpected EOF";
-        case 240:
+        case platform::DosStatus::DiskFull:
             return "Disk Full";
-        case 241:
+        case platform::DosStatus::DirectoryFull:
             return "Directory Full";
-        case 242:
+        case platform::DosStatus::FileSizeOverflow:
             return "File size overflow";
-        case 255:
+        case platform::DosStatus::FileDisappeared:
             return "File disappeared";
         default:
             return nullptr;
@@ -124,6 +125,11 @@ void FatalStop() {
     machine.Wait(2000);
     SetCursorShape(NormalCursor);
     platform::EndProcess(StoppedExitCode);
+}
+
+void StartFileErrors() {
+    LastIoStatus = 0;
+    IoStatusMessage.Assign("");
 }
 
 }  // namespace tb

@@ -14,6 +14,9 @@ extern int16_t LastIoStatus;
 extern CountedString<47> IoStatusMessage;
 
 // Sets IoStatusMessage to the text for a status code.
+// No status kept and no message composed.
+void StartFileErrors();
+
 void IoStatusText(int16_t status);
 // Fetches and clears the pending status into LastIoStatus; on a failure
 // shows the file and the reason, sounds the alarm and ends the run.

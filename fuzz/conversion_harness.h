@@ -16,19 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "datafiles/account_files.h"
-#include "datafiles/category_cache.h"
 #include "datafiles/config_record.h"
-#include "datafiles/settings_file.h"
-#include "datafiles/summary_files.h"
 #include "driver/config_file.h"
-#include "errors/file_errors.h"
+#include "driver/shared_units.h"
 #include "platform/dos.h"
 #include "platform/virtual_machine.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
-#include "screen/message_lines.h"
-#include "screen/video.h"
 
 namespace tb::fuzzing {
 
@@ -80,37 +74,23 @@ class ConversionHarness {
             conversion();
         } catch (const RunEnded&) {
         }
-        CloseLeftovers();
+        // A stopped run leaves its files open, as a process end would close
+        // them; a fresh start lets go of them before the next input.
+        StartSharedUnits();
     }
 
   private:
+    // Every unit started afresh, then what the run has set up by the time
+    // it converts: the plain key reader, the configuration's defaults.
     void StartUnits() {
         std::vector<platform::ScriptKey> keys;
         std::string error;
         platform::ParseKeyScript("yyyyyyyy", keys, error);
         machine_.SetKeys(keys);
-        InitVideo();
-        InitKeyHook();
-        InitMessageLines();
+        StartSharedUnits();
         KeyHook = [] { GetKey(); };
-        InitCategoryCache();
-        MarkDataFilesClosed();
-        Settings = {};
         SetConfigDefaults();
         Config.DataDirectory.Assign("C:\\DATA\\");
-        platform::TakeIoStatus();
-    }
-
-    // A stopped run leaves its files open, as a process end would close
-    // them; close them here so that the next input starts clean.
-    static void CloseLeftovers() {
-        for (platform::DosFile* file :
-             {&AccountsFile, &RegisterFile, &CategoryFile, &SummaryFile}) {
-            platform::TakeIoStatus();
-            platform::CloseFile(*file);
-        }
-        platform::TakeIoStatus();
-        InitCategoryCache();
     }
 
     std::string root_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii_case.h"
 #include "core/colour_text.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
@@ -17,15 +18,13 @@ CountedString<15> ExitKeys{};
 
 namespace {
 
-constexpr uint8_t PhoneKind = 3;
-constexpr uint8_t UpperCaseKind = 4;
 constexpr uint8_t DashPosition = 4;
 
 // The state of one edit. Positions count from 1, as the cursor does in the
 // field; WorkText[0] is unused.
 struct Editor {
     std::array<char, 256> WorkText{};
-    uint8_t Kind = 0;
+    FieldKind Kind = FieldKind::AnyText;
     uint8_t FieldLength = 0;
     uint8_t FieldX = 1;
     uint8_t FieldY = 1;
@@ -36,7 +35,7 @@ struct Editor {
 };
 
 bool TakesAnyText(const Editor& editor) {
-    return editor.Kind == 0 || editor.Kind == UpperCaseKind;
+    return editor.Kind == FieldKind::AnyText || editor.Kind == FieldKind::UpperCaseText;
 }
 
 void Refuse() {
@@ -70,7 +69,7 @@ void MoveLeft(Editor& editor) {
         return;
     }
     --editor.EditPos;
-    if (editor.Kind == PhoneKind && editor.EditPos == DashPosition) --editor.EditPos;
+    if (editor.Kind == FieldKind::Phone && editor.EditPos == DashPosition) --editor.EditPos;
 }
 
 void MoveRight(Editor& editor) {
@@ -79,7 +78,7 @@ void MoveRight(Editor& editor) {
         return;
     }
     ++editor.EditPos;
-    if (editor.Kind == PhoneKind && editor.EditPos == DashPosition) ++editor.EditPos;
+    if (editor.Kind == FieldKind::Phone && editor.EditPos == DashPosition) ++editor.EditPos;
 }
 
 // Just after the last non-blank character, in overwrite mode.
@@ -92,7 +91,7 @@ void MoveToEnd(Editor& editor) {
 }
 
 void Delete(Editor& editor) {
-    if (editor.Kind == PhoneKind) {
+    if (editor.Kind == FieldKind::Phone) {
         editor.WorkText[editor.EditPos] = ' ';
     } else {
         RemoveAt(editor, editor.EditPos);
@@ -146,8 +145,7 @@ void TypeCharacter(Editor& editor, uint8_t code) {
         Refuse();
         return;
     }
-    if (editor.Kind == UpperCaseKind && code >= 'a' && code <= 'z')
-        code = static_cast<uint8_t>(code - 32);
+    if (editor.Kind == FieldKind::UpperCaseText) code = UpperAscii(code);
     if (editor.InsertMode) {
         for (int i = editor.FieldLength; i > editor.EditPos; --i) {
             editor.WorkText[i] = editor.WorkText[i - 1];
@@ -224,7 +222,7 @@ void InitFieldEditor() {
     ExitKeys.Assign(std::string_view(keys, sizeof keys));
 }
 
-void FieldEdit(std::span<char> field, uint8_t kind) {
+void FieldEdit(std::span<char> field, FieldKind kind) {
     if (field.empty()) return;
     Editor editor;
     editor.Kind = kind;
@@ -236,7 +234,7 @@ void FieldEdit(std::span<char> field, uint8_t kind) {
     MoveToEnd(editor);
     editor.Redraw = true;
     while (!editor.Done) {
-        if (kind == PhoneKind) editor.WorkText[DashPosition] = '-';
+        if (kind == FieldKind::Phone) editor.WorkText[DashPosition] = '-';
         if (editor.Redraw) Draw(editor);
         GotoWin(static_cast<uint8_t>(editor.FieldX + editor.EditPos - 1), editor.FieldY);
         CallKeyHook();

@@ -16,15 +16,22 @@ extern CountedString<15> ExitKeys;
 // Start-up: the exit keys are Up and Down.
 void InitFieldEditor();
 
+// What a field takes, numbered as the suite numbers its field kinds.
+enum class FieldKind : uint8_t {
+    AnyText = 0,        // any printable character
+    Digits = 1,         // "0" to "9" only
+    DigitsAlso = 2,     // the same as Digits
+    Phone = 3,          // digits only, with a "-" kept at position 4
+    UpperCaseText = 4,  // any printable character, stored in upper case
+};
+
 // Edits the text at the output position of the current window; the text
 // changes only when the edit is accepted (Enter or an exit key), and the
 // key that ended it is left in Key. A text of length 0 is not edited.
-// Kinds: 0 any printable character; 4 the same, stored in upper case;
-// 1 and 2 digits only; 3 digits only, with a "-" kept at position 4.
-void FieldEdit(std::span<char> field, uint8_t kind);
+void FieldEdit(std::span<char> field, FieldKind kind);
 
 template <std::size_t N>
-void FieldEdit(CountedString<N>& field, uint8_t kind) {
+void FieldEdit(CountedString<N>& field, FieldKind kind) {
     FieldEdit(std::span<char>(field.Chars.data(), field.Length), kind);
 }
 

@@ -26,8 +26,6 @@ class FieldEditorTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        InitKeyboard();
-        InitFieldEditor();
         KeyReads.clear();
         KeyHook = [] {
             KeyReads.push_back({platform::TheMachine().CursorCol(), CursorShape});
@@ -42,7 +40,7 @@ class FieldEditorTest : public testing::MachineFixture {
         field.Assign(text);
         Type(keys);
         GotoWin(FieldX, FieldY);
-        FieldEdit(field, kind);
+        FieldEdit(field, static_cast<FieldKind>(kind));
         return std::string(field.View());
     }
 
@@ -196,11 +194,13 @@ TEST_F(FieldEditorTest, EmptyFieldIsNotEdited) {
 
 TEST_F(FieldEditorTest, DataDirectoryFieldOnTheSecondMessageLine) {
     CountedString<67> path;
-    path.Assign("C:\\" + std::string(64, ' '));
+    std::string start(67, ' ');
+    start.replace(0, 3, "C:\\");
+    path.Assign(start);
     Type("data{Enter}");
     PushWindow(MessageWindow);
     GotoWin(1, 2);
-    FieldEdit(path, 4);
+    FieldEdit(path, FieldKind::UpperCaseText);
     PopWindow();
     EXPECT_EQ(std::string(path.View()), "C:\\DATA" + std::string(60, ' '));
     EXPECT_EQ(Key, Keys::Enter);

@@ -6,7 +6,6 @@ namespace tb {
 namespace {
 
 constexpr uint8_t MaxWidth = 15;
-constexpr std::string_view OverflowText = "Overflow";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/real6.h"
 
@@ -12,6 +13,9 @@ namespace tb {
 // filled on the left with Fill; Width asterisks when it does not fit. A Fill
 // of code 0 gives the digits alone.
 std::string IntToText(int16_t value, char fill, uint8_t width);
+
+// What RealToText gives for a number or arguments that do not fit.
+inline constexpr std::string_view OverflowText = "Overflow";
 
 // Value with Decimals decimals right-aligned in Width characters (1 to 15),
 // with a comma between groups of three digits when Commas is set; the bare

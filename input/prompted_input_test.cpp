@@ -27,7 +27,6 @@ class PromptIntegerTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        InitKeyboard();
         Screen = machine.get();
         FirstKey = {};
         KeyHook = [] {

@@ -1,4 +1,5 @@
 #include "oldwriter/old_data_set.h"
+#include "core/ascii_case.h"
 
 #include <algorithm>
 #include <utility>
@@ -33,11 +34,7 @@ std::optional<uint8_t> StoredDayOfWeek(const DateField& date) {
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {
-    auto upper = [](char ch) {
-        return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return upper(x) == upper(y); });
+    return SameIgnoringCase(a, b);
 }
 
 OldCategory MainCategory(uint8_t code, std::string name, uint8_t subCount, uint8_t attribute) {

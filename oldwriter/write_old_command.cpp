@@ -17,6 +17,7 @@ namespace {
 constexpr const char* Usage =
     "usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"
     "       tbwrite-old --sample DIR\n"
+    "       tbwrite-old --help | --version\n"
     "Writes a data set of the earlier version: the files described in DESCRIPTION-FILE\n"
     "(- for standard input), or a complete sample under DIR. The description format is\n"
     "told in oldwriter/old_data_set_parser.h.\n";
@@ -53,6 +54,16 @@ int WriteDescribed(const std::vector<std::string>& args, std::istream& in, std::
     return 0;
 }
 
+// The upgrade program beside this one, where the build and the install put
+// it, so that the command printed works when pasted; else its name, for PATH.
+std::string UpgradeProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path beside = self.parent_path() / "tbupgrade";
+    if (!error && std::filesystem::exists(beside, error)) return "'" + beside.string() + "'";
+    return "tbupgrade";
+}
+
 int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
     std::string error;
     if (!WriteSampleDataSet(dir, error)) {
@@ -70,8 +81,9 @@ int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
         << "      SUMMARY.FIL, BILLS.FIL\n"
         << "To convert it, with drive C: on " << root.string()
         << ", from the data directory, the program found through TB:\n"
-        << "  cd '" << (root / SampleDataDirectory).string() << "' && TBUPGRADE_DRIVES='C="
-        << root.string() << "' TB='C:\\" << SampleProgramDirectory << "' tbupgrade\n"
+        << "  cd '" << (root / SampleDataDirectory).string()
+        << "' && TBUPGRADE_DRIVES='C=" << root.string() << "' TB='C:\\" << SampleProgramDirectory
+        << "' " << UpgradeProgram() << "\n"
         << "and answer the prompts:\n"
         << "  Enter drive and directory path where the data files are going to be   Enter (C:\\"
         << SampleDataDirectory << "\\ is offered)\n"
@@ -85,6 +97,10 @@ int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
 
 int RunWriteOld(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--help") {
+        out << Usage;
+        return 0;
+    }
     if (args.size() == 2 && args[0] == "--sample") return WriteSample(args[1], out, err);
     if (args.size() == 3 && args[0].rfind("--", 0) != 0) return WriteDescribed(args, in, err);
     err << Usage;

@@ -119,10 +119,21 @@ TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
 
     const std::string said = out.str();
     const std::string root = std::filesystem::path(dir / "sample").lexically_normal().string();
-    EXPECT_NE(said.find("cd '" + root + "/DATA' && TBUPGRADE_DRIVES='C=" + root +
-                        "' TB='C:\\TB' tbupgrade"),
-              std::string::npos)
-        << said;
+    const std::string command =
+        "cd '" + root + "/DATA' && TBUPGRADE_DRIVES='C=" + root + "' TB='C:\\TB' ";
+    const size_t at = said.find(command);
+    ASSERT_NE(at, std::string::npos) << said;
+    // The program: the one beside this program, quoted, so that the line
+    // works when pasted; the plain name only where there is none.
+    const size_t from = at + command.size();
+    std::string program = said.substr(from, said.find('\n', from) - from);
+    if (program != "tbupgrade") {
+        ASSERT_TRUE(program.size() > 2 && program.front() == '\'' && program.back() == '\'')
+            << program;
+        program = program.substr(1, program.size() - 2);
+        EXPECT_EQ(std::filesystem::path(program).filename(), "tbupgrade");
+        EXPECT_TRUE(std::filesystem::exists(program)) << program;
+    }
     EXPECT_NE(said.find("C:\\DATA"), std::string::npos) << said;
     EXPECT_NE(said.find("Enter Fiscal Year:   1989"), std::string::npos) << said;
 }

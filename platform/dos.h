@@ -24,17 +24,29 @@ constexpr int16_t PathNotFound = 3;
 constexpr int16_t TooManyOpenFiles = 4;
 constexpr int16_t AccessDenied = 5;
 constexpr int16_t InvalidHandle = 6;
+constexpr int16_t InsufficientMemory = 8;
 constexpr int16_t InvalidAccessCode = 12;
 constexpr int16_t InvalidDrive = 15;
 constexpr int16_t CannotRemoveCurrentDirectory = 16;
 constexpr int16_t NotSameDevice = 17;
-constexpr int16_t NegativeSeek = 131;
+constexpr int16_t NotOnLogicalDevice = 32;
+constexpr int16_t NotInDirectMode = 33;
+constexpr int16_t StandardFileAssigned = 34;
 constexpr int16_t ReadPastEnd = 100;
 constexpr int16_t WriteFailed = 101;
 constexpr int16_t NotAssigned = 102;
 constexpr int16_t NotOpen = 103;
 constexpr int16_t NotOpenForInput = 104;
 constexpr int16_t NotOpenForOutput = 105;
+constexpr int16_t InvalidNumericFormat = 106;
+constexpr int16_t NegativeSeek = 131;
+constexpr int16_t RecordLengthMismatch = 144;
+constexpr int16_t SeekBeyondEnd = 145;
+constexpr int16_t UnexpectedEnd = 153;
+constexpr int16_t DiskFull = 240;
+constexpr int16_t DirectoryFull = 241;
+constexpr int16_t FileSizeOverflow = 242;
+constexpr int16_t FileDisappeared = 255;
 }  // namespace DosStatus
 
 // ---- Drives and the current directory -------------------------------------
@@ -47,12 +59,17 @@ using DriveMap = std::vector<std::pair<char, std::string>>;
 // Returns false, leaving map as it was, on a malformed entry.
 bool ParseDriveMap(std::string_view text, DriveMap& map);
 
+// Empty when every drive of map names a host directory; else what is wrong
+// with the first that does not: "drive D: is /mnt/old, which is no directory".
+std::string DriveMapProblem(const DriveMap& map);
+
 // Sets up the drives; an empty map means C: is the host's root. cwd is the
 // current drive and directory at start, as a DOS path; empty means the
 // host's current directory seen through the map (the mapping with the
 // longest matching host prefix; when none matches, C:\, or the root of the
 // first mapped drive if C: is not mapped). Every drive's own directory
-// starts at its root. Also clears the pending status.
+// starts at its root. Also clears the pending status and the observer of
+// file operations, and forgets the device files started.
 // Returns false when cwd names no mapped drive or no existing directory.
 bool InitDos(const DriveMap& map, std::string_view cwd = {});
 
@@ -147,7 +164,8 @@ struct DosFile {
     std::unique_ptr<OpenFileState> Host;
 };
 
-// A record size of 0 is taken as 1.
+// A record size of 0 is taken as 1. An open file is closed first, as
+// CloseFile closes it: the close is watched and leaves its status pending.
 void AssignFile(DosFile& file, std::string_view name, uint16_t recordSize = 1);
 // Opens an existing file at record 0 (ReadWrite, ReadOnly or WriteOnly;
 // Closed gives 12). A file already open is closed first.

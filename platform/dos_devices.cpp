@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "platform/dos.h"
-#include "platform/dos_names.h"
 #include "platform/dos_status.h"
 
 namespace platform {
@@ -33,7 +33,7 @@ std::vector<std::string> StartedFiles;
 const Device* FindDevice(std::string_view name) {
     std::string_view base = name.substr(0, name.find('.'));
     for (const Device& device : Devices) {
-        if (SameIgnoringCase(base, device.Name)) return &device;
+        if (tb::SameIgnoringCase(base, device.Name)) return &device;
     }
     return nullptr;
 }

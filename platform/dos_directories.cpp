@@ -3,11 +3,11 @@
 
 #include <cerrno>
 
+#include "core/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
-#include "platform/dos_names.h"
 #include "platform/dos_status.h"
 
 namespace platform {
@@ -19,7 +19,7 @@ int16_t ChangeDirectoryNow(std::string_view text) {
     DosPath target = ParseDosPath(text);
     if (DriveRoot(target.Drive) == nullptr) return StatusFromHostError(ENODEV, HostCall::Name);
     SetCurrentDrive(target.Drive);
-    if (text.size() == 2 && text[1] == ':' && IsAsciiLetter(text[0])) return DosStatus::Ok;
+    if (text.size() == 2 && text[1] == ':' && tb::IsAsciiLetter(text[0])) return DosStatus::Ok;
     HostEntry entry;
     int error = ResolveHostPath(target, entry);
     if (error == 0 && (!entry.Exists || !S_ISDIR(entry.Info.st_mode))) error = ENOTDIR;

@@ -1,5 +1,6 @@
 #include "platform/dos_drives.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
 #include <cstdlib>
@@ -7,12 +8,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ascii_case.h"
 #include "platform/dos.h"
-#include "platform/dos_devices.h"
-#include "platform/dos_host_listings.h"
-#include "platform/dos_host_paths.h"
-#include "platform/dos_names.h"
-#include "platform/dos_status.h"
 
 namespace platform {
 
@@ -32,7 +29,7 @@ bool IsSeparator(char ch) {
 }
 
 int DriveIndex(char letter) {
-    return UpperAscii(letter) - 'A';
+    return tb::UpperAscii(letter) - 'A';
 }
 
 std::string HostCurrentDirectory() {
@@ -86,9 +83,10 @@ bool IsHostSeparator(char ch) {
     return ch == '/';
 }
 
-// The current drive and directory from the host's current directory: the
-// mapping with the longest matching root wins.
-void StartInHostDirectory(int fallbackDrive) {
+}  // namespace
+
+void EnterHostCurrentDirectory() {
+    const int fallbackDrive = CurrentDrive;
     std::string cwd = HostCurrentDirectory();
     std::string bestRest;
     size_t bestLength = 0;
@@ -109,16 +107,18 @@ void StartInHostDirectory(int fallbackDrive) {
         return;
     }
     for (std::string_view name : SplitNames(bestRest, IsHostSeparator)) {
-        Drives[CurrentDrive].Directory.push_back(UpperAscii(name));
+        Drives[CurrentDrive].Directory.push_back(tb::UpperAscii(name));
     }
 }
+
+namespace {
 
 // "C:\" followed by the names, upper case.
 std::string DosPathText(char drive, const std::vector<std::string>& names) {
     std::string text = {drive, ':', '\\'};
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += '\\';
-        text += UpperAscii(names[i]);
+        text += tb::UpperAscii(names[i]);
     }
     return text;
 }
@@ -128,8 +128,8 @@ std::string DosPathText(char drive, const std::vector<std::string>& names) {
 DosPath ParseDosPath(std::string_view text) {
     DosPath path;
     path.Drive = static_cast<char>('A' + CurrentDrive);
-    if (text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0])) {
-        path.Drive = UpperAscii(text[0]);
+    if (text.size() >= 2 && text[1] == ':' && tb::IsAsciiLetter(text[0])) {
+        path.Drive = tb::UpperAscii(text[0]);
         text.remove_prefix(2);
     }
     if (text.empty() || !IsSeparator(text.front())) {
@@ -146,7 +146,7 @@ DosPath ParseDosPath(std::string_view text) {
 }
 
 const std::string* DriveRoot(char drive) {
-    if (!IsAsciiLetter(drive)) return nullptr;
+    if (!tb::IsAsciiLetter(drive)) return nullptr;
     const Drive& entry = Drives[DriveIndex(drive)];
     return entry.Mapped ? &entry.HostRoot : nullptr;
 }
@@ -158,7 +158,7 @@ void SetCurrentDrive(char drive) {
 void SetDriveDirectory(const DosPath& path) {
     std::vector<std::string>& directory = Drives[DriveIndex(path.Drive)].Directory;
     directory.clear();
-    for (const std::string& name : path.Names) directory.push_back(UpperAscii(name));
+    for (const std::string& name : path.Names) directory.push_back(tb::UpperAscii(name));
 }
 
 bool ParseDriveMap(std::string_view text, DriveMap& map) {
@@ -170,8 +170,8 @@ bool ParseDriveMap(std::string_view text, DriveMap& map) {
         std::string_view entry = text.substr(start, end - start);
         start = end + 1;
         if (entry.empty()) continue;
-        if (entry.size() < 3 || !IsAsciiLetter(entry[0]) || entry[1] != '=') return false;
-        char letter = UpperAscii(entry[0]);
+        if (entry.size() < 3 || !tb::IsAsciiLetter(entry[0]) || entry[1] != '=') return false;
+        char letter = tb::UpperAscii(entry[0]);
         std::erase_if(parsed, [letter](const auto& known) { return known.first == letter; });
         parsed.emplace_back(letter, std::string(entry.substr(2)));
     }
@@ -179,31 +179,29 @@ bool ParseDriveMap(std::string_view text, DriveMap& map) {
     return true;
 }
 
-bool InitDos(const DriveMap& map, std::string_view cwd) {
+bool StartDrives(const DriveMap& map) {
     Drives = {};
-    PendingIoStatus = DosStatus::Ok;
-    StartDevices();
-    ForgetHostListings();
     const DriveMap hostRootOnly = {{'C', "/"}};
     int firstDrive = 26;
     for (const auto& [letter, dir] : map.empty() ? hostRootOnly : map) {
-        if (!IsAsciiLetter(letter) || dir.empty()) return false;
+        if (!tb::IsAsciiLetter(letter) || dir.empty()) return false;
         Drive& drive = Drives[DriveIndex(letter)];
         drive.Mapped = true;
         drive.HostRoot = AbsoluteHostRoot(dir);
         firstDrive = std::min(firstDrive, DriveIndex(letter));
     }
-    int fallbackDrive = Drives['C' - 'A'].Mapped ? 'C' - 'A' : firstDrive;
-    if (cwd.empty()) {
-        StartInHostDirectory(fallbackDrive);
-        return true;
-    }
-    CurrentDrive = fallbackDrive;
-    DosPath start = ParseDosPath(cwd);
-    if (!IsExistingDirectory(start)) return false;
-    SetCurrentDrive(start.Drive);
-    SetDriveDirectory(start);
+    CurrentDrive = Drives['C' - 'A'].Mapped ? 'C' - 'A' : firstDrive;
     return true;
+}
+
+std::string DriveMapProblem(const DriveMap& map) {
+    for (const auto& [letter, dir] : map) {
+        struct stat info {};
+        if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return std::string("drive ") + letter + ": is " + dir + ", which is no directory";
+        }
+    }
+    return {};
 }
 
 std::string GetCurrentDirectory(int drive) {

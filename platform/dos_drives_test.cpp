@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "core/ascii_case.h"
 #include "platform/dos_test_fixture.h"
 
 namespace platform {
@@ -193,7 +193,7 @@ TEST_F(HostStartTest, WithoutAMapDriveCIsTheHostRoot) {
     ASSERT_TRUE(InitDos({}));
     std::string expected = "C:";
     for (const auto& name : std::filesystem::current_path()) {
-        if (name != "/") expected += "\\" + UpperAscii(name.string());
+        if (name != "/") expected += "\\" + tb::UpperAscii(name.string());
     }
     EXPECT_EQ(GetCurrentDirectory(), expected);
 }

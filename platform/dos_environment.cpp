@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "platform/dos.h"
-#include "platform/dos_names.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ void SetProgramParameters(std::vector<std::string> parameters) {
 std::string GetEnvironmentVariable(std::string_view name) {
     for (const std::string& variable : Environment) {
         size_t equals = variable.find('=');
-        if (equals != std::string::npos && SameIgnoringCase(variable.substr(0, equals), name)) {
+        if (equals != std::string::npos && tb::SameIgnoringCase(variable.substr(0, equals), name)) {
             return variable.substr(equals + 1);
         }
     }

@@ -178,6 +178,9 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
 }  // namespace
 
 void AssignFile(DosFile& file, std::string_view name, uint16_t recordSize) {
+    // An open file is closed as CloseFile closes it, watched and checked;
+    // only when a pending status stops that close is the host side let go.
+    if (file.Mode != FileMode::Closed) CloseFile(file);
     file.Host.reset();
     file.Mode = FileMode::Closed;
     file.Name = name;

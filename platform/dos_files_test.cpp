@@ -273,13 +273,15 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
     std::vector<std::string> seen;
     int count = 0;
     int failAt = 0;
-    SetFileOpObserver({[&](FileOp, const std::string&) -> int16_t {
-                           return ++count == failAt ? int16_t{77} : int16_t{0};
-                       },
-                       [&seen](FileOp op, const std::string& name, int16_t status) {
-                           seen.push_back(std::string(FileOpName(op)) + " " + name + " " +
-                                          std::to_string(status));
-                       }});
+    // A fresh start forgets the observer: it is installed again after each.
+    const FileOpObserver watch = {
+        [&](FileOp, const std::string&) -> int16_t {
+            return ++count == failAt ? int16_t{77} : int16_t{0};
+        },
+        [&seen](FileOp op, const std::string& name, int16_t status) {
+            seen.push_back(std::string(FileOpName(op)) + " " + name + " " + std::to_string(status));
+        }};
+    SetFileOpObserver(watch);
     script();
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(count, static_cast<int>(expected.size()));
@@ -288,6 +290,7 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
     for (failAt = 1; failAt <= static_cast<int>(expected.size()); ++failAt) {
         std::filesystem::remove_all(Host("DIR"));
         ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
+        SetFileOpObserver(watch);
         seen.clear();
         count = 0;
         script();
@@ -298,6 +301,7 @@ TEST_F(DosFilesTest, TheObserverSeesEveryOperationAndCanFailAnyWithoutTouchingTh
     }
     std::filesystem::remove_all(Host("DIR"));
     ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
+    SetFileOpObserver(watch);
     failAt = 1;
     count = 0;
     EXPECT_EQ(script(), 0u) << "a failed MkDir creates nothing";
@@ -323,6 +327,53 @@ TEST_F(DosFilesTest, AWriteToAFullDiskFailsWith101) {
     CloseFile(file);
     EXPECT_EQ(TakeIoStatus(), DosStatus::WriteFailed) << "what the close hands on fails too";
     EXPECT_EQ(file.Mode, FileMode::Closed);
+}
+
+TEST_F(DosFilesTest, AssigningAnOpenFileClosesItAsCloseFileDoes) {
+    tb::testing::SmallFileSystem full(root + "/FULL", 16 * 1024);
+    if (!full.Mounted()) GTEST_SKIP() << full.Why();
+    // One record larger than the small file system: it waits in the
+    // file's window until the close hands it on.
+    constexpr uint16_t RecordBytes = 32 * 1024;
+    const std::vector<char> record(RecordBytes, 'x');
+    struct Case {
+        const char* name;
+        const char* file;      // created, one record written
+        int16_t failClose;     // what the observer makes of the close; 0 lets it run
+        int16_t status;        // pending after the assignment
+        uintmax_t hostBytes;   // the size of C:\A.FIL then
+    };
+    const Case cases[] = {
+        {"a close that succeeds", "C:\\A.FIL", 0, DosStatus::Ok, RecordBytes},
+        {"a close that the observer fails", "C:\\A.FIL", 77, 77, RecordBytes},
+        {"a write-back that fails", "F:\\BIG.FIL", 0, DosStatus::WriteFailed, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(InitDos({{'C', root}, {'F', root + "/FULL"}}, "C:\\"));
+        WriteHost("A.FIL", "");
+        DosFile file;
+        AssignFile(file, c.file, RecordBytes);
+        CreateFile(file);
+        WriteRecord(file, record.data());
+        ASSERT_EQ(TakeIoStatus(), DosStatus::Ok) << c.name;
+        std::vector<std::string> seen;
+        SetFileOpObserver({[&c](FileOp op, const std::string&) -> int16_t {
+                               return op == FileOp::Close ? c.failClose : int16_t{0};
+                           },
+                           [&seen](FileOp op, const std::string& name, int16_t status) {
+                               seen.push_back(std::string(FileOpName(op)) + " " + name + " " +
+                                              std::to_string(status));
+                           }});
+        AssignFile(file, "C:\\B.FIL", 4);
+        const std::vector<std::string> expected = {std::string("close ") + c.file + " " +
+                                                   std::to_string(c.status)};
+        EXPECT_EQ(seen, expected) << c.name;
+        EXPECT_EQ(TakeIoStatus(), c.status) << c.name;
+        EXPECT_EQ(file.Mode, FileMode::Closed) << c.name;
+        EXPECT_EQ(file.Name, "C:\\B.FIL") << c.name;
+        EXPECT_EQ(std::filesystem::file_size(Host("A.FIL")), c.hostBytes) << c.name;
+        std::filesystem::remove(root + "/FULL/BIG.FIL");
+    }
 }
 
 // Only regular files are files: anything else under a file's name is

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "core/ascii_case.h"
 
 namespace platform {
 
@@ -30,7 +30,7 @@ bool SameTime(const timespec& a, const timespec& b) {
 }
 
 void AddSpelling(Listing& listing, std::string_view name) {
-    std::vector<std::string>& spellings = listing.Spellings[UpperAscii(name)];
+    std::vector<std::string>& spellings = listing.Spellings[tb::UpperAscii(name)];
     auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
     if (at == spellings.end() || *at != name) spellings.insert(at, std::string(name));
 }
@@ -61,7 +61,7 @@ Listing* ListingOf(const std::string& hostPath, std::string_view& name) {
 // The first spelling of name in listing, when it has one: the exact one
 // first.
 bool FirstSpelling(const Listing& listing, std::string_view name, std::string& found) {
-    auto spellings = listing.Spellings.find(UpperAscii(name));
+    auto spellings = listing.Spellings.find(tb::UpperAscii(name));
     if (spellings == listing.Spellings.end() || spellings->second.empty()) return false;
     const std::vector<std::string>& names = spellings->second;
     found =
@@ -110,7 +110,7 @@ void NoteHostEntryAdded(const std::string& hostPath) {
 void NoteHostEntryRemoved(const std::string& hostPath) {
     std::string_view name;
     if (Listing* listing = ListingOf(hostPath, name)) {
-        auto spellings = listing->Spellings.find(UpperAscii(name));
+        auto spellings = listing->Spellings.find(tb::UpperAscii(name));
         if (spellings != listing->Spellings.end()) std::erase(spellings->second, name);
         listing->StampKnown = false;
     }

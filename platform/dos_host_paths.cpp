@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ascii_case.h"
 #include "platform/dos_host_listings.h"
-#include "platform/dos_names.h"
 
 namespace platform {
 
@@ -54,7 +54,7 @@ Match FindHostName(const std::string& dir, const struct stat& dirInfo, const std
     if (reach(name)) return Match::Found;
     error = errno;
     if (error != ENOENT) return Match::None;
-    const std::string upper = UpperAscii(name);
+    const std::string upper = tb::UpperAscii(name);
     if (upper != name) {
         if (reach(upper)) return Match::Found;
         error = errno;
@@ -92,7 +92,7 @@ int ResolveHostPath(const DosPath& path, HostEntry& entry) {
             case Match::None:
                 if (error != ENOENT) return error;
                 if (!last) return ENOTDIR;
-                entry.Path = JoinHostPath(entry.Path, UpperAscii(name));
+                entry.Path = JoinHostPath(entry.Path, tb::UpperAscii(name));
                 return 0;
             case Match::Unusable:
                 return last ? error : ENOTDIR;

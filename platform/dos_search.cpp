@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "core/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/dos_disk_file.h"
 #include "platform/dos_host_paths.h"
-#include "platform/dos_names.h"
 #include "platform/dos_status.h"
 
 namespace platform {
@@ -32,7 +32,7 @@ FoundEntry FindEntry(std::string_view path, uint8_t attributeMask) {
         found.Attributes |= DosAttr::ReadOnly;
     }
     if (!target.Names.empty()) {
-        found.Name = UpperAscii(entry.Path.substr(entry.Path.rfind('/') + 1));
+        found.Name = tb::UpperAscii(entry.Path.substr(entry.Path.rfind('/') + 1));
     }
     if (!directory) {
         found.Size = static_cast<uint32_t>(std::min<int64_t>(SeenFileSize(entry.Info), UINT32_MAX));

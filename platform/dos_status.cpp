@@ -7,6 +7,11 @@ namespace platform {
 int16_t PendingIoStatus = DosStatus::Ok;
 FileOpObserver FileObserver;
 
+void StartIoStatus() {
+    PendingIoStatus = DosStatus::Ok;
+    FileObserver = {};
+}
+
 int16_t StatusFromHostError(int hostError, HostCall call) {
     switch (hostError) {
         case 0:

@@ -16,6 +16,9 @@ enum class HostCall : uint8_t { Name, Read, Write };
 // The DOS status for a host errno value (0 gives 0).
 int16_t StatusFromHostError(int hostError, HostCall call);
 
+// No status pending and no observer: the state of a fresh start.
+void StartIoStatus();
+
 extern int16_t PendingIoStatus;
 extern FileOpObserver FileObserver;
 

@@ -22,7 +22,6 @@ class DosFixture : public ::testing::Test {
         std::string pattern = ::testing::TempDir() + "dos_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
-        SetFileOpObserver({});
         ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
     }
     void TearDown() override {

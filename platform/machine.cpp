@@ -3,8 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
+
+DateTime HostLocalTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    DateTime result;
+    result.Year = static_cast<uint16_t>(local.tm_year + 1900);
+    result.Month = static_cast<uint8_t>(local.tm_mon + 1);
+    result.Day = static_cast<uint8_t>(local.tm_mday);
+    result.DayOfWeek = static_cast<uint8_t>(local.tm_wday);
+    result.Hour = static_cast<uint8_t>(local.tm_hour);
+    result.Minute = static_cast<uint8_t>(local.tm_min);
+    result.Second = static_cast<uint8_t>(local.tm_sec);
+    return result;
+}
 
 namespace detail {
 Machine* InstalledMachine = nullptr;
@@ -77,7 +93,7 @@ void Machine::WriteBlanks(uint16_t count, uint8_t attr) {
 
 uint16_t Machine::EquipmentWord() const {
     // Bits 4-5: 11 = 80x25 monochrome, 10 = 80x25 colour.
-    return adapter_ == AdapterKind::Monochrome ? 0x0030 : 0x0020;
+    return adapter_ == DisplayAdapter::Monochrome ? 0x0030 : 0x0020;
 }
 
 bool Machine::ReserveMemory(uint32_t bytes) {

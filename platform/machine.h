@@ -10,9 +10,11 @@ namespace platform {
 
 constexpr int ScreenRows = 25;
 constexpr int ScreenCols = 80;
-constexpr int VideoBytes = ScreenRows * ScreenCols * 2;
+// Each cell is a character byte and an attribute byte; rows follow each other.
+constexpr int RowBytes = ScreenCols * 2;
+constexpr int VideoBytes = ScreenRows * RowBytes;
 
-enum class AdapterKind : uint8_t { Monochrome = 0, Cga = 1, Ega = 2 };
+enum class DisplayAdapter : uint8_t { Monochrome = 0, Cga = 1, Ega = 2 };
 
 // One key from the BIOS keyboard service: the character code, and the scan
 // code of an extended key (Char 0).
@@ -31,6 +33,9 @@ struct DateTime {
     uint8_t Second = 0;
 };
 
+// The host's local date and time now.
+DateTime HostLocalTime();
+
 // Keyboard flag byte bits, as at 0040h:0017h.
 constexpr uint8_t ScrollLockFlag = 0x10;
 constexpr uint8_t NumLockFlag = 0x20;
@@ -38,7 +43,7 @@ constexpr uint8_t CapsLockFlag = 0x40;
 
 class Machine {
   public:
-    explicit Machine(AdapterKind adapter) : adapter_(adapter) {}
+    explicit Machine(DisplayAdapter adapter) : adapter_(adapter) {}
     virtual ~Machine() = default;
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -62,7 +67,7 @@ class Machine {
     // 09h: count blanks in attr from the cursor onwards; the cursor stays.
     void WriteBlanks(uint16_t count, uint8_t attr);
     // 12h with BL = 10h: true when an EGA answered.
-    bool EgaPresent() const { return adapter_ == AdapterKind::Ega; }
+    bool EgaPresent() const { return adapter_ == DisplayAdapter::Ega; }
     // The BIOS equipment word; bits 4 and 5 give the initial video mode.
     uint16_t EquipmentWord() const;
     // Bit 0 of the CRT status port: these displays show no snow, so a
@@ -101,7 +106,7 @@ class Machine {
   protected:
     virtual void VideoActivity() {}
 
-    AdapterKind adapter_;
+    DisplayAdapter adapter_;
 
   private:
     uint8_t cursorRow_ = 0;

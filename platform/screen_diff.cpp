@@ -11,8 +11,8 @@ void ChangedRuns(const VideoCells* shown, const VideoCells& wanted, std::vector<
             runs.push_back({row, 0, ScreenCols});
             continue;
         }
-        const int rowStart = row * ScreenCols * 2;
-        if (std::memcmp(shown->data() + rowStart, wanted.data() + rowStart, ScreenCols * 2) == 0) {
+        const int rowStart = row * RowBytes;
+        if (std::memcmp(shown->data() + rowStart, wanted.data() + rowStart, RowBytes) == 0) {
             continue;
         }
         int runStart = -1;

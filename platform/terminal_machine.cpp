@@ -179,17 +179,17 @@ void ChooseLocale() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-bool ReadAdapterSetting(AdapterKind& kind, bool& given, std::string& error) {
+bool ReadAdapterSetting(DisplayAdapter& kind, bool& given, std::string& error) {
     const char* value = std::getenv("TBUPGRADE_ADAPTER");
     given = value != nullptr && *value != 0;
     if (!given) return true;
     std::string_view text(value);
     if (text == "mono") {
-        kind = AdapterKind::Monochrome;
+        kind = DisplayAdapter::Monochrome;
     } else if (text == "cga") {
-        kind = AdapterKind::Cga;
+        kind = DisplayAdapter::Cga;
     } else if (text == "ega") {
-        kind = AdapterKind::Ega;
+        kind = DisplayAdapter::Ega;
     } else {
         error = "TBUPGRADE_ADAPTER must be mono, cga or ega, not \"" + std::string(text) + "\"";
         return false;
@@ -227,7 +227,7 @@ void PrintLastScreen(const Machine& machine) {
     const TextLooks looks{&term.Looks, &term.LookCodes, term.LineEnd};
     for (int row = 0; row < ScreenRows; ++row) {
         LineText line;
-        ComposeScreenRow(machine.Video.data() + row * ScreenCols * 2, looks, line);
+        ComposeScreenRow(machine.Video.data() + row * RowBytes, looks, line);
         WriteAll(line.Text, line.Size);
     }
 }
@@ -282,7 +282,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
         error = "the terminal is already open";
         return nullptr;
     }
-    AdapterKind kind = AdapterKind::Ega;
+    DisplayAdapter kind = DisplayAdapter::Ega;
     bool kindGiven = false;
     if (!ReadAdapterSetting(kind, kindGiven, error)) return nullptr;
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -322,11 +322,11 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
 
     // An adapter named by TBUPGRADE_ADAPTER is reported as such; its
     // attributes are still shown without colour where the terminal has none.
-    term.Colour = has_colors() && !NoColourWanted() && kind != AdapterKind::Monochrome;
+    term.Colour = has_colors() && !NoColourWanted() && kind != DisplayAdapter::Monochrome;
     if (term.Colour) term.Colour = start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
     term.SixteenColours = term.Colour && COLORS >= 16 && COLOR_PAIRS >= 128;
     if (term.Colour) InitColourPairs();
-    if (!kindGiven) kind = term.Colour ? AdapterKind::Ega : AdapterKind::Monochrome;
+    if (!kindGiven) kind = term.Colour ? DisplayAdapter::Ega : DisplayAdapter::Monochrome;
     BuildGlyphs();
     BuildLooks();
     ChooseCursorStyle();
@@ -341,7 +341,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     return machine;
 }
 
-TerminalMachine::TerminalMachine(AdapterKind adapter, bool console)
+TerminalMachine::TerminalMachine(DisplayAdapter adapter, bool console)
     : Machine(adapter),
       console_(console),
       tooSmall_(LINES < ScreenRows || COLS < ScreenCols),
@@ -526,18 +526,7 @@ uint8_t TerminalMachine::KeyboardFlags() {
 // ---- Clock, speaker, end ----------------------------------------------------
 
 DateTime TerminalMachine::Now() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    DateTime result;
-    result.Year = static_cast<uint16_t>(local.tm_year + 1900);
-    result.Month = static_cast<uint8_t>(local.tm_mon + 1);
-    result.Day = static_cast<uint8_t>(local.tm_mday);
-    result.DayOfWeek = static_cast<uint8_t>(local.tm_wday);
-    result.Hour = static_cast<uint8_t>(local.tm_hour);
-    result.Minute = static_cast<uint8_t>(local.tm_min);
-    result.Second = static_cast<uint8_t>(local.tm_sec);
-    return result;
+    return HostLocalTime();
 }
 
 // The bell has no pitch.

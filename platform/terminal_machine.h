@@ -49,7 +49,7 @@ class TerminalMachine : public Machine {
   private:
     using Clock = std::chrono::steady_clock;
 
-    TerminalMachine(AdapterKind adapter, bool console);
+    TerminalMachine(DisplayAdapter adapter, bool console);
 
     // Shows what changed; behind the notice of a small window the run
     // waits here until the window is large enough.

@@ -135,7 +135,7 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, std::st
     return true;
 }
 
-VirtualMachine::VirtualMachine(AdapterKind adapter) : Machine(adapter) {}
+VirtualMachine::VirtualMachine(DisplayAdapter adapter) : Machine(adapter) {}
 
 void VirtualMachine::SetKeys(std::vector<ScriptKey> keys) {
     keys_.assign(keys.begin(), keys.end());

@@ -28,7 +28,7 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptKey>& keys, std::st
 
 class VirtualMachine : public Machine {
   public:
-    explicit VirtualMachine(AdapterKind adapter = AdapterKind::Ega);
+    explicit VirtualMachine(DisplayAdapter adapter = DisplayAdapter::Ega);
 
     void SetKeys(std::vector<ScriptKey> keys);
     // The clock starts at this date and time; the weekday is worked out

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ascii_case.h"
 #include "input/dates.h"
 #include "input/number_format.h"
 #include "platform/machine.h"
@@ -109,7 +110,16 @@ void DrawLockIndicators() {
 }  // namespace
 
 void InitKeyboard() {
+    Key = 0;
+    Extended = false;
+    IsDigit = false;
+    DigitValue = 0;
+    UpKey = 0;
+    ScrollLockOn = false;
     ClockShown = false;
+    LastHour = 0xFF;
+    LastMinute = 0xFF;
+    LastLocks = 0xFF;
 }
 
 void IdleStep() {
@@ -140,7 +150,7 @@ void GetKey() {
     }
     IsDigit = Key >= '0' && Key <= '9';
     DigitValue = static_cast<uint8_t>(Key - '0');
-    UpKey = Key >= 'a' && Key <= 'z' ? static_cast<uint8_t>(Key - 32) : Key;
+    UpKey = UpperAscii(Key);
 }
 
 bool ReadYesNo() {

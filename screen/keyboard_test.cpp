@@ -12,8 +12,6 @@ class KeyboardTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        InitCalendar();
-        InitKeyboard();
         SetColourScheme({7, 15, 4, 143, 5, 6, 0x70, 0x70}, false);
     }
 

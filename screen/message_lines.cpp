@@ -60,10 +60,45 @@ void Compose(CountedString<N>& text, std::initializer_list<Run> runs) {
     text.Assign(bytes);
 }
 
+// Message line 1 as last drawn. A conversion shows the same line 1 with the
+// progress of every record; drawing it again over itself changes nothing,
+// so it is skipped while the text, the colour it starts in, the window and
+// the cells of the row are all as they were.
+struct DrawnLine {
+    bool Valid = false;
+    CountedString<255> Text;
+    uint8_t EntryAttr = 0;
+    WindowRect Window{};
+    std::array<uint8_t, platform::RowBytes> Cells{};
+};
+DrawnLine LastLine1;
+
+// Message line 2 as last drawn, with the column each byte of its text went
+// to. The progress of a conversion changes only a few digits of it from one
+// record to the next: a line that differs from it only in characters, not
+// in its colour switches, is drawn by writing the cells of those characters,
+// while the cells of the row are as it left them.
+constexpr uint8_t NoCell = 0xFF;
+struct DrawnLine2 {
+    bool Valid = false;
+    CountedString<255> Text;
+    WindowRect Window{};
+    std::array<uint8_t, platform::RowBytes> Cells{};
+    std::array<uint8_t, 255> ColumnOf{};  // NoCell for the bytes of a colour switch
+    uint8_t Columns = 0;
+};
+DrawnLine2 LastLine2;
+
 }  // namespace
 
 void InitMessageLines() {
     SetColourScheme(DefaultColourScheme, false);
+    ErrorText.Assign("");
+    MessageText1.Assign("");
+    MessageText2.Assign("");
+    LastLine1 = {};
+    LastLine2 = {};
+    TopicTitles.fill({});
     CurrentTopic = 0;
     TopicStack.fill(0);
     TopicStackTop = 0;
@@ -107,19 +142,6 @@ void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
 
 namespace {
 
-// Message line 1 as last drawn. A conversion shows the same line 1 with the
-// progress of every record; drawing it again over itself changes nothing,
-// so it is skipped while the text, the colour it starts in, the window and
-// the cells of the row are all as they were.
-struct DrawnLine {
-    bool Valid = false;
-    CountedString<255> Text;
-    uint8_t EntryAttr = 0;
-    WindowRect Window{};
-    std::array<uint8_t, 160> Cells{};
-};
-DrawnLine LastLine1;
-
 // The video memory of a row of the window (0 its first), when the window is
 // a sane rectangle of the screen and the row lies on it.
 std::string_view RowCells(const WindowRect& window, int row) {
@@ -129,7 +151,8 @@ std::string_view RowCells(const WindowRect& window, int row) {
         return {};
     }
     const auto& video = platform::TheMachine().Video;
-    const size_t offset = static_cast<size_t>((screenRow - 1) * 160 + (window.Left - 1) * 2);
+    const size_t offset =
+        static_cast<size_t>((screenRow - 1) * platform::RowBytes + (window.Left - 1) * 2);
     const size_t length = static_cast<size_t>((window.Right - window.Left + 1) * 2);
     return {reinterpret_cast<const char*>(video.data()) + offset, length};
 }
@@ -137,8 +160,8 @@ std::string_view RowCells(const WindowRect& window, int row) {
 // Whether the cells of a row are those remembered. This runs twice for
 // every record converted: a whole row is compared eight bytes at a time,
 // in line.
-bool SameCells(std::string_view cells, const std::array<uint8_t, 160>& remembered) {
-    constexpr size_t WholeRow = 160;
+bool SameCells(std::string_view cells, const std::array<uint8_t, platform::RowBytes>& remembered) {
+    constexpr size_t WholeRow = platform::RowBytes;
     if (cells.size() != WholeRow) {
         return std::memcmp(cells.data(), remembered.data(), cells.size()) == 0;
     }
@@ -187,22 +210,6 @@ void RememberLine1(std::string_view line1, uint8_t entryAttr) {
     LastLine1.Window = window;
     std::memcpy(LastLine1.Cells.data(), cells.data(), cells.size());
 }
-
-// Message line 2 as last drawn, with the column each byte of its text went
-// to. The progress of a conversion changes only a few digits of it from one
-// record to the next: a line that differs from it only in characters, not
-// in its colour switches, is drawn by writing the cells of those characters,
-// while the cells of the row are as it left them.
-constexpr uint8_t NoCell = 0xFF;
-struct DrawnLine2 {
-    bool Valid = false;
-    CountedString<255> Text;
-    WindowRect Window{};
-    std::array<uint8_t, 160> Cells{};
-    std::array<uint8_t, 255> ColumnOf{};  // NoCell for the bytes of a colour switch
-    uint8_t Columns = 0;
-};
-DrawnLine2 LastLine2;
 
 void RememberLine2(std::string_view line2) {
     const WindowRect& window = WindowTable[CurrentWindow];

@@ -12,11 +12,9 @@ CountedString<80> SavedAttrs;
 
 namespace {
 
-constexpr uint16_t RowBytes = 160;
-
 // The offset of the output position's cell.
 uint16_t OutputCellOffset() {
-    return static_cast<uint16_t>(CursorRow * RowBytes + CursorCol * 2);
+    return static_cast<uint16_t>(CursorRow * platform::RowBytes + CursorCol * 2);
 }
 
 // Walks the region row by row, handing each screen cell offset with its
@@ -30,7 +28,7 @@ void WalkRegion(Buffer* buffer, Visit visit) {
             offset = static_cast<uint16_t>(offset + 2);
             buffer += 2;
         }
-        RegionOffset = static_cast<uint16_t>(RegionOffset + RowBytes);
+        RegionOffset = static_cast<uint16_t>(RegionOffset + platform::RowBytes);
         --RegionRows;
     }
 }
@@ -43,7 +41,7 @@ void SetRegion(uint16_t window, bool framed) {
     const int grow = framed ? 1 : 0;
     const int top = rect.Top - 1 - grow;
     const int left = rect.Left - 1 - grow;
-    RegionOffset = static_cast<uint16_t>(top * RowBytes + left * 2);
+    RegionOffset = static_cast<uint16_t>(top * platform::RowBytes + left * 2);
     RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow);
     RegionCols = static_cast<uint16_t>(rect.Right - rect.Left + 1 + 2 * grow);
 }
@@ -92,6 +90,13 @@ void RestoreCells() {
         offset = static_cast<uint16_t>(offset + 2);
     }
     platform::TheMachine().NoteVideoWrite();
+}
+
+void StartScreenRegions() {
+    RegionOffset = 0;
+    RegionCols = 0;
+    RegionRows = 0;
+    SavedAttrs.Assign("");
 }
 
 }  // namespace tb

@@ -24,7 +24,8 @@ class ScreenRegionsTest : public testing::MachineFixture {
     std::vector<uint8_t> Rect(int top, int left, int rows, int cols) const {
         std::vector<uint8_t> bytes;
         for (int row = top; row < top + rows; ++row) {
-            for (int i = 0; i < cols * 2; ++i) bytes.push_back(machine->Video[row * 160 + left * 2 + i]);
+            for (int i = 0; i < cols * 2; ++i)
+                bytes.push_back(machine->Video[row * 160 + left * 2 + i]);
         }
         return bytes;
     }
@@ -39,12 +40,9 @@ TEST_F(ScreenRegionsTest, RegionOfAWindowWithAndWithoutItsFrame) {
         uint16_t offset, cols, rows;
     };
     const std::vector<Case> cases = {
-        {{1, 24, 80, 25}, false, 3680, 80, 2},
-        {{11, 6, 70, 18}, true, 658, 62, 15},
-        {{11, 6, 70, 18}, false, 820, 60, 13},
-        {{1, 1, 80, 25}, false, 0, 80, 25},
-        {{2, 2, 2, 2}, true, 0, 3, 3},
-        {{40, 12, 40, 12}, false, 11 * 160 + 39 * 2, 1, 1},
+        {{1, 24, 80, 25}, false, 3680, 80, 2}, {{11, 6, 70, 18}, true, 658, 62, 15},
+        {{11, 6, 70, 18}, false, 820, 60, 13}, {{1, 1, 80, 25}, false, 0, 80, 25},
+        {{2, 2, 2, 2}, true, 0, 3, 3},         {{40, 12, 40, 12}, false, 11 * 160 + 39 * 2, 1, 1},
     };
     for (const Case& c : cases) {
         WindowTable[20] = c.rect;
@@ -60,7 +58,8 @@ TEST_F(ScreenRegionsTest, SaveFillsExactlyTheRegionsBytesAndUsesItUp) {
     SetRegion(MessageWindow, false);
     SaveRegion(buffer.data());
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 320), Rect(23, 0, 2, 80));
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 320, buffer.end()), std::vector<uint8_t>(10, 0xEE));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 320, buffer.end()),
+              std::vector<uint8_t>(10, 0xEE));
     EXPECT_EQ(RegionRows, 0);
     EXPECT_EQ(RegionOffset, 3680 + 2 * 160);
     EXPECT_EQ(machine->Video, background) << "the screen is only read";
@@ -133,8 +132,9 @@ TEST_F(ScreenRegionsTest, HighlightRecoloursFromTheOutputPositionAndRestorePutsI
     PushWindow(10);
     GotoWin(5, 3);  // screen row 8, column 15 (0-based 7, 14)
     HighlightCells(112, 2);
-    EXPECT_EQ(SavedAttrs.View(), std::string({static_cast<char>(background[(7 * 80 + 14) * 2 + 1]),
-                                              static_cast<char>(background[(7 * 80 + 15) * 2 + 1])}));
+    EXPECT_EQ(SavedAttrs.View(),
+              std::string({static_cast<char>(background[(7 * 80 + 14) * 2 + 1]),
+                           static_cast<char>(background[(7 * 80 + 15) * 2 + 1])}));
     EXPECT_EQ(AttrAt(7, 14), 112);
     EXPECT_EQ(AttrAt(7, 15), 112);
     EXPECT_EQ(AttrAt(7, 16), background[(7 * 80 + 16) * 2 + 1]) << "only count cells";
@@ -157,7 +157,7 @@ TEST_F(ScreenRegionsTest, HighlightOfNoCellsRestoresNothing) {
 }
 
 TEST_F(ScreenRegionsTest, SameResultsWhenEachAccessWaitsForARetrace) {
-    Start(platform::AdapterKind::Cga);
+    Start(platform::DisplayAdapter::Cga);
     ASSERT_TRUE(RetraceWait);
     machine->Video = background;
     WindowTable[10] = {11, 6, 70, 18};

@@ -62,6 +62,10 @@ void InitVideo() {
     VideoPage = 0;
     CurrentWindow = 0;
     RetraceWait = false;
+    CursorCol = 0;
+    CursorRow = 0;
+    WinX = 1;
+    WinY = 1;
 
     platform::Machine& machine = platform::TheMachine();
     if ((machine.EquipmentWord() & 0x30) == 0x30) {
@@ -165,7 +169,7 @@ void WriteColourText(std::string_view text) {
     // would make the compiler reload them for every cell.
     const bool retrace = RetraceWait;
     uint8_t attr = CurrentAttr;
-    int offset = CursorRow * 160 + CursorCol * 2;
+    int offset = CursorRow * platform::RowBytes + CursorCol * 2;
     int cells = 0;
     size_t next = 0;
     while (next < length) {

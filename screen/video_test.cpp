@@ -17,7 +17,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 TEST_F(VideoTest, AdapterKindsChooseSegmentCursorAndRetrace) {
     struct Case {
-        platform::AdapterKind Adapter;
+        platform::DisplayAdapter Adapter;
         uint8_t Kind;
         uint16_t Segment;
         uint16_t Port;
@@ -26,9 +26,9 @@ TEST_F(VideoTest, AdapterKindsChooseSegmentCursorAndRetrace) {
         CursorLines Large;
     };
     const Case cases[] = {
-        {platform::AdapterKind::Monochrome, 0, 0xB000, 0x3BA, false, {12, 13}, {7, 13}},
-        {platform::AdapterKind::Cga, 1, 0xB800, 0x3DA, true, {6, 7}, {4, 7}},
-        {platform::AdapterKind::Ega, 2, 0xB800, 0x3DA, false, {6, 7}, {4, 7}},
+        {platform::DisplayAdapter::Monochrome, 0, 0xB000, 0x3BA, false, {12, 13}, {7, 13}},
+        {platform::DisplayAdapter::Cga, 1, 0xB800, 0x3DA, true, {6, 7}, {4, 7}},
+        {platform::DisplayAdapter::Ega, 2, 0xB800, 0x3DA, false, {6, 7}, {4, 7}},
     };
     for (const Case& c : cases) {
         Start(c.Adapter);
@@ -40,6 +40,7 @@ TEST_F(VideoTest, AdapterKindsChooseSegmentCursorAndRetrace) {
         EXPECT_EQ(CursorShapes[1].End, c.Normal.End);
         EXPECT_EQ(CursorShapes[2].Start, c.Large.Start);
         EXPECT_EQ(CursorShapes[2].End, c.Large.End);
+        InitVideo();  // alone: the banner that follows it in the start-up hides the cursor
         EXPECT_EQ(machine->CursorStart(), c.Normal.Start) << "normal cursor set at start";
         EXPECT_TRUE(CursorShapes[0].Start == 32 && CursorShapes[0].End == 0);
     }
@@ -158,7 +159,7 @@ TEST_F(VideoTest, PopOnEmptyStackSelectsWholeScreen) {
 }
 
 TEST_F(VideoTest, RetraceWaitStillWritesEveryCell) {
-    Start(platform::AdapterKind::Cga);
+    Start(platform::DisplayAdapter::Cga);
     GotoWin(1, 1);
     WriteColourText("snow");
     EXPECT_EQ(Row(1).substr(0, 4), "snow");

@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages, when
-# it is missing: compilers (g++, and clang with libFuzzer), cmake, GoogleTest,
-# ncursesw, nlohmann-json, tmux, python3 (for the inspector's CSV and JSON tests).
+# Installs what the build and the tests need, from Debian's packages, when it
+# is missing: compilers (g++, and clang with libFuzzer), cmake, make,
+# GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, python3 (its CSV
+# test). What is there is found by looking for the tools,
+# headers and libraries themselves, so that a tool installed another way
+# counts too; only when something is missing is apt-get run.
 set -euo pipefail
 
-packages=(g++ clang libclang-rt-14-dev cmake make libgtest-dev libncurses-dev nlohmann-json3-dev tmux python3)
+has_tool() { command -v "$1" >/dev/null 2>&1; }
+
+# A header that a C++ compiler finds.
+has_header() {
+    has_tool g++ && echo "#include <$1>" | g++ -x c++ -fsyntax-only - >/dev/null 2>&1
+}
+
+# clang's libFuzzer runtime, in clang's own resource directory.
+has_fuzzer_runtime() {
+    has_tool clang++ || return 1
+    local dir
+    dir="$(clang++ -print-resource-dir 2>/dev/null)" || return 1
+    compgen -G "$dir/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null
+}
+
 missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
+has_tool g++ || missing+=(g++)
+has_tool clang++ || missing+=(clang)
+has_fuzzer_runtime || missing+=(libclang-rt-dev)
+has_tool cmake || missing+=(cmake)
+has_tool make || missing+=(make)
+has_header gtest/gtest.h || missing+=(libgtest-dev)
+has_header ncursesw/curses.h || missing+=(libncurses-dev)
+has_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
+has_tool tmux || missing+=(tmux)
+has_tool python3 || missing+=(python3)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2

@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t EditTextCapacity = 13;
 constexpr uint8_t WholeWidth = 5;
-constexpr std::string_view OverflowText = "Overflow";
 
 // What one call of EditAmount works on.
 struct AmountField {
@@ -88,7 +87,7 @@ void ShowEditText(AmountField& field, Real6& working) {
     ReadEditText(field.EditText, working);
     field.Shown = AmountText(working, field.Width, field.Decimals);
     // An "Overflow" has no decimals to hide and stays whole.
-    if (field.Decimals > 0 && !field.Shown.ends_with(OverflowText)) {
+    if (field.Decimals > 0 && field.Shown != OverflowText) {
         std::size_t pad = 3;
         if (field.PointPosition != 0) {
             const std::size_t typedDecimals = field.EditText.size() - field.PointPosition;
@@ -139,11 +138,7 @@ KeyOutcome HandleKey(AmountField& field, Real6& working, bool decimals) {
 }  // namespace
 
 std::string AmountText(const Real6& value, uint8_t width, uint8_t decimals) {
-    std::string text = RealToText(value, true, width, decimals);
-    // "Overflow" stands right-aligned where it fits, so no digits of an
-    // earlier value stay beside it.
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
+    return RealToText(value, true, width, decimals);
 }
 
 void EditAmount(Real6& value, bool decimals) {

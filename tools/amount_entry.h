@@ -30,8 +30,8 @@ extern bool CalculatorActive;  // the calculator is open
 extern RegistersPicture RegistersImage;
 
 // Value as an amount field shows it: thousands separators, right-aligned
-// in width; "Overflow" when it does not fit, right-aligned too where the
-// width has room for the word.
+// in width; when it does not fit, the bare word "Overflow", neither cut nor
+// widened to width.
 std::string AmountText(const Real6& value, uint8_t width, uint8_t decimals);
 
 // Edits value at the current output position: 13 characters with two

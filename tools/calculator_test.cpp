@@ -1,5 +1,6 @@
 #include "tools/calculator.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,7 @@ std::string Trimmed(std::string text) {
 }
 
 // One row of an image as its characters.
-template <std::size_t N>
-std::string ImageRow(const std::array<uint8_t, N>& image, std::size_t cols, std::size_t row) {
+std::string ImageRow(std::span<const uint8_t> image, std::size_t cols, std::size_t row) {
     std::string text;
     for (std::size_t col = 0; col < cols; ++col) {
         text += static_cast<char>(image[(row * cols + col) * 2]);
@@ -180,6 +180,19 @@ TEST_F(CalculatorTest, EscInTheRegistersKeepsTheCalculatorOpen) {
     EXPECT_EQ(Count("key {Esc}"), 2);
     EXPECT_EQ(Registers[0], Real6Zero);
     EXPECT_TRUE(Tape().empty());
+}
+
+TEST_F(CalculatorTest, ATapeLineOfAValueTooWideStartsWithTheBareOverflow) {
+    Registers[0] = Amount("1E30");
+    Run("{C-P}*{Enter}{Esc}");
+    // The operand, then register 0 for the multiplication, then the total.
+    EXPECT_EQ(ReadBack(TapeFile),
+              "Overflow * \r\n"
+              "Overflow * \r\n"
+              "Overflow = \r\n");
+    EXPECT_EQ(ImageRow(CalculatorImage, CalculatorImageCols, CalculatorImageRows - 3).substr(2, 11),
+              "Overflow = ")
+        << "on the calculator's tape too";
 }
 
 TEST_F(CalculatorTest, PrintsTheTapeWhileItIsOn) {

@@ -58,9 +58,6 @@ class CalculatorFixture : public MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("calculator");
-        InitKeyboard();
-        InitPrint();
-        InitCalculator();
         OutputName.Assign(TapeFile);
         KeyHook = RecordingReader;
         WaitScreens.clear();

@@ -42,8 +42,6 @@ class PrintControlTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("print_control");
-        InitKeyboard();
-        InitPrint();
         KeyHook = RecordingReader;
         // A wait that the test did not type a key for fails the test, not the run.
         machine->OnKeysExhausted = [this] {
@@ -51,7 +49,6 @@ class PrintControlTest : public testing::MachineFixture {
             Type("{Enter}");
         };
         Waits.clear();
-        CurrentTopic = 0;
     }
 
     void TearDown() override {

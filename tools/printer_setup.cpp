@@ -132,7 +132,8 @@ void PromptIntegerField(LeI16& field, std::string_view prompt) {
 // print control's copies in step.
 void EditField(uint8_t letter) {
     if (CodesField(letter) != nullptr) {
-        FieldEdit(*CodesField(letter), letter == 'A' ? 4 : 0);
+        FieldEdit(*CodesField(letter),
+                  letter == 'A' ? FieldKind::UpperCaseText : FieldKind::AnyText);
         if (letter == 'A') OutputName.Assign(Config.PrinterFileName.View());
         return;
     }

@@ -102,12 +102,9 @@ inline std::vector<std::string> LostVersions(const FileTree& before, const FileT
     }
     for (const auto& [path, bytes] : now) {
         if (has(before, path)) continue;
-        const bool workFile = [&] {
-            for (const auto& [source, unused] : after) {
-                if (WorkFileOf(source) == path) return true;
-            }
-            return false;
-        }();
+        const bool workFile = std::any_of(
+            after.begin(), after.end(),
+            [&path = path](const auto& entry) { return WorkFileOf(entry.first) == path; });
         if (path.ends_with("TB.CFG")) {
             if (bytes != firstConfig && !(has(after, path) && bytes == after.at(path))) {
                 faults.push_back(path + " is neither the first nor the final configuration");

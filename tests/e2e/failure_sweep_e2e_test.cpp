@@ -173,10 +173,10 @@ TEST_P(SmallSetSweepE2eTest, EveryOperationMayFail) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SmallSetSweepE2eTest,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(Statuses)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "OwnConfig"
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param) ? "OwnConfig"
                                                                         : "NoConfig") +
-                                    "Status" + std::to_string(std::get<1>(info.param));
+                                    "Status" + std::to_string(std::get<1>(test.param));
                          });
 
 TEST_F(FailureSweepE2eTest, EveryOperationOfAWholeDataSetRunMayFail) {

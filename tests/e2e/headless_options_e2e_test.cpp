@@ -33,6 +33,8 @@ TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithUsageAndNoRun) {
         {"--drive", "C"},
         {"--cwd", "Q:\\"},
         {"--screen", "/nonexistent-directory/screen.txt"},
+        {"--drive", "C=/nonexistent-directory"},
+        {"--keys-file", "/"},
     };
     for (const std::vector<std::string>& args : cases) {
         HeadlessResult result = RunHeadless(args, work.Path());
@@ -44,6 +46,49 @@ TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithUsageAndNoRun) {
             << result.Stderr;
         EXPECT_TRUE(result.Screen.empty()) << shown;
         EXPECT_TRUE(result.Log.empty()) << shown;
+    }
+}
+
+TEST_F(HeadlessOptionsE2eTest, ADriveThatIsNoDirectoryIsNamedWithItsPath) {
+    std::ofstream(work / "plain.txt") << "x";
+    const std::vector<std::string> cases = {"/nonexistent-directory", work / "plain.txt"};
+    for (const std::string& dir : cases) {
+        HeadlessResult result =
+            RunHeadless({"--drive", "C=" + work.Path(), "--drive", "D=" + dir}, work.Path());
+        EXPECT_EQ(result.ExitCode, 2) << dir;
+        EXPECT_NE(result.Stderr.find("drive D: is " + dir + ", which is no directory"),
+                  std::string::npos)
+            << result.Stderr;
+    }
+}
+
+TEST_F(HeadlessOptionsE2eTest, AnOutputFileThatCannotBeWrittenIsNamedAndExitsTwo) {
+    if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+    for (const std::string option : {"--screen", "--attrs", "--log"}) {
+        HeadlessResult result = RunHeadless(
+            {"--drive", "C=" + work.Path(), "--keys", "{Esc}", option, "/dev/full"}, work.Path());
+        EXPECT_EQ(result.ExitCode, 2) << option << "\n" << result.Stderr;
+        EXPECT_NE(result.Stderr.find("writing \"/dev/full\" failed"), std::string::npos)
+            << option << "\n"
+            << result.Stderr;
+    }
+}
+
+TEST_F(HeadlessOptionsE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
+    struct Case {
+        std::string Option;
+        std::string Start;
+    };
+    const std::vector<Case> cases = {
+        {"--help", "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]..."},
+        {"--version", "tbupgrade-headless 3.05\n"},
+    };
+    for (const Case& c : cases) {
+        HeadlessResult result = RunHeadless({c.Option}, work.Path());
+        EXPECT_EQ(result.ExitCode, 0) << c.Option;
+        EXPECT_EQ(result.Stdout.rfind(c.Start, 0), 0u) << c.Option << "\n" << result.Stdout;
+        EXPECT_EQ(result.Stderr, "") << c.Option;
+        EXPECT_TRUE(result.Screen.empty()) << c.Option << ": no run";
     }
 }
 

@@ -1,5 +1,5 @@
-// A test fixture with a virtual machine installed and the screen units
-// started, as the run starts them.
+// A test fixture with a virtual machine installed and every unit started,
+// as the run starts them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/shared_units.h"
 #include "platform/virtual_machine.h"
 #include "screen/key_hook.h"
 #include "screen/message_lines.h"
@@ -18,9 +19,9 @@ namespace tb::testing {
 
 class MachineFixture : public ::testing::Test {
   protected:
-    void SetUp() override { Start(platform::AdapterKind::Ega); }
+    void SetUp() override { Start(platform::DisplayAdapter::Ega); }
 
-    void Start(platform::AdapterKind adapter) {
+    void Start(platform::DisplayAdapter adapter) {
         machine = std::make_unique<platform::VirtualMachine>(adapter);
         platform::DateTime start;
         start.Year = 1989;
@@ -38,9 +39,9 @@ class MachineFixture : public ::testing::Test {
             std::abort();
         };
         platform::InstallMachine(*machine);
-        InitVideo();
-        InitKeyHook();
-        InitMessageLines();
+        StartSharedUnits();
+        // The banner the start-up drew is wiped: a test sees only what it draws.
+        machine->Video.fill(0);
     }
 
     // Types keys in the machine's notation; fails the test on a bad script.

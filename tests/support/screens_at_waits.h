@@ -53,8 +53,9 @@ inline void FillWithPattern(std::array<uint8_t, platform::VideoBytes>& video) {
 inline void ExpectSameBesideStatusLine(const std::array<uint8_t, platform::VideoBytes>& before,
                                        const std::array<uint8_t, platform::VideoBytes>& after) {
     for (std::size_t i = 0; i < before.size(); ++i) {
-        if (i / 160 == 22) continue;
-        ASSERT_EQ(after[i], before[i]) << "row " << i / 160 + 1 << ", column " << i % 160 / 2 + 1;
+        if (i / platform::RowBytes == 22) continue;
+        ASSERT_EQ(after[i], before[i]) << "row " << i / platform::RowBytes + 1 << ", column "
+                                       << i % platform::RowBytes / 2 + 1;
     }
 }
 

@@ -21,10 +21,10 @@ class TempDrive {
         std::string pattern = ::testing::TempDir() + name + "_XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";
         root_ = pattern;
-        platform::SetFileOpObserver({});
         if (!platform::InitDos({{'C', root_}}, "C:\\")) ADD_FAILURE() << "no drive C:";
     }
     ~TempDrive() {
+        // The observer may hold what the test owned.
         platform::SetFileOpObserver({});
         std::filesystem::remove_all(root_);
     }

@@ -1,18 +1,22 @@
-// Inside the DOS layer: letter case of DOS names. DOS knows only ASCII
-// letters; other bytes are left as they are.
+// Letter case as the suite and DOS know it: ASCII letters only, every other
+// byte left as it is. It depends on nothing, so the DOS layer below uses it
+// too.
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace tb {
 
 inline bool IsAsciiLetter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
-inline char UpperAscii(char ch) {
-    return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+// For char and for the 8-bit key and character codes.
+template <std::integral Ch>
+constexpr Ch UpperAscii(Ch ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<Ch>(ch - 'a' + 'A') : ch;
 }
 
 inline std::string UpperAscii(std::string_view text) {
@@ -29,4 +33,4 @@ inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace tb

@@ -1,0 +1,59 @@
+#include "driver/shared_units.h"
+
+#include "convert/phone_conversion.h"
+#include "convert/reminder_conversion.h"
+#include "core/fiscal_year.h"
+#include "datafiles/account_files.h"
+#include "datafiles/category_cache.h"
+#include "datafiles/settings_file.h"
+#include "datafiles/summary_files.h"
+#include "driver/banner.h"
+#include "driver/config_file.h"
+#include "driver/configured_colours.h"
+#include "driver/data_directory_prompt.h"
+#include "driver/program_home.h"
+#include "errors/file_errors.h"
+#include "input/dates.h"
+#include "input/field_editor.h"
+#include "screen/key_hook.h"
+#include "screen/keyboard.h"
+#include "screen/message_lines.h"
+#include "screen/screen_regions.h"
+#include "screen/video.h"
+#include "tools/calculator.h"
+#include "tools/help_viewer.h"
+#include "tools/print_control.h"
+
+namespace tb {
+
+void StartSharedUnits() {
+    // The shared units in the suite's fixed order.
+    InitVideo();
+    InitKeyHook();
+    InitMessageLines();
+    InitCalendar();
+    ShowBanner();
+    InitKeyboard();
+    InitPrint();
+    InitCalculator();
+    InitFieldEditor();
+    InitHelp();
+    InitCategoryCache();
+
+    // Units whose state the run sets later: set here to what a fresh
+    // process holds, so that a second start in one process finds them so.
+    StartScreenRegions();
+    StartAccountFiles();
+    StartSummaryFiles();
+    StartSettings();
+    StartConfigFile();
+    StartConfiguredColours();
+    StartProgramHome();
+    StartDataDirectoryPrompt();
+    StartFileErrors();
+    StartFiscalYear();
+    StartPhoneConversion();
+    StartReminderConversion();
+}
+
+}  // namespace tb

@@ -1,0 +1,254 @@
+#include "driver/shared_units.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "convert/phone_conversion.h"
+#include "convert/reminder_conversion.h"
+#include "core/fiscal_year.h"
+#include "datafiles/account_files.h"
+#include "datafiles/category_cache.h"
+#include "datafiles/config_record.h"
+#include "datafiles/settings_file.h"
+#include "datafiles/summary_files.h"
+#include "driver/banner.h"
+#include "driver/configured_colours.h"
+#include "driver/data_directory_prompt.h"
+#include "driver/program_home.h"
+#include "errors/file_errors.h"
+#include "input/dates.h"
+#include "input/field_editor.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+#include "screen/screen_regions.h"
+#include "support/machine_fixture.h"
+#include "support/temp_drive.h"
+#include "tools/amount_entry.h"
+#include "tools/calculator.h"
+#include "tools/print_control.h"
+
+namespace tb {
+namespace {
+
+// One piece of a unit's state: how to read it and how to change it.
+struct UnitState {
+    std::string Name;
+    std::function<std::string()> Read;
+    std::function<void()> Change;
+};
+
+// A plain global, read as its bytes and changed by overwriting them all.
+template <typename T>
+UnitState Plain(const char* name, T& global) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return {
+        name,
+        [&global] { return std::string(reinterpret_cast<const char*>(&global), sizeof global); },
+        [&global] { std::memset(static_cast<void*>(&global), 0xA5, sizeof global); }};
+}
+
+// A counted string: only its first Length characters are its value.
+template <size_t N>
+UnitState Text(const char* name, CountedString<N>& global) {
+    return {name, [&global] { return std::string(global.View()); },
+            [&global] { std::memset(static_cast<void*>(&global), 0xA5, sizeof global); }};
+}
+
+// A file of a unit, changed by leaving it open under another name.
+UnitState File(const char* name, platform::DosFile& file) {
+    return {name,
+            [&file] {
+                return file.Name + "|" + std::to_string(file.RecordSize) + "|" +
+                       std::to_string(static_cast<int>(file.Mode));
+            },
+            [&file, name] {
+                platform::AssignFile(file, std::string(name, 8) + ".TMP", 7);
+                platform::CreateFile(file);
+            }};
+}
+
+std::vector<UnitState> EveryUnitsState() {
+    return {
+        Plain("FiscalYear", FiscalYear),
+        Plain("KeyHook", KeyHook),
+        Plain("ClockOn", ClockOn),
+        Plain("Key", Key),
+        Plain("Extended", Extended),
+        Plain("IsDigit", IsDigit),
+        Plain("DigitValue", DigitValue),
+        Plain("UpKey", UpKey),
+        Plain("ScrollLockOn", ScrollLockOn),
+        Plain("Colours", Colours),
+        Plain("FieldColour", FieldColour),
+        Plain("HintColour", HintColour),
+        Text("NormalSwitch", NormalSwitch),
+        Text("HighlightSwitch", HighlightSwitch),
+        Text("SeparatorLine", SeparatorLine),
+        Text("ErrorText", ErrorText),
+        Text("MessageText1", MessageText1),
+        Text("MessageText2", MessageText2),
+        Text("EscToExitText", EscToExitText),
+        Text("DosExitText", DosExitText),
+        Text("PressAnyKeyText", PressAnyKeyText),
+        Text("PleaseWaitText", PleaseWaitText),
+        Text("AreYouSureText", AreYouSureText),
+        Text("AbortPrintText", AbortPrintText),
+        Text("CapsIndicator", CapsIndicator),
+        Text("NumIndicator", NumIndicator),
+        Text("ScrollIndicator", ScrollIndicator),
+        Text("IndicatorBlank", IndicatorBlank),
+        Plain("CurrentTopic", CurrentTopic),
+        Plain("TopicTitles", TopicTitles),
+        Plain("TopicStack", TopicStack),
+        Plain("TopicStackTop", TopicStackTop),
+        Plain("RegionOffset", RegionOffset),
+        Plain("RegionCols", RegionCols),
+        Plain("RegionRows", RegionRows),
+        Text("SavedAttrs", SavedAttrs),
+        Plain("AdapterKind", AdapterKind),
+        Plain("VideoSegment", VideoSegment),
+        Plain("CrtStatusPort", CrtStatusPort),
+        Plain("RetraceWait", RetraceWait),
+        Plain("CurrentAttr", CurrentAttr),
+        Plain("VideoPage", VideoPage),
+        Plain("CursorShapes", CursorShapes),
+        Plain("CursorShape", CursorShape),
+        Plain("WindowTable", WindowTable),
+        Plain("CurrentWindow", CurrentWindow),
+        Plain("WindowStack", WindowStack),
+        Plain("WindowStackTop", WindowStackTop),
+        Plain("WindowHeight", WindowHeight),
+        Plain("WindowWidth", WindowWidth),
+        Plain("CursorCol", CursorCol),
+        Plain("CursorRow", CursorRow),
+        Plain("WinX", WinX),
+        Plain("WinY", WinY),
+        Plain("Today", Today),
+        Plain("CalendarFrameAttr", CalendarFrameAttr),
+        Plain("CalendarTextAttr", CalendarTextAttr),
+        Plain("CalendarImage", CalendarImage),
+        Text("ExitKeys", ExitKeys),
+        Plain("LastIoStatus", LastIoStatus),
+        Text("IoStatusMessage", IoStatusMessage),
+        Plain("Registers", Registers),
+        Plain("TapeOn", TapeOn),
+        Plain("CalculatorActive", CalculatorActive),
+        Plain("RegistersImage", RegistersImage),
+        Plain("Operand", Operand),
+        Plain("PendingOperator", PendingOperator),
+        Plain("CalculatorImage", CalculatorImage),
+        Text("OutputName", OutputName),
+        Plain("PrinterOpen", PrinterOpen),
+        Plain("PrintAborted", PrintAborted),
+        Plain("PrintPauses", PrintPauses),
+        Plain("PrintFormfeeds", PrintFormfeeds),
+        Plain("LinesPerPage", LinesPerPage),
+        Plain("LineCount", LineCount),
+        Plain("PageCount", PageCount),
+        File("AccountsFile", AccountsFile),
+        Plain("AccountListOpen", AccountListOpen),
+        Plain("AccountCount", AccountCount),
+        Plain("AccountIndex", AccountIndex),
+        Plain("CurrentAccountRecord", CurrentAccountRecord),
+        File("RegisterFile", RegisterFile),
+        Text("RegisterFileName", RegisterFileName),
+        Plain("RegisterOpen", RegisterOpen),
+        Plain("RegisterRecordCount", RegisterRecordCount),
+        File("CategoryFile", CategoryFile),
+        Plain("CategoryCount", CategoryCount),
+        Plain("CategoryFileOpen", CategoryFileOpen),
+        {"CategoryCache",
+         [] {
+             return std::to_string(CategoryCache.Count) + "|" +
+                    std::to_string(CategoryCache.First == nullptr);
+         },
+         [] {
+             CategoryRecord record{};
+             AccessCategory(40, record, true);
+         }},
+        Plain("CodeToOrdinal", CodeToOrdinal),
+        Plain("OrdinalToIndex", OrdinalToIndex),
+        Plain("MainCategoryCount", MainCategoryCount),
+        Plain("GroupsPosition", GroupsPosition),
+        Plain("ItemsPosition", ItemsPosition),
+        Plain("Config", Config),
+        Plain("ConfigChanged", ConfigChanged),
+        Plain("Settings", Settings),
+        File("SummaryFile", SummaryFile),
+        Plain("SummaryTotals", SummaryTotals),
+        Plain("EmptySummary", EmptySummary),
+        Plain("SummaryFilesOpen", SummaryFilesOpen),
+        Plain("SummaryMonths", SummaryMonths),
+        Plain("SummaryGroupsPosition", SummaryGroupsPosition),
+        Plain("SummaryItemsPosition", SummaryItemsPosition),
+        Plain("PhoneCount", PhoneCount),
+        Plain("ReminderCount", ReminderCount),
+        Plain("VersionMajor", VersionMajor),
+        Plain("VersionMinor", VersionMinor),
+        Text("VersionText", VersionText),
+        Text("SerialText", SerialText),
+        Plain("FunctionKeyLabels", FunctionKeyLabels),
+        Text("SavedDirectory", SavedDirectory),
+        Text("ProgramDirectory", ProgramDirectory),
+    };
+}
+
+class SharedUnitsTest : public testing::MachineFixture {
+  protected:
+    void SetUp() override {
+        MachineFixture::SetUp();
+        drive = std::make_unique<testing::TempDrive>("shared_units");
+    }
+    void TearDown() override { StartSharedUnits(); }
+
+    std::unique_ptr<testing::TempDrive> drive;
+};
+
+TEST_F(SharedUnitsTest, ASecondStartFindsEveryUnitAsTheFirstLeftIt) {
+    const std::vector<UnitState> units = EveryUnitsState();
+    std::vector<std::string> first;
+    for (const UnitState& unit : units) first.push_back(unit.Read());
+
+    for (const UnitState& unit : units) unit.Change();
+    ASSERT_EQ(platform::TakeIoStatus(), 0) << "the files were left open";
+    for (size_t i = 0; i < units.size(); ++i) {
+        ASSERT_NE(units[i].Read(), first[i]) << units[i].Name << " was not changed";
+    }
+
+    StartSharedUnits();
+    for (size_t i = 0; i < units.size(); ++i) {
+        EXPECT_EQ(units[i].Read(), first[i]) << units[i].Name;
+    }
+}
+
+TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {
+    // Message line 1 is not drawn again over itself, and line 2 only where
+    // its characters changed: after a fresh start on a wiped screen both
+    // must be drawn whole, not taken as still there.
+    ShowMessageLines("Processing CONTROL file.", "Processing record     1 of     2");
+    machine->Video.fill(0);
+    StartSharedUnits();
+    machine->Video.fill(0);
+    ShowMessageLines("Processing CONTROL file.", "Processing record     2 of     2");
+    EXPECT_EQ(Row(24).substr(0, 24), "Processing CONTROL file.");
+    EXPECT_EQ(Row(25).substr(0, 32), "Processing record     2 of     2");
+}
+
+TEST_F(SharedUnitsTest, TheDosStartForgetsTheObserver) {
+    int seen = 0;
+    platform::SetFileOpObserver(
+        {{}, [&seen](platform::FileOp, const std::string&, int16_t) { ++seen; }});
+    ASSERT_TRUE(platform::InitDos({{'C', drive->Root()}}, "C:\\"));
+    platform::MakeDirectory("NEW");
+    EXPECT_EQ(platform::TakeIoStatus(), 0);
+    EXPECT_EQ(seen, 0);
+}
+
+}  // namespace
+}  // namespace tb

@@ -1,0 +1,64 @@
+// --help and --version of the three programs: what they print goes to
+// standard output, the exit status is 0, and nothing else is started.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tb::testing {
+namespace {
+
+struct Printed {
+    int ExitCode = -1;
+    std::string Stdout;
+};
+
+// Runs the command with standard error dropped and TERM unset, so that a
+// program that went on to start would fail instead of drawing.
+Printed RunPrinting(const std::string& command) {
+    Printed result;
+    FILE* pipe = popen(("env -u TERM " + command + " 2>/dev/null </dev/null").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.Stdout.append(buffer, got);
+    const int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
+    struct Case {
+        std::string Program;
+        std::string Option;
+        std::string Start;
+    };
+    const std::vector<Case> cases = {
+        {TB_UPGRADE, "--help", "Usage: tbupgrade [UP]\n"},
+        {TB_UPGRADE, "--version", "tbupgrade 3.05\n"},
+        {TB_HEADLESS, "--help", "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"},
+        {TB_HEADLESS, "--version", "tbupgrade-headless 3.05\n"},
+        {TB_WRITE_OLD, "--help", "usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"},
+        {TB_WRITE_OLD, "--version", "tbwrite-old 3.05\n"},
+    };
+    for (const Case& c : cases) {
+        const Printed printed = RunPrinting("'" + c.Program + "' " + c.Option);
+        EXPECT_EQ(printed.ExitCode, 0) << c.Program << " " << c.Option;
+        EXPECT_EQ(printed.Stdout.rfind(c.Start, 0), 0u) << c.Program << " " << c.Option << ":\n"
+                                                        << printed.Stdout;
+    }
+}
+
+TEST(ProgramHelpE2eTest, TheTerminalProgramsHelpCoversSettingsKeysAndExitStatuses) {
+    const std::string help = RunPrinting(std::string("'") + TB_UPGRADE + "' --help").Stdout;
+    for (const char* topic : {"TBUPGRADE_DRIVES", "TB, PATH", "TBUPGRADE_ADAPTER", "NO_COLOR",
+                              "TBUPGRADE_LPT1", "Esc", "UP", "TB.CFG", "Exit status"}) {
+        EXPECT_NE(help.find(topic), std::string::npos) << topic;
+    }
+}
+
+}  // namespace
+}  // namespace tb::testing
