@@ -23,12 +23,17 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --undo-dir DIR         keep the undo journal of the run in DIR\n"
+    "  --undo [--force]       put back what the last run in --undo-dir changed\n"
+    "  --discard-undo         drop the journal in --undo-dir, keeping the files\n"
     "  --help                 print this and end\n"
     "  --version              print the version and end\n"
     "Exit status: the program's own (0 completed, converted already or left with\n"
     "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
     "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
-    "drive that is no directory or an output file that cannot be written.\n";
+    "drive that is no directory, an output file that cannot be written or an\n"
+    "unfinished run's journal in --undo-dir. --undo and --discard-undo: 0 done,\n"
+    "1 nothing to do, refused or failed.\n";
 
 namespace {
 
@@ -211,6 +216,47 @@ bool ParseLog(const std::string& value, ParseState& state) {
     return ParseOutputFile(value, state.Options.LogFile, state);
 }
 
+bool ParseUndoDir(const std::string& value, ParseState& state) {
+    if (value.empty()) return Refuse(state, value, "a directory");
+    state.Options.UndoDir = value;
+    return true;
+}
+
+// Options without a value.
+struct Flag {
+    std::string_view Name;
+    bool HeadlessOptions::*Field;
+};
+
+constexpr Flag Flags[] = {
+    {"--undo", &HeadlessOptions::Undo},
+    {"--force", &HeadlessOptions::Force},
+    {"--discard-undo", &HeadlessOptions::DiscardUndo},
+};
+
+bool SetFlag(std::string_view name, HeadlessOptions& options) {
+    for (const Flag& flag : Flags) {
+        if (flag.Name != name) continue;
+        options.*flag.Field = true;
+        return true;
+    }
+    return false;
+}
+
+// The undo options make sense only together with an undo directory.
+bool CheckUndoOptions(const HeadlessOptions& options, std::string& error) {
+    if ((options.Undo || options.DiscardUndo) && options.UndoDir.empty()) {
+        error = "--undo and --discard-undo need --undo-dir";
+    } else if (options.Undo && options.DiscardUndo) {
+        error = "--undo and --discard-undo exclude each other";
+    } else if (options.Force && !options.Undo) {
+        error = "--force goes with --undo";
+    } else {
+        return true;
+    }
+    return false;
+}
+
 struct Option {
     std::string_view Name;
     OptionHandler Handler;
@@ -231,6 +277,7 @@ constexpr Option Options[] = {
     {"--screen", ParseScreen},
     {"--attrs", ParseAttrs},
     {"--log", ParseLog},
+    {"--undo-dir", ParseUndoDir},
 };
 
 const Option* FindOption(std::string_view name) {
@@ -260,6 +307,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
             options.Request = arg == "--help" ? HeadlessRequest::Help : HeadlessRequest::Version;
             return true;
         }
+        if (SetFlag(arg, options)) continue;
         size_t equals = arg.find('=');
         std::string name = arg.substr(0, equals);
         const Option* option = FindOption(name);
@@ -282,7 +330,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, const TextFileRe
         }
     }
     if (options.Drives.empty()) options.Drives.emplace_back('C', "/");
-    return true;
+    return CheckUndoOptions(options, error);
 }
 
 }  // namespace tb

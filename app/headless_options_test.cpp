@@ -158,6 +158,12 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
         {{"--keys", ""}, [](const HeadlessOptions& o) { return o.Keys.empty(); }},
         {{"--env", "EMPTY="},
          [](const HeadlessOptions& o) { return o.Environment.front() == "EMPTY="; }},
+        {{"--undo-dir", "j", "--undo"},
+         [](const HeadlessOptions& o) { return o.UndoDir == "j" && o.Undo && !o.Force; }},
+        {{"--undo", "--force", "--undo-dir=j"},
+         [](const HeadlessOptions& o) { return o.Undo && o.Force && o.Parameters.empty(); }},
+        {{"--discard-undo", "--undo-dir", "j"},
+         [](const HeadlessOptions& o) { return o.DiscardUndo && !o.Undo; }},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Parse(c.Args)) << c.Args[0] << " " << c.Args[1] << ": " << error;
@@ -191,6 +197,11 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
     };
     const std::vector<Case> cases = {
         {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"--undo"}, "need --undo-dir"},
+        {{"--discard-undo"}, "need --undo-dir"},
+        {{"--undo-dir", "j", "--undo", "--discard-undo"}, "exclude each other"},
+        {{"--undo-dir", "j", "--force"}, "--force goes with --undo"},
+        {{"--undo-dir", ""}, "--undo-dir"},
         {{"-k", "x"}, "unknown option \"-k\""},
         {{"--keys"}, "--keys needs a value"},
         {{"UP", "--screen"}, "--screen needs a value"},

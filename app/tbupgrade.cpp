@@ -1,13 +1,17 @@
 // tbupgrade [UP]: the upgrade run on this terminal. The program sees the
 // host's environment, its own parameters, and the host's directories
 // through the drive map of TBUPGRADE_DRIVES (C: is / by default).
+// Every run keeps an undo journal; tbupgrade --undo [--force] puts back
+// what the last run changed, tbupgrade --discard-undo drops the journal.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program_version.h"
+#include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos.h"
 #include "platform/terminal_machine.h"
@@ -21,6 +25,7 @@ constexpr const char* DefaultDrives = "C=/";
 
 constexpr const char* Usage =
     "Usage: tbupgrade [UP]\n"
+    "       tbupgrade --undo [--force] | tbupgrade --discard-undo\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
     "\n"
@@ -31,6 +36,8 @@ constexpr const char* Usage =
     "the phone directory and the reminders (Y or N). Esc at a prompt leaves\n"
     "without converting. UP converts only the phone directory and the reminders.\n"
     "TB.CFG is written in the program directory, where the suite's TB.EXE is.\n"
+    "Every run keeps an undo journal: --undo puts back every file the last run\n"
+    "changed (--force: also over files changed since), --discard-undo drops it.\n"
     "\n"
     "Settings:\n"
     "  TBUPGRADE_DRIVES   DOS drives onto host directories, e.g.\n"
@@ -40,6 +47,8 @@ constexpr const char* Usage =
     "  NO_COLOR           when set, run as on a monochrome adapter\n"
     "  TBUPGRADE_LPT1 ... TBUPGRADE_LPT3, TBUPGRADE_COM1, TBUPGRADE_COM2\n"
     "                     where a printer device writes: |command or a file\n"
+    "  TBUPGRADE_UNDO_DIR where the undo journal lives (default\n"
+    "                     $XDG_STATE_HOME/tbupgrade or ~/.local/state/tbupgrade)\n"
     "The lock indicators follow the keyboard only on the Linux console.\n"
     "\n"
     "  --help     print this and end\n"
@@ -47,11 +56,47 @@ constexpr const char* Usage =
     "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
     "a file error or before a change it could not make safely; 2 when it cannot\n"
     "start (a malformed setting, a drive that is no directory, no usable\n"
-    "terminal).\n";
+    "terminal, the journal of a run that did not complete). --undo and\n"
+    "--discard-undo: 0 done, 1 nothing to do, refused or failed.\n";
 
 [[noreturn]] void Refuse(const std::string& why) {
     std::cerr << "tbupgrade: " << why << "\n";
     std::exit(StartFailedStatus);
+}
+
+const tb::UndoCommands UndoCommands{"tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo"};
+
+// Where the undo journal lives: TBUPGRADE_UNDO_DIR, or tbupgrade/ in the
+// XDG state directory (~/.local/state by default).
+std::string UndoDirectory() {
+    const char* given = std::getenv("TBUPGRADE_UNDO_DIR");
+    if (given != nullptr && *given != 0) return std::filesystem::absolute(given).string();
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && *state == '/') return std::string(state) + "/tbupgrade";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/') {
+        Refuse("no place for the undo journal: set TBUPGRADE_UNDO_DIR or HOME");
+    }
+    return std::string(home) + "/.local/state/tbupgrade";
+}
+
+// --undo [--force] or --discard-undo: the whole command line, or nothing.
+// Returns the exit status of the action, or -1 when the arguments ask for a run.
+int RunUndoArguments(const std::vector<std::string>& args) {
+    if (args.empty() || (args[0] != "--undo" && args[0] != "--discard-undo")) return -1;
+    const bool force = args.size() == 2 && args[0] == "--undo" && args[1] == "--force";
+    if (args.size() > (force ? 2 : 1)) {
+        Refuse("usage: tbupgrade [UP] | tbupgrade --undo [--force] | tbupgrade --discard-undo");
+    }
+    return args[0] == "--undo" ? tb::UndoLastRun(UndoCommands, UndoDirectory(), force)
+                               : tb::DiscardUndo(UndoCommands, UndoDirectory());
+}
+
+// The process is ending after the run and the terminal is given back: the
+// line under the kept screen.
+void ShowRunOutcome() {
+    std::string line = tb::RunOutcomeLine(UndoCommands);
+    if (!line.empty()) std::cout << line << std::endl;
 }
 
 std::vector<std::string> HostEnvironment() {
@@ -72,8 +117,10 @@ int main(int argc, char** argv) {
         std::cout << "tbupgrade " << tb::ProgramVersion << "\n";
         return 0;
     }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (int status = RunUndoArguments(args); status >= 0) return status;
     platform::SetProgramEnvironment(HostEnvironment());
-    platform::SetProgramParameters(std::vector<std::string>(argv + 1, argv + argc));
+    platform::SetProgramParameters(args);
 
     const char* drives = std::getenv("TBUPGRADE_DRIVES");
     std::string driveText = drives != nullptr && *drives != 0 ? drives : DefaultDrives;
@@ -86,6 +133,11 @@ int main(int argc, char** argv) {
         Refuse("TBUPGRADE_DRIVES: " + problem);
     }
     if (!platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
+
+    tb::StartRunJournal(UndoCommands, UndoDirectory());
+    // Registered before the terminal is opened, so that it runs after the
+    // terminal is restored.
+    std::atexit(ShowRunOutcome);
 
     std::string error;
     std::unique_ptr<platform::TerminalMachine> machine = platform::TerminalMachine::Open(error);

@@ -2,6 +2,7 @@
 // a script and the screen, its attributes and the events written to files
 // at the end. The end-to-end tests drive the program through it.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "app/headless_options.h"
 #include "app/program_version.h"
+#include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos.h"
 #include "platform/virtual_machine.h"
@@ -124,6 +126,13 @@ void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMa
     platform::SetFileOpObserver(std::move(observer));
 }
 
+// The undo journal's commands as this program is given them.
+tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
+    const std::string program = "tbupgrade-headless";
+    const std::string withDir = program + " --undo-dir " + dir;
+    return {program, withDir + " --undo", withDir + " --discard-undo"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +150,12 @@ int main(int argc, char** argv) {
         std::cout << "tbupgrade-headless " << tb::ProgramVersion << "\n";
         return 0;
     }
+    const std::string undoDir = options.UndoDir.empty()
+                                    ? std::string()
+                                    : std::filesystem::absolute(options.UndoDir).string();
+    const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
+    if (options.Undo) return tb::UndoLastRun(undoCommands, undoDir, options.Force);
+    if (options.DiscardUndo) return tb::DiscardUndo(undoCommands, undoDir);
     if (std::string problem = platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
@@ -167,6 +182,7 @@ int main(int argc, char** argv) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
     }
     WatchFileOperations(options, machine);
+    if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoDir);
     machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);

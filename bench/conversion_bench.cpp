@@ -5,7 +5,8 @@
 // and 5,000 reminders. Times `cp -r` of the data and fiscal-year
 // directories, then a full headless run on a fresh copy of the data set,
 // each the fastest of five, and prints both times, their ratio, the run's
-// peak memory and its read and write system calls. Then it converts data
+// peak memory and its read and write system calls; the same run with the
+// undo journal, and what the journal adds. Then it converts data
 // sets of a quarter and a half of the size and prints the processor time
 // per record of each size, to show that the cost grows in step with the
 // data.
@@ -24,14 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/large_data_set.h"
+#include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 
 namespace {
 
 using namespace tb::oldwriter;
-using tb::bench::LargeDataSet;
 namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
@@ -213,6 +213,15 @@ int main(int argc, char** argv) {
     const RunResult run = TimeConversion(data, {}, headless);
     PrintRun("conversion run", run, copySeconds);
     if (run.Status != 0) return 1;
+    // Each run with the journal replaces the one the run before it left,
+    // as it would.
+    const RunResult journalled =
+        TimeConversion(data, {"--undo-dir", (work / "UNDO").string()}, headless);
+    PrintRun("with the undo journal", journalled, copySeconds);
+    if (journalled.Status != 0) return 1;
+    std::printf("%-24s %+6.1f %% wall clock, %+6.1f %% processor time\n", "the journal adds",
+                (journalled.Seconds / run.Seconds - 1) * 100,
+                (journalled.CpuSeconds / run.CpuSeconds - 1) * 100);
 
     // The processor time per record at a quarter, a half and the whole
     // size: less disturbed by other work on the machine than the wall clock.

@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/large_data_set.h"
+#include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 
 using namespace tb::bench;
+using tb::oldwriter::LargeDataSet;
 namespace fs = std::filesystem;
 
 constexpr int Rounds = 5;

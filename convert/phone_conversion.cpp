@@ -140,6 +140,13 @@ bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t r
 
 void ConvertPhoneDirectory() {
     PhoneCount = 0;
+    // Converted by a completed run and not changed since: no header is left
+    // to take, and the configuration keeps the settings it took then. One
+    // of the pair as it was left is enough: converting it again would take
+    // its first entry for a header.
+    if (platform::LeftByCompletedRun(DataFilePath("TB.PH1")) ||
+        platform::LeftByCompletedRun(DataFilePath("TB.PH2")))
+        return;
     SetPhonePrintDefaults();
 
     const std::string firstPath = DataFilePath("TB.PH1");

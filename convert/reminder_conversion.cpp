@@ -44,6 +44,8 @@ void AccessReminderRecord(int32_t index, ReminderRecord& record, bool write) {
 
 void ConvertReminderFile() {
     ReminderCount = 0;
+    // Converted by a completed run and not changed since: nothing is left to convert.
+    if (platform::LeftByCompletedRun(DataFilePath("TB.RMD"))) return;
 
     const std::string oldPath = DataFilePath("TB.RMD");
     platform::DosFile oldFile;

@@ -117,6 +117,7 @@ void ReportFileError(std::string_view fileName, int16_t status) {
 }
 
 void FatalStop() {
+    platform::MarkRunStopped();
     platform::Machine& machine = platform::TheMachine();
     for (int i = 0; i < 6; ++i) {
         Beep(100, 600);

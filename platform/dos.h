@@ -225,6 +225,15 @@ struct FileOpObserver {
 };
 void SetFileOpObserver(FileOpObserver observer);
 
+// ---- The run's record on the host ---------------------------------------------
+
+// The run ends on a failure: what it changed is left half done.
+void MarkRunStopped();
+// True when the file at path is exactly as a completed earlier run left it
+// after changing it (same size and modification time), as the host's
+// record of runs says; false when no record is kept.
+bool LeftByCompletedRun(std::string_view path);
+
 // ---- Environment and command line ---------------------------------------------
 
 // The program's environment as NAME=VALUE strings and its parameters.

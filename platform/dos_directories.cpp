@@ -8,6 +8,7 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
+#include "platform/dos_journal.h"
 #include "platform/dos_status.h"
 
 namespace platform {
@@ -31,6 +32,7 @@ int16_t MakeDirectoryNow(std::string_view text) {
     HostEntry entry;
     int error = ResolveHostPath(ParseDosPath(text), entry);
     if (error == 0 && entry.Exists) error = EEXIST;
+    if (error == 0) error = JournalBeforeCreate(entry.Path);
     if (error == 0 && mkdir(entry.Path.c_str(), 0777) != 0) error = errno;
     if (error == 0) NoteHostEntryAdded(entry.Path);
     return StatusFromHostError(error, HostCall::Name);

@@ -138,22 +138,20 @@ DiskFile* FindOpen(dev_t device, ino_t inode, const DiskFile* besides) {
     return nullptr;
 }
 
-// The process is ending: what the open files hold goes to the host, as
-// DOS would have written it already.
-void WriteBackAll() {
+}  // namespace
+
+void WriteBackOpenFiles() {
     for (DiskFile* open = OpenDiskFiles; open != nullptr; open = open->Next) {
         if (open->Claim->Holder == open) WriteBack(*open);
     }
 }
-
-}  // namespace
 
 DiskFile::~DiskFile() {
     if (Fd >= 0) CloseDisk(*this);
 }
 
 int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, bool empty) {
-    [[maybe_unused]] static const bool writeBackAtExit = std::atexit(WriteBackAll) == 0;
+    [[maybe_unused]] static const bool writeBackAtExit = std::atexit(WriteBackOpenFiles) == 0;
     file.Fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (file.Fd < 0) return StatusFromHostError(errno, HostCall::Name);
     struct stat info;

@@ -62,6 +62,10 @@ int16_t TruncateDisk(DiskFile& file, int64_t position);
 int16_t DiskSize(DiskFile& file, int64_t& size);
 int16_t CloseDisk(DiskFile& file);
 
+// What every open file holds goes to the host, as DOS would have written
+// it already; done when the process ends.
+void WriteBackOpenFiles();
+
 // The size of a host file as the program sees it: its size on the host,
 // or what an open file that holds the buffers on it says.
 int64_t SeenFileSize(const struct stat& info);

@@ -14,6 +14,7 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_host_listings.h"
 #include "platform/dos_host_paths.h"
+#include "platform/dos_journal.h"
 #include "platform/dos_status.h"
 
 namespace platform {
@@ -23,6 +24,10 @@ struct OpenFileState {
     bool Writable = false;
     bool IsDevice = false;
     int64_t Position = 0;  // in bytes
+    // An existing file opened for writing is guarded by the undo journal
+    // at its first change.
+    bool Guarded = true;
+    std::string HostPath;
     DiskFile Disk;
     DeviceSink Device;
 };
@@ -44,6 +49,21 @@ int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
     if (error == 0 && !entry.Exists) return ENOENT;
     if (error == 0 && S_ISDIR(entry.Info.st_mode)) return EISDIR;
     return error;
+}
+
+// A file created where one exists is emptied in place.
+int GuardCreation(const HostEntry& entry) {
+    return entry.Exists
+               ? JournalBeforeInPlaceChange(entry.Path, entry.Info.st_dev, entry.Info.st_ino)
+               : JournalBeforeCreate(entry.Path);
+}
+
+int16_t GuardFirstChange(OpenFileState& host) {
+    if (host.Guarded) return DosStatus::Ok;
+    int error = JournalBeforeInPlaceChange(host.HostPath, host.Disk.Device, host.Disk.Inode);
+    if (error != 0) return StatusFromHostError(error, HostCall::Write);
+    host.Guarded = true;
+    return DosStatus::Ok;
 }
 
 int16_t CloseNow(DosFile& file) {
@@ -78,7 +98,10 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
         // device node is refused at once rather than opened (a FIFO would
         // wait for a writer forever).
         if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES;
+        if (create && error == 0) error = GuardCreation(entry);
         if (error != 0) return StatusFromHostError(error, HostCall::Name);
+        host->Guarded = create || !host->Writable || !JournalOn;
+        if (!host->Guarded) host->HostPath = entry.Path;
         int flags = create ? O_RDWR | O_CREAT
                            : (mode == FileMode::ReadOnly    ? O_RDONLY
                               : mode == FileMode::WriteOnly ? O_WRONLY
@@ -114,6 +137,8 @@ int16_t WriteNow(DosFile& file, const void* record) {
     int16_t status = CheckOpen(file, false, true);
     if (status != DosStatus::Ok) return status;
     OpenFileState& host = *file.Host;
+    status = GuardFirstChange(host);
+    if (status != DosStatus::Ok) return status;
     status = host.IsDevice ? WriteDevice(host.Device, record, file.RecordSize)
                            : WriteDisk(host.Disk, host.Position, record, file.RecordSize);
     if (status == DosStatus::Ok) host.Position += file.RecordSize;
@@ -131,6 +156,8 @@ int16_t SeekNow(DosFile& file, int32_t record) {
 int16_t TruncateNow(DosFile& file) {
     int16_t status = CheckOpen(file, false, true);
     if (status != DosStatus::Ok || file.Host->IsDevice) return status;
+    status = GuardFirstChange(*file.Host);
+    if (status != DosStatus::Ok) return status;
     return TruncateDisk(file.Host->Disk, file.Host->Position);
 }
 
@@ -150,6 +177,7 @@ int16_t EraseNow(const DosFile& file) {
     if (IsDevicePath(path)) return DosStatus::AccessDenied;
     HostEntry entry;
     int error = ResolveExistingFile(path, entry);
+    if (error == 0) error = JournalBeforeRemoval(entry.Path);
     if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
     if (error == 0) NoteHostEntryRemoved(entry.Path);
     return StatusFromHostError(error, HostCall::Name);
@@ -166,6 +194,7 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     int error = ResolveExistingFile(from, source);
     if (error == 0) error = ResolveHostPath(to, target);
     if (error == 0 && target.Exists) error = EEXIST;
+    if (error == 0) error = JournalBeforeRename(source.Path, target.Path);
     if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
     if (error == 0) {
         NoteHostEntryRemoved(source.Path);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/dos_journal.h"
+
 namespace platform {
 
 DateTime HostLocalTime() {
@@ -42,6 +44,7 @@ void NoMachineInstalled() {
 }
 
 void EndProcess(int code) {
+    FinishJournal(code);
     TheMachine().Exit(code);
     // A machine's Exit never returns; the compiler cannot see that through
     // the virtual call.

@@ -55,7 +55,8 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
 TEST(ProgramHelpE2eTest, TheTerminalProgramsHelpCoversSettingsKeysAndExitStatuses) {
     const std::string help = RunPrinting(std::string("'") + TB_UPGRADE + "' --help").Stdout;
     for (const char* topic : {"TBUPGRADE_DRIVES", "TB, PATH", "TBUPGRADE_ADAPTER", "NO_COLOR",
-                              "TBUPGRADE_LPT1", "Esc", "UP", "TB.CFG", "Exit status"}) {
+                              "TBUPGRADE_LPT1", "Esc", "UP", "TB.CFG", "Exit status",
+                              "TBUPGRADE_UNDO_DIR", "--undo [--force]", "--discard-undo"}) {
         EXPECT_NE(help.find(topic), std::string::npos) << topic;
     }
 }

@@ -3,7 +3,8 @@
 # prompt would, on the sample data set: a failed start without a terminal
 # type, keys in several terminals' forms and a window made too small, then
 # a whole conversion, checking the screen it leaves behind and that the
-# shell works after it.
+# shell works after it; then a run that stops on a file error and one whose
+# terminal is closed half way, each put back with tbupgrade --undo.
 # Usage: tmux_test.sh PATH-TO-TBUPGRADE PATH-TO-TBWRITE-OLD. Exit 77: no tmux.
 set -euo pipefail
 
@@ -81,6 +82,8 @@ field_line() { screen | sed -n 25p; }
 # program directory C:\TB is found through TB, the run starts in the data
 # directory C:\DATA.
 "$writer" --sample "$work/sample" >/dev/null
+cp -a "$work/sample" "$work/pristine"
+export TBUPGRADE_UNDO_DIR="$work/undo"
 tm new-session -d -s "$session" -x 80 -y 25 -c "$work/sample/DATA" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
@@ -181,6 +184,9 @@ prompt_line="$(line_of '^\$ ?$' last)"
 [ -n "$prompt_line" ] || fail "no shell prompt after the run"
 ((title_line < done_line && done_line < prompt_line)) ||
     fail "title (line $title_line), message (line $done_line), prompt (line $prompt_line) out of order"
+# Under the kept screen, how the run is undone.
+grep -qE -- '^tbupgrade --undo puts every file back as it was before this run\.$' <<<"$after" ||
+    fail "no line on how to undo the run"
 
 # The terminal is usable again: the shell answers, and input is back in
 # line mode with echo.
@@ -192,7 +198,10 @@ screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 
 # The exit status tells a script how a run ended. A second run finds the
 # data set converted and says so: 0. A run that stops on a file error (a
-# directory where TB.PH1 should be) ends with 1, after its alarm.
+# directory where TB.PH1 should be) ends with 1, after its alarm. The
+# journal goes first: its memory of the phone files that the first run
+# converted would skip the phone pass.
+rm -rf "$work/undo"
 run_to_the_year() {
     rm -f "$work/exit-status"
     clear_screen
@@ -213,5 +222,69 @@ run_to_the_year UP
 wait_for 'Error on File: C:\\DATA\\TB\.PH1'
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 1 ] || fail "exit status $(cat "$work/exit-status") after a stop"
+
+# A fresh copy of the data set in directory $1 as the sample, and a run on
+# it up to the phone directory question, when the first families are
+# converted.
+run_to_phone_question() {
+    rm -rf "$work/sample" "$work/undo" "$work/exit-status"
+    cp -a "$1" "$work/sample"
+    clear_screen
+    send_keys "$run '$program'; echo \$? >'$work/exit-status'" Enter
+    wait_for 'Enter drive and directory path where the data files are going to be'
+    send_keys Home C-End
+    send_keys -l "c:\\data"
+    send_keys Enter
+    wait_for 'Enter Fiscal Year:'
+    send_keys -l 1989
+    send_keys Enter
+    wait_for 'Convert Phone Directory Files\?'
+}
+
+# Puts every file back with tbupgrade --undo and checks that the sample is
+# the data set in directory $1 again, name for name and byte for byte.
+undo_to() {
+    "$program" --undo >"$work/undo-output" || fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
+    grep -q '^put back .*/CODES.FIL$' "$work/undo-output" || fail "the undo did not name CODES.FIL"
+    diff -r "$1" "$work/sample" >/dev/null || fail "the files differ after the undo"
+    [ "$(cd "$1" && find . | sort)" = "$(cd "$work/sample" && find . | sort)" ] ||
+        fail "the names differ after the undo"
+}
+
+# A run that stops on a file error: a phone directory that counts more
+# entries than it holds. Under the kept screen, how to put the files back.
+cp -a "$work/pristine" "$work/short"
+printf '\377\177' | dd of="$work/short/DATA/TB.PH1" conv=notrunc status=none
+run_to_phone_question "$work/short"
+send_keys y
+wait_for_exit
+screen | grep -qE -- '^The run stopped: tbupgrade --undo puts every file back as it was before the run\.$' ||
+    fail "no line on how to undo the stopped run"
+undo_to "$work/short"
+
+# A run whose terminal is closed half way: the run on top of it is
+# refused, and tbupgrade --undo puts every file back.
+run_to_phone_question "$work/pristine"
+tm kill-session -t "$session"
+# The closed run has ended once no process runs the program any more.
+program_running() {
+    local process
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/exe" 2>/dev/null)" = "$program" ] && return 0
+    done
+    return 1
+}
+for ((tries = 50; tries > 0; tries--)); do
+    program_running || break
+    sleep 0.1
+done
+grep -q '^absent ' "$work/undo/journal" || fail "the closed run kept no journal"
+status=0
+(cd "$work/sample/DATA" && TBUPGRADE_DRIVES="C=$work/sample" TB='C:\TB' "$program" \
+    </dev/null >/dev/null 2>"$work/refused") || status=$?
+[ "$status" = 2 ] || fail "a run on top of the unfinished one gave exit status $status"
+grep -q 'tbupgrade --undo' "$work/refused" && grep -q 'tbupgrade --discard-undo' "$work/refused" ||
+    fail "the refusal names neither --undo nor --discard-undo: $(cat "$work/refused")"
+undo_to "$work/pristine"
 
 echo "PASS: tbupgrade in tmux"

@@ -1,21 +1,12 @@
-// The benchmarks' data set, written with the project's writer: accounts of
-// many register entries each, with bills, phone entries, reminders and
-// categories in proportion.
-#pragma once
+#include "oldwriter/large_data_set.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "oldwriter/old_data_set.h"
+namespace tb::oldwriter {
 
-namespace tb::bench {
-
-using namespace tb::oldwriter;
-
-// The data set of accounts x entries, with bills, phone entries, reminders
-// and categories in proportion: 5,000 each and 2,000 at 255 accounts.
-inline OldDataSet LargeDataSet(int accounts, int entries) {
+OldDataSet LargeDataSet(int accounts, int entries) {
     OldDataSet set;
     for (int a = 1; a <= accounts; ++a) {
         OldAccount account{.Name = "Account " + std::to_string(a),
@@ -60,4 +51,4 @@ inline OldDataSet LargeDataSet(int accounts, int entries) {
     return set;
 }
 
-}  // namespace tb::bench
+}  // namespace tb::oldwriter
