@@ -23,6 +23,9 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --hot-keys             read keys with the hot keys of the pop-up tools (F1 help,\n"
+    "                         F9 date, F10 calculator, Shift-F1 printer set-up, Scroll\n"
+    "                         Lock and arrows to move a window)\n"
     "  --undo-dir DIR         keep the undo journal of the run in DIR\n"
     "  --undo [--force]       put back what the last run in --undo-dir changed\n"
     "  --discard-undo         drop the journal in --undo-dir, keeping the files\n"
@@ -229,6 +232,7 @@ struct Flag {
 };
 
 constexpr Flag Flags[] = {
+    {"--hot-keys", &HeadlessOptions::HotKeys},
     {"--undo", &HeadlessOptions::Undo},
     {"--force", &HeadlessOptions::Force},
     {"--discard-undo", &HeadlessOptions::DiscardUndo},

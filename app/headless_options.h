@@ -49,9 +49,10 @@ struct HeadlessOptions {
     std::string ScreenFile;  // empty: not written
     std::string AttrsFile;
     std::string LogFile;
-    std::string UndoDir;  // empty: no undo journal
-    bool Undo = false;    // put back what the last run changed, instead of a run
-    bool Force = false;   // with Undo: also over files changed since that run
+    bool HotKeys = false;  // --hot-keys: the run reads keys with the hot-key reader
+    std::string UndoDir;   // empty: no undo journal
+    bool Undo = false;     // put back what the last run changed, instead of a run
+    bool Force = false;    // with Undo: also over files changed since that run
     bool DiscardUndo = false;
     std::vector<std::string> Parameters;
 };

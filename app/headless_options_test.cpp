@@ -51,41 +51,19 @@ TEST_F(HeadlessOptionsTest, NoArgumentsGiveTheDefaults) {
     EXPECT_FALSE(options.Failure.has_value());
     EXPECT_EQ(options.ScreenFile + options.AttrsFile + options.LogFile, "");
     EXPECT_TRUE(options.Parameters.empty());
+    EXPECT_FALSE(options.HotKeys);
 }
 
 TEST_F(HeadlessOptionsTest, EveryOptionReachesItsField) {
     files["keys.txt"] = "b{Enter}\r\nc\n";
-    ASSERT_TRUE(Parse({"--drive",
-                       "C=/tmp/c",
-                       "--drive=D=/tmp/d",
-                       "--cwd",
-                       "D:\\DATA",
-                       "--env",
-                       "PATH=C:\\TB",
-                       "--env=TB=C:\\X=Y",
-                       "--keys",
-                       "a",
-                       "--keys-file",
-                       "keys.txt",
-                       "--date",
-                       "1989-12-21",
-                       "--time",
-                       "15:07",
-                       "--adapter",
-                       "mono",
-                       "--locks",
-                       "CS",
-                       "--memory",
-                       "65536",
-                       "--fail",
-                       "12:5",
-                       "--screen",
-                       "s.txt",
-                       "--attrs",
-                       "a.txt",
-                       "--log",
-                       "l.txt",
-                       "UP"}))
+    ASSERT_TRUE(Parse({"--drive",   "C=/tmp/c",   "--drive=D=/tmp/d", "--cwd",
+                       "D:\\DATA",  "--env",      "PATH=C:\\TB",      "--env=TB=C:\\X=Y",
+                       "--keys",    "a",          "--keys-file",      "keys.txt",
+                       "--date",    "1989-12-21", "--time",           "15:07",
+                       "--adapter", "mono",       "--locks",          "CS",
+                       "--memory",  "65536",      "--fail",           "12:5",
+                       "--screen",  "s.txt",      "--attrs",          "a.txt",
+                       "--log",     "l.txt",      "--hot-keys",       "UP"}))
         << error;
     EXPECT_EQ(options.Drives, (platform::DriveMap{{'C', "/tmp/c"}, {'D', "/tmp/d"}}));
     EXPECT_EQ(options.Cwd, "D:\\DATA");
@@ -108,6 +86,7 @@ TEST_F(HeadlessOptionsTest, EveryOptionReachesItsField) {
     EXPECT_EQ(options.AttrsFile, "a.txt");
     EXPECT_EQ(options.LogFile, "l.txt");
     EXPECT_EQ(options.Parameters, (std::vector<std::string>{"UP"}));
+    EXPECT_TRUE(options.HotKeys);
 }
 
 TEST_F(HeadlessOptionsTest, ParametersStandAnywhereAndAllAfterTheDoubleDash) {
@@ -242,6 +221,7 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
         {{"--fail", "3:-2"}, "--fail"},
         {{"--fail", ":5"}, "--fail"},
         {{"--log", ""}, "--log"},
+        {{"--hot-keys=yes"}, "--hot-keys"},
     };
     files["bad.txt"] = "ab\n{Nope}";
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
-// tbupgrade [UP]: the upgrade run on this terminal. The program sees the
-// host's environment, its own parameters, and the host's directories
-// through the drive map of TBUPGRADE_DRIVES (C: is / by default).
+// tbupgrade [--hot-keys] [UP]: the upgrade run on this terminal. The
+// program sees the host's environment, its own parameters, and the host's
+// directories through the drive map of TBUPGRADE_DRIVES (C: is / by
+// default). --hot-keys lets every wait for a key open the pop-up tools.
 // Every run keeps an undo journal; tbupgrade --undo [--force] puts back
 // what the last run changed, tbupgrade --discard-undo drops the journal.
 #include <cstdlib>
@@ -24,7 +25,7 @@ constexpr int StartFailedStatus = 2;
 constexpr const char* DefaultDrives = "C=/";
 
 constexpr const char* Usage =
-    "Usage: tbupgrade [UP]\n"
+    "Usage: tbupgrade [--hot-keys] [UP]\n"
     "       tbupgrade --undo [--force] | tbupgrade --discard-undo\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
@@ -51,8 +52,11 @@ constexpr const char* Usage =
     "                     $XDG_STATE_HOME/tbupgrade or ~/.local/state/tbupgrade)\n"
     "The lock indicators follow the keyboard only on the Linux console.\n"
     "\n"
-    "  --help     print this and end\n"
-    "  --version  print the version and end\n"
+    "  --hot-keys  every wait for a key opens the pop-up tools: F1 help (.HLP in\n"
+    "              the current directory), F9 date picker, F10 calculator,\n"
+    "              Shift-F1 printer set-up, saved in TB.CFG when the run completes\n"
+    "  --help      print this and end\n"
+    "  --version   print the version and end\n"
     "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
     "a file error or before a change it could not make safely; 2 when it cannot\n"
     "start (a malformed setting, a drive that is no directory, no usable\n"
@@ -86,7 +90,9 @@ int RunUndoArguments(const std::vector<std::string>& args) {
     if (args.empty() || (args[0] != "--undo" && args[0] != "--discard-undo")) return -1;
     const bool force = args.size() == 2 && args[0] == "--undo" && args[1] == "--force";
     if (args.size() > (force ? 2 : 1)) {
-        Refuse("usage: tbupgrade [UP] | tbupgrade --undo [--force] | tbupgrade --discard-undo");
+        Refuse(
+            "usage: tbupgrade [--hot-keys] [UP] | tbupgrade --undo [--force] | tbupgrade "
+            "--discard-undo");
     }
     return args[0] == "--undo" ? tb::UndoLastRun(UndoCommands, UndoDirectory(), force)
                                : tb::DiscardUndo(UndoCommands, UndoDirectory());
@@ -120,7 +126,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (int status = RunUndoArguments(args); status >= 0) return status;
     platform::SetProgramEnvironment(HostEnvironment());
-    platform::SetProgramParameters(args);
+    std::vector<std::string> parameters;
+    for (const std::string& arg : args) {
+        if (arg == "--hot-keys") {
+            tb::HotKeysOn = true;
+        } else {
+            parameters.push_back(arg);
+        }
+    }
+    platform::SetProgramParameters(parameters);
 
     const char* drives = std::getenv("TBUPGRADE_DRIVES");
     std::string driveText = drives != nullptr && *drives != 0 ? drives : DefaultDrives;

@@ -190,5 +190,6 @@ int main(int argc, char** argv) {
         std::exit(KeysExhaustedStatus);
     };
 
+    tb::HotKeysOn = options.HotKeys;
     tb::RunUpgrade();
 }

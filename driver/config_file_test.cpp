@@ -14,10 +14,13 @@
 
 #include "driver/program_home.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
+#include "tools/layout_tables.h"
 #include "tools/print_control.h"
+#include "tools/window_mover.h"
 
 namespace tb {
 namespace {
@@ -227,6 +230,29 @@ TEST_F(ConfigFileTest, SaveWritesTheRecordWithTheCurrentWindowsAndRetraceFlag) {
     StartUp();
     EXPECT_EQ(RecordInMemory(), saved);
     EXPECT_EQ(WindowTable[3].Left, 20);
+}
+
+TEST_F(ConfigFileTest, MovedWindowsAreSavedAtTheirNewPlaces) {
+    StartUp();
+    BuildLayoutTables();
+    const std::pair<uint16_t, uint8_t> moves[] = {
+        {GroupsPaneWindow, Keys::Right},  // the pane takes the GROUPS / ITEMS box along
+        {SearchCriteriaWindow, Keys::Down},
+        {SearchCriteriaWindow, Keys::Left},
+    };
+    for (const auto& [window, key] : moves) {
+        CurrentWindow = window;
+        Key = key;
+        MoveWindow();
+    }
+    CurrentWindow = WholeScreenWindow;
+    EXPECT_TRUE(ConfigChanged);
+    SaveConfig();
+    const std::string saved = ReadCfg();
+    ASSERT_EQ(saved.size(), 322u);
+    EXPECT_EQ(saved.substr(310, 2), "\x03\x02");
+    EXPECT_EQ(saved.substr(318, 2), "\x0E\x0F");
+    EXPECT_EQ(saved.substr(312, 6), std::string("\x0B\x06\x0F\x06\x1D\x05", 6)) << "unmoved";
 }
 
 TEST_F(ConfigFileTest, DamagedLengthBytesLoadWithoutOverrun) {

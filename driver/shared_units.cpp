@@ -22,11 +22,19 @@
 #include "screen/video.h"
 #include "tools/calculator.h"
 #include "tools/help_viewer.h"
+#include "tools/layout_tables.h"
+#include "tools/module_switch_hook.h"
+#include "tools/module_switch_menu.h"
 #include "tools/print_control.h"
+#include "tools/printer_setup.h"
 
 namespace tb {
 
 void StartSharedUnits() {
+    // The configuration record as a fresh process holds it, first: the
+    // layout tables below are built from the colours it holds.
+    StartConfigFile();
+
     // The shared units in the suite's fixed order.
     InitVideo();
     InitKeyHook();
@@ -38,7 +46,11 @@ void StartSharedUnits() {
     InitCalculator();
     InitFieldEditor();
     InitHelp();
+    BuildLayoutTables();
+    BuildPrinterSetupWindow();
     InitCategoryCache();
+    InitModuleSwitchHook();
+    RegisterModuleSwitchMenu();
 
     // Units whose state the run sets later: set here to what a fresh
     // process holds, so that a second start in one process finds them so.
@@ -46,7 +58,6 @@ void StartSharedUnits() {
     StartAccountFiles();
     StartSummaryFiles();
     StartSettings();
-    StartConfigFile();
     StartConfiguredColours();
     StartProgramHome();
     StartDataDirectoryPrompt();

@@ -31,7 +31,13 @@
 #include "support/temp_drive.h"
 #include "tools/amount_entry.h"
 #include "tools/calculator.h"
+#include "tools/help_viewer.h"
+#include "tools/hot_keys.h"
+#include "tools/layout_tables.h"
+#include "tools/module_switch_hook.h"
+#include "tools/module_switch_menu.h"
 #include "tools/print_control.h"
+#include "tools/printer_setup.h"
 
 namespace tb {
 namespace {
@@ -196,6 +202,25 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("FunctionKeyLabels", FunctionKeyLabels),
         Text("SavedDirectory", SavedDirectory),
         Text("ProgramDirectory", ProgramDirectory),
+        Text("HelpFileName", HelpFileName),
+        Plain("HelpActive", HelpActive),
+        Plain("HelpColours", HelpColours),
+        Plain("TopicIndex", TopicIndex),
+        Plain("IndexLoaded", IndexLoaded),
+        Plain("HelpImage", HelpImage),
+        Plain("PrinterSetupImage", PrinterSetupImage),
+        Text("RegisterColumnsHeader", RegisterColumnsHeader),
+        Text("AccountColumnsHeader", AccountColumnsHeader),
+        Text("BillColumnsHeader", BillColumnsHeader),
+        Plain("GroupsItemsImage", GroupsItemsImage),
+        Plain("AccountsImage", AccountsImage),
+        Plain("SearchCriteriaImage", SearchCriteriaImage),
+        Plain("WorkAreaImage", WorkAreaImage),
+        Plain("AccountListRows", AccountListRows),
+        Plain("ModuleSwitchHook", ModuleSwitchHook),
+        Plain("CurrentModule", CurrentModule),
+        Plain("PreviousModule", PreviousModule),
+        Plain("HotKeyDate", HotKeyDate),
     };
 }
 

@@ -29,10 +29,13 @@
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
+#include "tools/hot_keys.h"
+#include "tools/layout_tables.h"
 
 namespace tb {
 
 bool UpMode = false;
+bool HotKeysOn = false;
 
 bool IsUpParameter(std::string_view parameter) {
     return SameIgnoringCase(parameter, "UP");
@@ -40,10 +43,19 @@ bool IsUpParameter(std::string_view parameter) {
 
 namespace {
 
-// The key procedure of the upgrade run: one plain key, with the clock on.
+// The topic the run is in while it serves hot keys.
+constexpr uint16_t InstallationTopic = 16;
+
+// The key procedures of the upgrade run, with the clock on: one plain key,
+// or the first key that no hot key consumes.
 void PlainKeyReader() {
     ClockOn = true;
     GetKey();
+}
+
+void HotKeyReader() {
+    ClockOn = true;
+    ReadKeyWithHotKeys();
 }
 
 void DrawTitleLine() {
@@ -115,7 +127,7 @@ void ShowCompletion() {
 void RunUpgrade() {
     StartSharedUnits();
     DrawTitleLine();
-    KeyHook = PlainKeyReader;
+    KeyHook = HotKeysOn ? HotKeyReader : PlainKeyReader;
     ClockOn = true;
 
     LocateProgramHome(BaseName);
@@ -124,6 +136,8 @@ void RunUpgrade() {
     ApplyConfiguredColours();
     SavedDirectory.Assign(platform::GetCurrentDirectory());
     InitSharedTables();
+    BuildLayoutTables();
+    if (HotKeysOn) PushTopic(InstallationTopic);
     SetCursorShape(NormalCursor);
     PushWindow(WorkAreaWindow);
 

@@ -10,6 +10,10 @@ namespace tb {
 // True when the first command-line parameter is "UP" in any case: only the
 // phone directory and the reminders are converted.
 extern bool UpMode;
+// Set by the program before the run: every wait for a key serves the hot
+// keys of the pop-up tools, under a topic of the run's own so that help
+// has a page to show. Off, the run reads plain keys.
+extern bool HotKeysOn;
 
 // True when the parameter, upper-cased, is exactly "UP".
 bool IsUpParameter(std::string_view parameter);

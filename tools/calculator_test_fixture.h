@@ -58,6 +58,9 @@ class CalculatorFixture : public MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("calculator");
+        // The calculator in its own start-up place and colours, not as the
+        // layout tables built it from a configuration not yet loaded.
+        InitCalculator();
         OutputName.Assign(TapeFile);
         KeyHook = RecordingReader;
         WaitScreens.clear();

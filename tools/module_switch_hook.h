@@ -1,0 +1,14 @@
+// The procedure slot through which a module program of the suite asks the
+// user which module to go to; the menu's unit fills it at start-up.
+#pragma once
+
+namespace tb {
+
+using ModuleSwitchProcedure = void (*)();
+
+extern ModuleSwitchProcedure ModuleSwitchHook;
+
+// Start-up: empties the slot.
+void InitModuleSwitchHook();
+
+}  // namespace tb
