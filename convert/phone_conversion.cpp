@@ -26,27 +26,6 @@ int32_t PhoneCount = 0;
 
 namespace {
 
-// Record 0 of the earlier TB.PH1.
-struct PhoneHeader1 {
-    LeI16 EntryCount;
-    uint8_t PrintMode;
-    uint8_t PrintFormat;
-    uint8_t EnvelopeLeftMargin;
-    uint8_t EnvelopeTopMargin;
-    std::array<uint8_t, 26> Unused6;
-};
-
-// Record 0 of the earlier TB.PH2.
-struct PhoneHeader2 {
-    CountedString<31> ReturnLabelText;
-    CountedString<31> MailingLabelText;
-    CountedString<31> EnvelopeText;
-    std::array<uint8_t, 160> Unused96;
-};
-
-static_assert(sizeof(PhoneHeader1) == PhoneRecord1Size);
-static_assert(sizeof(PhoneHeader2) == PhoneRecord2Size);
-
 constexpr std::size_t MaxPathLength = 79;
 
 // The old files, and the work files that take their places: the entries

@@ -19,7 +19,7 @@ screen input errors tools
 datafiles
 convert
 driver
-app oldwriter
+app oldwriter inspect
 fuzz bench tests'
 
 # Includes of a higher layer that are allowed: "FROM-FILE TO-FILE" globs.
