@@ -11,7 +11,7 @@
 
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "datafiles/settings_file.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"

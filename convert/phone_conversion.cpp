@@ -11,7 +11,7 @@
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/little_endian.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
@@ -25,27 +25,6 @@ namespace tb {
 int32_t PhoneCount = 0;
 
 namespace {
-
-// Record 0 of the earlier TB.PH1.
-struct PhoneHeader1 {
-    LeI16 EntryCount;
-    uint8_t PrintMode;
-    uint8_t PrintFormat;
-    uint8_t EnvelopeLeftMargin;
-    uint8_t EnvelopeTopMargin;
-    std::array<uint8_t, 26> Unused6;
-};
-
-// Record 0 of the earlier TB.PH2.
-struct PhoneHeader2 {
-    CountedString<31> ReturnLabelText;
-    CountedString<31> MailingLabelText;
-    CountedString<31> EnvelopeText;
-    std::array<uint8_t, 160> Unused96;
-};
-
-static_assert(sizeof(PhoneHeader1) == PhoneRecord1Size);
-static_assert(sizeof(PhoneHeader2) == PhoneRecord2Size);
 
 constexpr std::size_t MaxPathLength = 79;
 

@@ -12,23 +12,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "convert/phone_layout.h"
 #include "platform/dos.h"
 
 namespace tb {
-
-// An entry of TB.PH1 and of TB.PH2. The upgrade carries entries unchanged,
-// so their fields are not named here.
-constexpr int PhoneRecord1Size = 32;
-constexpr int PhoneRecord2Size = 256;
-struct PhoneRecord1 {
-    std::array<uint8_t, PhoneRecord1Size> Bytes;
-};
-struct PhoneRecord2 {
-    std::array<uint8_t, PhoneRecord2Size> Bytes;
-};
-static_assert(sizeof(PhoneRecord1) == PhoneRecord1Size);
-static_assert(sizeof(PhoneRecord2) == PhoneRecord2Size);
-static_assert(std::is_trivially_copyable_v<PhoneRecord2>);
 
 // The number of entries the header of TB.PH1 gave; 0 until it is read.
 extern int32_t PhoneCount;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 #include "platform/dos.h"

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "convert/old_amount.h"
+#include "convert/old_register_layout.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "datafiles/account_files.h"
@@ -20,25 +21,6 @@
 namespace tb {
 
 namespace {
-
-constexpr uint16_t OldRegisterRecordSize = 65;
-
-// One entry of an earlier register file; the file has no header.
-struct OldRegisterRecord {
-    Date5 Date;
-    CountedString<35> Description;
-    uint8_t CategoryCode;
-    uint8_t CategorySub;
-    OldAmount Amount;
-    OldAmount Balance;
-    uint8_t Byte63;
-    uint8_t Byte64;
-};
-
-static_assert(sizeof(OldRegisterRecord) == OldRegisterRecordSize);
-static_assert(offsetof(OldRegisterRecord, Amount) == 43);
-static_assert(offsetof(OldRegisterRecord, Balance) == 53);
-static_assert(std::is_trivially_copyable_v<OldRegisterRecord>);
 
 RegisterRecord ConvertEntry(const OldRegisterRecord& old) {
     RegisterRecord entry{};

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "convert/old_reminder_layout.h"
 #include "convert/phone_conversion.h"
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
@@ -21,19 +22,6 @@ namespace tb {
 int32_t ReminderCount = 0;
 
 namespace {
-
-constexpr uint16_t OldReminderRecordSize = 68;
-
-struct OldReminderRecord {
-    std::array<uint8_t, ReminderBlockSize> Block0;
-    std::array<uint8_t, ReminderBlockSize> Block5;
-    uint8_t Byte10;
-    uint8_t Byte11;
-    CountedString<55> Text;
-};
-
-static_assert(sizeof(OldReminderRecord) == OldReminderRecordSize);
-static_assert(std::is_trivially_copyable_v<OldReminderRecord>);
 
 platform::DosFile ReminderFile;
 

@@ -1,7 +1,7 @@
 // Loading and saving TB.CFG, the configuration file in the program directory.
 #pragma once
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 
 namespace tb {
 

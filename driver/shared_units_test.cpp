@@ -14,7 +14,7 @@
 #include "core/fiscal_year.h"
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/summary_files.h"
 #include "driver/banner.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "core/ascii_case.h"
 #include "errors/file_errors.h"
 #include "platform/dos.h"
 #include "screen/message_lines.h"
@@ -18,14 +19,6 @@ constexpr std::array<std::string_view, 11> FiscalYearFiles = {
     "SUMMARY.TOT", "TEMP.SUM", "BILLS.FIL",    "BILL.NEW",  "TEMP.ACC"};
 constexpr std::array<std::string_view, 6> DataDirectoryFiles = {"TB.PH1",   "TB.PH2", "TEMP.PH1",
                                                                 "TEMP.PH2", "TB.RMD", "TEMP.RMD"};
-
-std::string UpperCase(std::string_view name) {
-    std::string upper(name);
-    for (char& ch : upper) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return upper;
-}
 
 // A register file: "ACCOUNT." and three digits.
 bool IsRegisterName(std::string_view upper) {
@@ -76,7 +69,7 @@ void StopOnCutPath(std::string_view path, std::size_t limit) {
 std::string CaseTwinsAmong(const std::vector<std::string>& names, bool fiscalYearDirectory) {
     std::map<std::string, std::vector<std::string>> spellings;
     for (const std::string& name : names) {
-        std::string upper = UpperCase(name);
+        std::string upper = UpperAscii(name);
         if (IsChangedFile(upper, fiscalYearDirectory)) spellings[upper].push_back(name);
     }
     for (auto& [upper, found] : spellings) {
@@ -85,6 +78,10 @@ std::string CaseTwinsAmong(const std::vector<std::string>& names, bool fiscalYea
         return found[0] + " and " + found[1];
     }
     return {};
+}
+
+void GuardProgramHome(std::string_view programDirectory) {
+    LockOrStop(platform::ExpandDosPath(programDirectory));
 }
 
 void GuardDataSet(std::string_view dataDirectory, bool upMode) {

@@ -15,6 +15,10 @@ namespace tb {
 // keeps: the cut path would name another file or directory.
 void StopOnCutPath(std::string_view path, std::size_t limit);
 
+// Locks the program directory for this run before TB.CFG is read: a
+// missing one is written at once, and every run writes it at its end.
+void GuardProgramHome(std::string_view programDirectory);
+
 // Locks the data directory and the fiscal-year directory (the current
 // one) for this run, then looks in both for names of files the run will
 // change that differ only in letter case. With upMode only the data

@@ -131,6 +131,7 @@ void RunUpgrade() {
     ClockOn = true;
 
     LocateProgramHome(BaseName);
+    GuardProgramHome(ProgramDirectory.View());
     SetConfigDefaults();
     LoadConfig();
     ApplyConfiguredColours();

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "driver/config_file.h"
 #include "driver/shared_units.h"
 #include "platform/dos.h"

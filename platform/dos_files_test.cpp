@@ -1,6 +1,8 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -338,10 +340,10 @@ TEST_F(DosFilesTest, AssigningAnOpenFileClosesItAsCloseFileDoes) {
     const std::vector<char> record(RecordBytes, 'x');
     struct Case {
         const char* name;
-        const char* file;      // created, one record written
-        int16_t failClose;     // what the observer makes of the close; 0 lets it run
-        int16_t status;        // pending after the assignment
-        uintmax_t hostBytes;   // the size of C:\A.FIL then
+        const char* file;     // created, one record written
+        int16_t failClose;    // what the observer makes of the close; 0 lets it run
+        int16_t status;       // pending after the assignment
+        uintmax_t hostBytes;  // the size of C:\A.FIL then
     };
     const Case cases[] = {
         {"a close that succeeds", "C:\\A.FIL", 0, DosStatus::Ok, RecordBytes},
@@ -414,13 +416,19 @@ TEST_F(DosFilesTest, WhatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(TakeIoStatus(), DosStatus::Ok);
 }
 
-// The lock of a run on its directory: a second holder is refused, as a
-// second run would be, while the first keeps it.
+// The lock of a run on its directory: another holder is refused, as a
+// second run would be; the run itself may meet its own directory again.
 TEST_F(DosFilesTest, ADirectoryIsLockedForOneHolderAtATime) {
     ASSERT_EQ(mkdir(Host("DATA").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(Host("BUSY").c_str(), 0777), 0);
     WriteHost("FILE.FIL", "x");
     EXPECT_EQ(LockDirectory("C:\\DATA"), DosStatus::Ok);
-    EXPECT_EQ(LockDirectory("c:\\data"), DosStatus::AccessDenied) << "held already";
+    EXPECT_EQ(LockDirectory("c:\\data\\"), DosStatus::Ok) << "held by this run already";
+    const int other = open(Host("BUSY").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(LockDirectory("C:\\BUSY"), DosStatus::AccessDenied) << "held by another";
+    close(other);
     EXPECT_EQ(LockDirectory("C:\\NONE"), DosStatus::PathNotFound);
     EXPECT_EQ(LockDirectory("C:\\FILE.FIL"), DosStatus::PathNotFound);
     EXPECT_EQ(TakeIoStatus(), DosStatus::Ok) << "a query leaves no status";

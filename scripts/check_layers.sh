@@ -19,19 +19,14 @@ screen input errors tools
 datafiles
 convert
 driver
-app oldwriter
+app oldwriter inspect
 fuzz bench tests'
 
 # Includes of a higher layer that are allowed: "FROM-FILE TO-FILE" globs.
 # The ASCII case helper depends on nothing and serves the DOS layer too; the
-# printer set-up edits the configuration record, a plain record layout; the
-# layout tables take their colours from it and set the category lists'
-# visible rows, and the window mover marks it changed.
+# layout tables set the category lists' visible rows.
 allowed='platform/* core/ascii_case.h
-tools/printer_setup.* datafiles/config_record.h
-tools/layout_tables.* datafiles/config_record.h
-tools/layout_tables.* datafiles/category_cache.h
-tools/window_mover.* datafiles/config_record.h'
+tools/layout_tables.* datafiles/category_cache.h'
 
 find . -path ./build\* -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' |
     sort | while read -r file; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages, when it
 # is missing: compilers (g++, and clang with libFuzzer), cmake, make,
-# GoogleTest, ncursesw, tmux. What is there is found by looking for the tools,
+# GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, python3 (its CSV
+# test). What is there is found by looking for the tools,
 # headers and libraries themselves, so that a tool installed another way
 # counts too; only when something is missing is apt-get run.
 set -euo pipefail
@@ -29,7 +30,9 @@ has_tool cmake || missing+=(cmake)
 has_tool make || missing+=(make)
 has_header gtest/gtest.h || missing+=(libgtest-dev)
 has_header ncursesw/curses.h || missing+=(libncurses-dev)
+has_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 has_tool tmux || missing+=(tmux)
+has_tool python3 || missing+=(python3)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2

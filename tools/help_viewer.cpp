@@ -1,5 +1,6 @@
 #include "tools/help_viewer.h"
 
+#include <cstddef>
 #include <string>
 
 #include "core/colour_text.h"
@@ -42,8 +43,7 @@ constexpr uint8_t MoreWord = 1;
 constexpr uint8_t EndWord = 2;
 constexpr uint8_t InteriorCols = HelpImageCols - 2;
 constexpr uint8_t InteriorRows = HelpImageRows - 2;
-constexpr uint8_t LineEnd = 255;
-constexpr uint16_t PageTextStart = 3;
+constexpr uint16_t PageTextStart = offsetof(HelpPageStart, Text);
 
 // The help file while ShowHelp has it open, and the page being read.
 platform::DosFile HelpFile;
@@ -113,7 +113,7 @@ bool ReadLine(PageReader& reader, std::string& line) {
     uint8_t cells = 0;
     uint8_t byte = 0;
     while (reader.Next(byte)) {
-        if (byte == LineEnd) return true;
+        if (byte == HelpLineEnd) return true;
         if (byte >= 1 && byte <= 3) {
             colour = HelpColours[byte];
             continue;

@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "core/counted_string.h"
+#include "tools/help_file_layout.h"
 
 namespace tb {
 
 constexpr uint16_t HelpWindow = 2;
-constexpr uint16_t HelpRecordSize = 64;
-constexpr int HelpTopicCount = 64;
 constexpr int HelpHistoryDepth = 16;
 
 // The help window framed: 13 rows of 60 cells, two bytes per cell.

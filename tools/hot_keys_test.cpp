@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "input/dates.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "datafiles/category_cache.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "input/dates.h"
 #include "screen/screen_regions.h"
 #include "screen/video.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/colour_text.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "input/field_editor.h"
 #include "input/number_format.h"
 #include "input/prompted_input.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "driver/config_file.h"
 #include "input/field_editor.h"
 #include "screen/keyboard.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "tools/amount_entry.h"

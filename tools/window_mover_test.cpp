@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"

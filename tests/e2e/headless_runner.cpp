@@ -1,15 +1,11 @@
 #include "tests/e2e/headless_runner.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+
+#include "tests/e2e/program_runner.h"
 
 namespace tb::testing {
 
@@ -20,36 +16,6 @@ std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// Reads the child's stdout and stderr until both close or the time is up;
-// false on time-out.
-bool Drain(int outFd, int errFd, int timeoutSeconds, std::string& out, std::string& err) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* sinks[2] = {&out, &err};
-    int open = 2;
-    while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        if (poll(fds, 2, static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            char buffer[4096];
-            ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(got));
-            } else {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -72,48 +38,11 @@ HeadlessResult RunHeadless(const std::vector<std::string>& args, const std::stri
         TB_HEADLESS,           "--screen", outputs / "screen.txt", "--attrs",
         outputs / "attrs.txt", "--log",    outputs / "log.txt"};
     command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
+    ProgramResult run = RunProgram(std::move(command), workDir, timeoutSeconds);
     HeadlessResult result;
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
-        result.Stderr = "runner: no pipe";
-        return result;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (chdir(workDir.c_str()) != 0) _exit(126);
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(errPipe[1], STDERR_FILENO);
-        close(outPipe[0]);
-        close(outPipe[1]);
-        close(errPipe[0]);
-        close(errPipe[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (child < 0) {
-        close(outPipe[0]);
-        close(errPipe[0]);
-        result.Stderr = "runner: cannot fork";
-        return result;
-    }
-    bool finished = Drain(outPipe[0], errPipe[0], timeoutSeconds, result.Stdout, result.Stderr);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    if (!finished) kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (finished && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-    if (!finished)
-        result.Stderr += "\nrunner: killed after " + std::to_string(timeoutSeconds) + " s";
-
+    result.ExitCode = run.ExitCode;
+    result.Stdout = std::move(run.Stdout);
+    result.Stderr = std::move(run.Stderr);
     result.Screen = ReadLines(outputs / "screen.txt");
     result.Attributes = ReadLines(outputs / "attrs.txt");
     result.Log = ReadLines(outputs / "log.txt");

@@ -13,7 +13,7 @@
 #include "datafiles/account_record.h"
 #include "datafiles/bill_record.h"
 #include "datafiles/category_record.h"
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 #include "datafiles/register_record.h"
 #include "datafiles/reminder_record.h"
 #include "datafiles/settings_record.h"

@@ -1,4 +1,4 @@
-#include "datafiles/config_record.h"
+#include "tools/config_record.h"
 
 namespace tb {
 

@@ -1,6 +1,6 @@
 // The per-installation settings record: TB.CFG in the program directory
-// holds its bytes. The conversions move settings into it; the driver loads
-// and saves it.
+// holds its bytes. The conversions move settings into it, the pop-up tools
+// edit it (printer set-up, window positions), the driver loads and saves it.
 #pragma once
 
 #include <array>

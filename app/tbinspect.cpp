@@ -1,0 +1,301 @@
+// tbinspect: shows what the files of a data set hold, of either version,
+// as text, CSV or JSON Lines; and checks a data set by running the
+// conversion on a scratch copy of it. It never writes to the files it reads.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datafiles/settings_record.h"
+#include "inspect/csv_output.h"
+#include "inspect/data_set_check.h"
+#include "inspect/file_decoder.h"
+#include "inspect/file_kinds.h"
+#include "inspect/headless_run.h"
+#include "inspect/host_file.h"
+#include "inspect/json_output.h"
+#include "inspect/text_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tb::inspect;
+
+constexpr int ProblemsFound = 1;
+constexpr int BadOptions = 2;
+// Output is handed on in pieces of this size.
+constexpr std::size_t FlushSize = 1 << 20;
+
+constexpr const char* Usage =
+    "Usage: tbinspect [--as KIND] FILE...\n"
+    "       tbinspect --csv DIR [--as KIND] FILE...\n"
+    "       tbinspect --json [--as KIND] FILE...\n"
+    "       tbinspect --check DATA-DIR FISCAL-YEAR [--up]\n"
+    "Shows every record of each FILE with its fields, of either version's layout;\n"
+    "a damaged file is shown as far as it goes, with each problem and its offset.\n"
+    "  --as KIND   read every FILE as KIND instead of recognising it\n"
+    "  --csv DIR   write DIR/FILE.csv for each FILE: a header row, one row a record\n"
+    "  --json      JSON Lines on standard output, one record a line\n"
+    "  --check     run the conversion on a scratch copy of the data set and say\n"
+    "              whether it would complete, where it would stop, which files it\n"
+    "              would change and what it would leave behind; the data set is\n"
+    "              not changed (--up: the run with the parameter UP)\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "Exit status: 0 no problem found (--check: the run would complete), 1 problems\n"
+    "found or a file not read (--check: the run would stop), 2 bad options.\n";
+
+enum class Format { Text, Csv, Json };
+
+struct Options {
+    Format OutputFormat = Format::Text;
+    std::string CsvDirectory;
+    std::optional<FileKind> As;
+    std::vector<std::string> Files;
+    bool Check = false;
+    bool Up = false;
+};
+
+[[noreturn]] void Refuse(const std::string& why) {
+    std::cerr << "tbinspect: " << why << "\n" << Usage;
+    std::exit(BadOptions);
+}
+
+std::string KindList() {
+    std::string list;
+    for (const FileKindInfo& info : FileKinds())
+        list += (list.empty() ? "" : ", ") + std::string(info.Name);
+    return list;
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) Refuse(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help") {
+            std::cout << Usage << "KIND is one of: " << KindList() << "\n";
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << "tbinspect " << int{tb::DataVersionMajor} << ".0"
+                      << int{tb::DataVersionMinor} << "\n";
+            std::exit(0);
+        } else if (arg == "--csv") {
+            options.OutputFormat = Format::Csv;
+            options.CsvDirectory = value();
+        } else if (arg == "--json") {
+            options.OutputFormat = Format::Json;
+        } else if (arg == "--as") {
+            options.As = KindNamed(value());
+            if (!options.As) Refuse("no kind \"" + args[i] + "\"; the kinds: " + KindList());
+        } else if (arg == "--check") {
+            options.Check = true;
+        } else if (arg == "--up") {
+            options.Up = true;
+        } else if (arg == "--") {
+            options.Files.insert(options.Files.end(), args.begin() + static_cast<long>(i) + 1,
+                                 args.end());
+            break;
+        } else if (arg.starts_with("--")) {
+            Refuse("unknown option " + arg);
+        } else {
+            options.Files.push_back(arg);
+        }
+    }
+    if (options.Check &&
+        (options.Files.size() != 2 || options.As || options.OutputFormat != Format::Text)) {
+        Refuse("--check takes DATA-DIR and FISCAL-YEAR, and no other option but --up");
+    }
+    if (options.Up && !options.Check) Refuse("--up goes with --check");
+    if (options.Files.empty()) Refuse("no FILE given");
+    return options;
+}
+
+// The file beside path whose name matches without regard to letter case.
+std::optional<std::vector<uint8_t>> ReadSibling(const fs::path& path, std::string_view name) {
+    std::error_code code;
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    for (const auto& entry : fs::directory_iterator(dir, code)) {
+        const std::string other = entry.path().filename().string();
+        if (other.size() == name.size() &&
+            std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            })) {
+            return ReadHostFile(entry.path().string());
+        }
+    }
+    return std::nullopt;
+}
+
+class Output {
+  public:
+    explicit Output(std::ostream& out) : out_(out) { buffer_.reserve(2 * FlushSize); }
+    ~Output() { Flush(); }
+    std::string& Buffer() { return buffer_; }
+    void FlushWhenFull() {
+        if (buffer_.size() >= FlushSize) Flush();
+    }
+    void Flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+  private:
+    std::ostream& out_;
+    std::string buffer_;
+};
+
+// Each writes one decoded file and answers whether it was free of problems.
+bool ShowText(const std::string& name, FileKind kind, const std::vector<uint8_t>& bytes,
+              Output& out) {
+    DecodedFile file;
+    file.Name = name;
+    file.Description = std::string(KindInfo(kind).Description);
+    file.Size = bytes.size();
+    out.Buffer() += TextFileHeading(file);
+    bool clean = true;
+    DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
+        clean &= record.Problems.empty();
+        AppendTextRecord(out.Buffer(), record);
+        out.FlushWhenFull();
+    });
+    out.Buffer() += TextFileEnd(file);
+    return clean && file.Problems.empty();
+}
+
+bool ShowJson(const std::string& name, FileKind kind, const std::vector<uint8_t>& bytes,
+              Output& out) {
+    DecodedFile file;
+    bool clean = true;
+    DecodeFile(name, kind, bytes, file, [&](const DecodedRecord& record) {
+        clean &= record.Problems.empty();
+        out.Buffer() += JsonRecordLine(name, record);
+        out.FlushWhenFull();
+    });
+    for (const Problem& problem : file.Problems) out.Buffer() += JsonProblemLine(name, problem);
+    return clean && file.Problems.empty();
+}
+
+// The problems that concern no single record go to standard error.
+bool WriteCsv(const std::string& directory, const std::string& name, FileKind kind,
+              const std::vector<uint8_t>& bytes) {
+    const fs::path target = fs::path(directory) / (fs::path(name).filename().string() + ".csv");
+    std::ofstream csv(target, std::ios::binary | std::ios::trunc);
+    if (!csv) {
+        std::cerr << "tbinspect: cannot write " << target.string() << "\n";
+        return false;
+    }
+    Output rows(csv);
+    // A help file's fields depend on its pages, so it is decoded first.
+    DecodedFile file = kind == FileKind::Help ? DecodeFile(name, kind, bytes) : DecodedFile{};
+    CsvColumns columns = MakeCsvColumns(FieldNames(kind, file));
+    rows.Buffer() += CsvHeaderRow(columns);
+    bool clean = true;
+    const auto sink = [&](const DecodedRecord& record) {
+        clean &= record.Problems.empty();
+        AppendCsvRow(rows.Buffer(), record, columns);
+        rows.FlushWhenFull();
+    };
+    if (kind == FileKind::Help) {
+        for (const DecodedRecord& record : file.Records) sink(record);
+    } else {
+        DecodeFile(name, kind, bytes, file, sink);
+    }
+    for (const Problem& problem : file.Problems) {
+        std::cerr << "tbinspect: " << name << ": offset " << problem.Offset << ": " << problem.Text
+                  << "\n";
+    }
+    rows.Flush();
+    if (!csv.flush()) {
+        std::cerr << "tbinspect: cannot write " << target.string() << "\n";
+        return false;
+    }
+    return clean && file.Problems.empty();
+}
+
+bool ShowFile(const Options& options, const std::string& name, FileKind kind,
+              const std::vector<uint8_t>& bytes, Output& out) {
+    switch (options.OutputFormat) {
+        case Format::Text:
+            return ShowText(name, kind, bytes, out);
+        case Format::Json:
+            return ShowJson(name, kind, bytes, out);
+        case Format::Csv:
+            break;
+    }
+    return WriteCsv(options.CsvDirectory, name, kind, bytes);
+}
+
+int ShowFiles(const Options& options) {
+    if (options.OutputFormat == Format::Csv) {
+        std::set<std::string> names;
+        for (const std::string& file : options.Files) {
+            if (!names.insert(fs::path(file).filename().string()).second) {
+                Refuse("two FILEs named " + fs::path(file).filename().string() +
+                       " would share one CSV file");
+            }
+        }
+        std::error_code code;
+        if (!fs::is_directory(options.CsvDirectory, code))
+            Refuse(options.CsvDirectory + " is no directory");
+    }
+    Output out(std::cout);
+    int status = 0;
+    std::vector<uint8_t> bytes;  // one buffer for every file
+    for (const std::string& name : options.Files) {
+        if (!ReadHostFile(name, bytes)) {
+            out.Flush();
+            std::cerr << "tbinspect: cannot read " << name << "\n";
+            status = ProblemsFound;
+            continue;
+        }
+        std::optional<FileKind> kind = options.As;
+        if (!kind) {
+            kind = RecogniseFile(name, bytes, [&name](std::string_view sibling) {
+                return ReadSibling(name, sibling);
+            });
+        }
+        if (!kind) {
+            out.Flush();
+            std::cerr << "tbinspect: " << name
+                      << ": a name of no known file; --as KIND reads it as KIND\n";
+            status = ProblemsFound;
+            continue;
+        }
+        if (!ShowFile(options, name, *kind, bytes, out)) status = ProblemsFound;
+    }
+    return status;
+}
+
+int RunCheck(const Options& options) {
+    const std::string& dataDir = options.Files[0];
+    const std::string& year = options.Files[1];
+    std::error_code code;
+    if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
+        Refuse("FISCAL-YEAR is a year of up to four digits");
+    }
+    if (!fs::is_directory(dataDir, code)) Refuse(dataDir + " is no directory");
+    // The run would ask for the year again and again; there is nothing to check.
+    if (!fs::is_directory(fs::path(dataDir) / year, code)) {
+        Refuse(dataDir + " holds no fiscal-year directory " + year);
+    }
+    const std::string fullPath = fs::absolute(dataDir).lexically_normal().string();
+    const CheckReport report = CheckDataSet(HeadlessProgramPath(), fullPath, year, options.Up);
+    std::cout << CheckReportText(report, fullPath);
+    return report.WouldComplete() ? 0 : ProblemsFound;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    return options.Check ? RunCheck(options) : ShowFiles(options);
+}

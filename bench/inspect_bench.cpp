@@ -1,0 +1,110 @@
+// tbinspect on the benchmark's data set: the check and the CSV export of
+// every file against the conversion itself and a copy of the files.
+//
+// Writes the large data set of the conversion benchmark; times `cp -r` of
+// its data directory, `tbinspect --check` on it, `tbinspect --csv` of all
+// its files, then the conversion, and prints the times and the two ratios
+// the inspector is held to: the CSV export against the conversion, the
+// check against the conversion and the copy together; each the fastest of
+// five rounds. The copy stays in WORK-DIR/COPY: the earlier data set, for
+// trying tbinspect by hand.
+//
+// Usage: inspect-bench INSPECT-PROGRAM HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "oldwriter/large_data_set.h"
+#include "oldwriter/old_data_set_writer.h"
+
+using namespace tb::bench;
+using tb::oldwriter::LargeDataSet;
+namespace fs = std::filesystem;
+
+constexpr int Rounds = 5;
+
+int main(int argc, char** argv) {
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: inspect-bench INSPECT-PROGRAM HEADLESS-PROGRAM WORK-DIR "
+                     "[ACCOUNTS ENTRIES]\n");
+        return 2;
+    }
+    const std::string inspect = fs::absolute(argv[1]).string();
+    const std::string headless = fs::absolute(argv[2]).string();
+    const fs::path work = fs::absolute(argv[3]);
+    const int accounts = argc == 6 ? std::atoi(argv[4]) : 255;
+    const int entries = argc == 6 ? std::atoi(argv[5]) : 4000;
+
+    fs::remove_all(work);
+    fs::create_directories(work / "TB");
+    fs::create_directories(work / "DATA/1989");
+    std::ofstream(work / "TB/TB.EXE") << "stand-in";
+    std::string error;
+    if (!WriteOldDataSet(LargeDataSet(accounts, entries), (work / "DATA").string(),
+                         (work / "DATA/1989").string(), error)) {
+        std::fprintf(stderr, "inspect-bench: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Each step runs Rounds times and its fastest time counts: the machine's
+    // clock is noisy. The copy is taken again before each conversion.
+    long peak = 0;
+    double copySeconds = 1e9, checkSeconds = 1e9, csvSeconds = 1e9, runSeconds = 1e9;
+    long checkPeak = 0, csvPeak = 0;
+    int copied = 0, checked = 0, exported = 0, ran = 0;
+    const fs::path data = work / "DATA";
+    const fs::path copy = work / "COPY";
+    std::vector<std::string> csv = {inspect, "--csv", (work / "CSV").string()};
+    for (const fs::path& dir : {data, data / "1989"}) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.is_regular_file()) csv.push_back(entry.path().string());
+        }
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        fs::remove_all(copy);
+        auto start = std::chrono::steady_clock::now();
+        copied |= RunProgram({"/bin/cp", "-r", data.string(), copy.string()}, peak);
+        copySeconds = std::min(copySeconds, Seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        checked |= RunProgram({inspect, "--check", data.string(), "1989"}, peak,
+                              (work / "check.txt").string());
+        checkSeconds = std::min(checkSeconds, Seconds(start));
+        checkPeak = std::max(checkPeak, peak);
+
+        // Into an empty directory, as a first export is.
+        fs::remove_all(work / "CSV");
+        fs::create_directories(work / "CSV");
+        start = std::chrono::steady_clock::now();
+        exported = std::max(exported, RunProgram(csv, peak, (work / "csv.txt").string()));
+        csvSeconds = std::min(csvSeconds, Seconds(start));
+        csvPeak = std::max(csvPeak, peak);
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        fs::remove_all(data);
+        RunProgram({"/bin/cp", "-r", copy.string(), data.string()}, peak);
+        const auto start = std::chrono::steady_clock::now();
+        ran |= RunProgram({headless, "--drive", "C=" + work.string(), "--cwd", "C:\\DATA", "--env",
+                           "TB=C:\\TB", "--date", "1989-12-21", "--time", "15:07", "--keys",
+                           "{Enter}{Enter}yy", "--screen", (work / "screen.txt").string()},
+                          peak);
+        runSeconds = std::min(runSeconds, Seconds(start));
+    }
+
+    std::printf("copy (cp -r)          %8.2f s\n", copySeconds);
+    std::printf("tbinspect --check     %8.2f s  (exit %d, peak %.1f MB)\n", checkSeconds, checked,
+                static_cast<double>(checkPeak) / 1024.0);
+    std::printf("tbinspect --csv       %8.2f s  (exit %d, peak %.1f MB)\n", csvSeconds, exported,
+                static_cast<double>(csvPeak) / 1024.0);
+    std::printf("conversion run        %8.2f s  (exit %d)\n", runSeconds, ran);
+    std::printf("csv / conversion      %8.2f  (goal: at most 2)\n", csvSeconds / runSeconds);
+    std::printf("check / (conversion + copy) %4.2f  (goal: at most 1)\n",
+                checkSeconds / (runSeconds + copySeconds));
+    return copied == 0 && checked == 0 && exported <= 1 && ran == 0 ? 0 : 1;
+}
