@@ -32,7 +32,7 @@ has_header gtest/gtest.h || missing+=(libgtest-dev)
 has_header ncursesw/curses.h || missing+=(libncurses-dev)
 has_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 has_tool tmux || missing+=(tmux)
-has_tool python3 || missing+=(python3)
+[ -x /usr/bin/python3 ] || missing+=(python3)  # the CSV test runs it by this path
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2

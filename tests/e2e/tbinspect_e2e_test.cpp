@@ -350,9 +350,9 @@ TEST_F(TbinspectE2eTest, TextCsvAndJsonAgree) {
         ShownFiles csv = FromCsv(rows.Stdout);
         for (auto& [file, records] : csv) {
             for (auto& [number, record] : records) {
-                std::erase_if(record.Fields, [&](const auto& field) {
-                    return field.second.empty() &&
-                           !json.at(file).at(number).Fields.contains(field.first);
+                const auto& shown = json.at(file).at(number).Fields;
+                std::erase_if(record.Fields, [&shown](const auto& field) {
+                    return field.second.empty() && !shown.contains(field.first);
                 });
             }
         }
