@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/decoded_problems.h"
+
 namespace tb::inspect {
 namespace {
 
-std::vector<std::string> AllProblems(const DecodedFile& file) {
-    std::vector<std::string> problems;
-    for (const DecodedRecord& record : file.Records) {
-        for (const Problem& p : record.Problems)
-            problems.push_back(std::to_string(p.Offset) + " " + p.Text);
-    }
-    for (const Problem& p : file.Problems)
-        problems.push_back(std::to_string(p.Offset) + " " + p.Text);
-    return problems;
-}
+using testing::AllProblems;
 
 // Files of one record, or of a fixed number, that are shorter or longer.
 TEST(FileDecoderTest, FilesOfAFixedNumberOfRecords) {

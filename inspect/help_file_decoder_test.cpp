@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "inspect/file_decoder.h"
+#include "support/decoded_problems.h"
 
 namespace tb::inspect {
 namespace {
@@ -85,19 +86,13 @@ TEST(HelpFileDecoderTest, PagesThatBreakTheFormatAreNamed) {
     help.Bytes.insert(help.Bytes.end(), {0x00, 0x01});  // a page record cut short
     help.Topic(5, 6);
     const DecodedFile file = DecodeFile("X.HLP", FileKind::Help, help.Bytes);
-    std::vector<std::string> problems;
-    for (const DecodedRecord& record : file.Records) {
-        for (const Problem& p : record.Problems)
-            problems.push_back(std::to_string(p.Offset) + " " + p.Text);
-    }
-    for (const Problem& p : file.Problems)
-        problems.push_back(std::to_string(p.Offset) + " " + p.Text);
-    EXPECT_EQ(problems, (std::vector<std::string>{
-                            "190 line 1 of 59 characters, more than 58",
-                            "200 the page text does not end with a line end (255)",
-                            "256 12 lines, more than a page shows (11)",
-                            "320 last record cut: 2 of 64 bytes",
-                        }));
+    EXPECT_EQ(testing::AllProblems(file),
+              (std::vector<std::string>{
+                  "190 line 1 of 59 characters, more than 58",
+                  "200 the page text does not end with a line end (255)",
+                  "256 12 lines, more than a page shows (11)",
+                  "320 last record cut: 2 of 64 bytes",
+              }));
 }
 
 // The decoded records outlive the decoding: their names stay readable.
