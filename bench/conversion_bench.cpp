@@ -5,21 +5,25 @@
 // and 5,000 reminders. Times `cp -r` of the data and fiscal-year
 // directories, then a full headless run on a fresh copy of the data set,
 // each the fastest of five, and prints both times, their ratio, the run's
-// peak memory and its read and write system calls; the same run with the
+// peak memory and its read and write system calls; the least file work
+// any conversion in place does, timed alone; the same run with the
 // undo journal, and what the journal adds. Then it converts data
 // sets of a quarter and a half of the size and prints the processor time
 // per record of each size, to show that the cost grows in step with the
 // data.
 //
 // Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -143,6 +147,65 @@ double TimeCopy(const BenchData& data) {
     return best;
 }
 
+// The least file work that any conversion in place of the data set does:
+// each file read once in 64 KiB blocks, written anew as a work file of its
+// size after the conversion (taken from converted, a tree the conversion
+// left), the old file deleted and the work file renamed into its place.
+// The fastest of a few rounds, each on a fresh copy, with no conversion
+// work at all: the floor under the run's time.
+double TimeFileWorkAlone(const BenchData& data, const fs::path& converted) {
+    std::vector<char> block(64 * 1024);
+    // Blocks are read while the old file has any and written while the new
+    // size is not reached, in turn.
+    const auto rewrite = [&block](const fs::path& file, off_t oldSize, off_t newSize) {
+        const fs::path work = file.parent_path() / "FLOOR.WRK";
+        const int in = open(file.c_str(), O_RDONLY);
+        const int out = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        bool ok = in >= 0 && out >= 0;
+        const auto blockSize = static_cast<off_t>(block.size());
+        for (off_t at = 0; ok && at < std::max(oldSize, newSize); at += blockSize) {
+            if (at < oldSize) ok = pread(in, block.data(), block.size(), at) >= 0;
+            const off_t put = std::min(blockSize, newSize - at);
+            if (ok && put > 0) ok = pwrite(out, block.data(), static_cast<size_t>(put), at) == put;
+        }
+        if (in >= 0) close(in);
+        if (out >= 0) ok = close(out) == 0 && ok;
+        return ok && unlink(file.c_str()) == 0 && rename(work.c_str(), file.c_str()) == 0;
+    };
+    double best = 1e9;
+    for (int i = 0; i < Repeats; ++i) {
+        const fs::path copy = data.Work / "FLOOR";
+        fs::remove_all(copy);
+        fs::copy(data.Work / "PRISTINE", copy, fs::copy_options::recursive);
+        struct Rewrite {
+            fs::path File;
+            off_t OldSize;
+            off_t NewSize;
+        };
+        std::vector<Rewrite> files;
+        for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path after = converted / fs::relative(entry.path(), copy);
+            const auto oldSize = static_cast<off_t>(entry.file_size());
+            files.push_back(
+                {entry.path(), oldSize,
+                 fs::exists(after) ? static_cast<off_t>(fs::file_size(after)) : oldSize});
+        }
+        const auto start = std::chrono::steady_clock::now();
+        bool done = true;
+        for (const Rewrite& r : files) done = done && rewrite(r.File, r.OldSize, r.NewSize);
+        const double seconds = Seconds(start);
+        fs::remove_all(copy);
+        if (!done) {
+            std::fprintf(stderr, "conversion-bench: the file work alone failed: %s\n",
+                         std::strerror(errno));
+            return 0;
+        }
+        best = std::min(best, seconds);
+    }
+    return best;
+}
+
 // The fastest of a few full runs, each on a fresh copy of the data set as
 // DATA; extra options go to the program.
 RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& extra,
@@ -213,6 +276,10 @@ int main(int argc, char** argv) {
     const RunResult run = TimeConversion(data, {}, headless);
     PrintRun("conversion run", run, copySeconds);
     if (run.Status != 0) return 1;
+    const double floorSeconds = TimeFileWorkAlone(data, work / "DATA");
+    if (floorSeconds == 0) return 1;
+    std::printf("%-24s %7.3f s  ratio %5.2f  (each file read, written anew, replaced)\n",
+                "file work alone", floorSeconds, floorSeconds / copySeconds);
     // Each run with the journal replaces the one the run before it left,
     // as it would.
     const RunResult journalled =

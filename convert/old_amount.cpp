@@ -32,6 +32,48 @@ constexpr std::array<Real6, 6> PowerTable = {{
 // Integers below 2^40 fit the 40-bit significand exactly.
 constexpr uint64_t ExactIntegerLimit = uint64_t{1} << 40;
 
+// 10^0 to 10^17 as doubles, each exact; 10^17 is also the largest power
+// the table gives exactly as a Real6.
+constexpr int LargestExactPower = 17;
+constexpr std::array<double, LargestExactPower + 1> ExactPowers = {
+    1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// digits / 10^power (power 1 to 17, digits below 2^40) rounded to the nearest
+// Real6, as the integer division gives it, without that division: the double
+// quotient is the exact quotient rounded to 53 bits, and rounding it again
+// to 40 bits gives the same result unless it lies exactly halfway between
+// two Real6 values; that case is left to the caller (false).
+bool DivideInDouble(uint64_t digits, int power, bool negative, Real6& result) {
+    constexpr int DoubleFractionBits = 52;
+    constexpr int DroppedBits = DoubleFractionBits - 39;
+    constexpr uint64_t Half = uint64_t{1} << (DroppedBits - 1);
+    constexpr int DoubleBias = 1023;
+    constexpr int Real6Bias = 129;
+    const double quotient = static_cast<double>(digits) / ExactPowers[static_cast<size_t>(power)];
+    const auto bits = std::bit_cast<uint64_t>(quotient);
+    const uint64_t rest = bits & ((uint64_t{1} << DroppedBits) - 1);
+    if (rest == Half) return false;
+    uint64_t fraction = (bits & ((uint64_t{1} << DoubleFractionBits) - 1)) >> DroppedBits;
+    int exponent = static_cast<int>(bits >> DoubleFractionBits) - DoubleBias + Real6Bias;
+    if (rest > Half && ++fraction == uint64_t{1} << 39) {
+        fraction = 0;
+        ++exponent;
+    }
+    // The six bytes built in one word and stored at once: stores of single
+    // bytes read back as a word stall the processor.
+    const uint64_t sign = negative ? uint64_t{SignBit} << 40 : 0;
+    const uint64_t packed = static_cast<uint64_t>(exponent) | fraction << 8 | sign;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(result.Bytes.data(), &packed, result.Bytes.size());
+    } else {
+        for (size_t i = 0; i < result.Bytes.size(); ++i) {
+            result.Bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
+        }
+    }
+    return true;
+}
+
 // PowerOfTen(n) made ready to divide by, for each of the 64 patterns of
 // the bits that count.
 const Real6Divisor& PowerOfTenDivisor(uint16_t n) {
@@ -69,8 +111,13 @@ DigitPairs ReadDigitPairs(const OldAmount& amount) {
     }
     const uint64_t high = amount.Bytes[LastDigitByte];
     const auto pairs = [](uint64_t v) {
-        return CleanHalfBytes((v >> 4) & EveryByte(0x0F)) * 10 +
-               CleanHalfBytes(v & EveryByte(0x0F));
+        const uint64_t tens = (v >> 4) & EveryByte(0x0F);
+        const uint64_t units = v & EveryByte(0x0F);
+        // Half-bytes above 9 are rare: one test for all of them first.
+        if ((((tens + EveryByte(6)) | (units + EveryByte(6))) & EveryByte(0x10)) == 0) {
+            return tens * 10 + units;
+        }
+        return CleanHalfBytes(tens) * 10 + CleanHalfBytes(units);
     };
     return {pairs(low), static_cast<uint8_t>(pairs(high))};
 }
@@ -95,37 +142,60 @@ int PairAt(const DigitPairs& pairs, int j) {
     return j == LastDigitByte ? pairs.High : static_cast<int>((pairs.Low >> (8 * (j - 1))) & 0xFF);
 }
 
-// The magnitude before the sign: the digit pairs from byte 9 down to the
-// lowest non-zero byte, read as an integer, then scaled. The common amount
-// gets its sign here too (withSign is set then).
-Real6 Magnitude(const OldAmount& amount, bool& withSign) {
+// The digits of an amount whose exponent is at most LargestExponent: the
+// digit pairs from byte 9 down to the lowest non-zero byte (first), and the
+// power of ten they are scaled by. False when every digit is 0.
+struct DigitString {
+    DigitPairs Pairs;
+    int First = LastDigitByte;
+    int Scale = 0;
+    uint64_t Digits = 0;
+};
+
+bool GatherDigits(const OldAmount& amount, DigitString& digits) {
+    digits.Pairs = ReadDigitPairs(amount);
+    if (digits.Pairs.Low != 0) {
+        digits.First = FirstDigitByte + std::countr_zero(digits.Pairs.Low) / 8;
+        digits.Digits = PairsAsInteger(digits.Pairs, digits.First);
+    } else if (digits.Pairs.High == 0) {
+        return false;
+    } else {
+        digits.Digits = digits.Pairs.High;
+    }
+    digits.Scale = (amount.Bytes[0] & ExponentMask) - 83 + 2 * digits.First;
+    return true;
+}
+
+// The magnitude before the sign, for any amount: the digit pairs from byte
+// 9 down to the lowest non-zero byte, read as an integer, then scaled. The
+// common amount gets its sign here too (withSign is set then). Kept out of
+// line, so that the short way in front of it stays small.
+[[gnu::noinline]] Real6 Magnitude(const OldAmount& amount, bool& withSign) {
     const int exponent = amount.Bytes[0] & ExponentMask;
     if (exponent > LargestExponent) return Real6Max;
 
-    const DigitPairs pairs = ReadDigitPairs(amount);
-    int first = LastDigitByte;
-    if (pairs.Low != 0) {
-        first = FirstDigitByte + std::countr_zero(pairs.Low) / 8;
-    } else if (pairs.High == 0) {
-        return Real6Zero;
-    }
+    DigitString gathered;
+    if (!GatherDigits(amount, gathered)) return Real6Zero;
+    const DigitPairs& pairs = gathered.Pairs;
+    const int first = gathered.First;
 
     // The digit pairs from byte 9 down, r = r * 100 + pair. The value only
     // grows, so while it stays below 2^40 every step is exact and the exact
     // integer is the step-by-step result; only longer digit strings take
     // the rounded steps. No step can overflow: the digits stay below 10^18
     // and the scaled value below 10^(E - 63), at most 10^38.
-    const uint64_t digits = first == LastDigitByte ? pairs.High : PairsAsInteger(pairs, first);
-    int scale = exponent - 83 + 2 * first;
+    const uint64_t digits = gathered.Digits;
+    int scale = gathered.Scale;
     Real6 result = Real6Zero;
     if (digits < ExactIntegerLimit) {
         // The common amount: an exact integer and one division, which
         // rounds the negative value as it rounds the positive one.
         if (scale < 0 && scale >= -32) {
-            const auto integer = static_cast<int64_t>(digits);
-            Real6DivideIntegerBy((amount.Bytes[0] & SignBit) != 0 ? -integer : integer,
-                                 PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
+            const bool negative = (amount.Bytes[0] & SignBit) != 0;
             withSign = true;
+            const auto integer = static_cast<int64_t>(digits);
+            Real6DivideIntegerBy(negative ? -integer : integer,
+                                 PowerOfTenDivisor(static_cast<uint16_t>(-scale)), result);
             return result;
         }
         result = Real6FromInt64(static_cast<int64_t>(digits));
@@ -157,6 +227,18 @@ Real6 Magnitude(const OldAmount& amount, bool& withSign) {
 Real6 OldAmountToReal6(const OldAmount& amount) {
     // A byte 0 of 0 is zero whatever the digits hold.
     if (amount.Bytes[0] == 0) return Real6Zero;
+    // The short way of the common amount: a few digits and a small power of
+    // ten to divide by.
+    if ((amount.Bytes[0] & ExponentMask) <= LargestExponent) {
+        DigitString gathered;
+        Real6 result;
+        if (GatherDigits(amount, gathered) && gathered.Digits < ExactIntegerLimit &&
+            gathered.Scale < 0 && -gathered.Scale <= LargestExactPower &&
+            DivideInDouble(gathered.Digits, -gathered.Scale, (amount.Bytes[0] & SignBit) != 0,
+                           result)) {
+            return result;
+        }
+    }
     bool withSign = false;
     const Real6 magnitude = Magnitude(amount, withSign);
     return (amount.Bytes[0] & SignBit) != 0 && !withSign ? Real6Negate(magnitude) : magnitude;

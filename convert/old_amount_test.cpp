@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "oldwriter/old_amount_encoder.h"
+#include "tests/support/old_amount_steps.h"
 
 namespace tb {
 namespace {
@@ -234,33 +237,39 @@ TEST(OldAmountTest, ExactDigitGatheringMatchesTheRoundedSteps) {
         for (int j = 10 - digitBytes; j <= 9; ++j) {
             amount.Bytes[j] = static_cast<uint8_t>((next() % 10) << 4 | (next() % 10));
         }
-        int first = 1;
-        while (first <= 9 && amount.Bytes[first] == 0) ++first;
-        if (first > 9 || (amount.Bytes[0] & 0x7F) > 101) continue;
-        Real6 stepwise = Real6Zero;
-        for (int j = 9; j >= first; --j) {
-            const int pair = 10 * (amount.Bytes[j] >> 4) + (amount.Bytes[j] & 0x0F);
-            Real6Multiply(stepwise, Real6FromInt(100), stepwise);
-            Real6Add(stepwise, Real6FromInt(pair), stepwise);
-        }
-        int scale = (amount.Bytes[0] & 0x7F) - 83 + 2 * first;
-        if (scale >= 0) {
-            Real6Multiply(stepwise, PowerOfTen(static_cast<uint16_t>(scale)), stepwise);
-        } else {
-            if (scale < -32) {
-                Real6Divide(stepwise, PowerOfTen(32), stepwise);
-                scale += 32;
-            }
-            if (scale < -38)
-                stepwise = Real6Zero;
-            else
-                Real6Divide(stepwise, PowerOfTen(static_cast<uint16_t>(-scale)), stepwise);
-        }
-        if ((amount.Bytes[0] & 0x80) != 0 && !Real6IsZero(stepwise)) {
-            stepwise = Real6Negate(stepwise);
-        }
-        ASSERT_EQ(OldAmountToReal6(amount), stepwise) << i;
+        ASSERT_EQ(OldAmountToReal6(amount), testing::OldAmountStepByStep(amount)) << i;
     }
+}
+
+// The double division must round as the one integer division does. Digits
+// near 2^40 over each power of ten it serves; among them, those whose double
+// quotient lies exactly halfway between two Real6 values or one unit of the
+// 53rd bit off it, where rounding twice could differ from rounding once,
+// and a sample of the rest.
+TEST(OldAmountTest, QuotientsNearAHalfwayPointRoundAsOneDivisionDoes) {
+    RandomNumbers next{4242};
+    int doubleTies = 0;
+    for (int power = 1; power <= 17; ++power) {
+        uint64_t tenToPower = 1;
+        for (int k = 0; k < power; ++k) tenToPower *= 10;
+        for (int i = 0; i < 200000; ++i) {
+            const uint64_t digits = (uint64_t{1} << 39) | (uint64_t{next()} << 8) | next() % 256;
+            const double quotient = static_cast<double>(digits) / static_cast<double>(tenToPower);
+            const auto rest = static_cast<int>(std::bit_cast<uint64_t>(quotient) & 0x1FFF);
+            doubleTies += rest == 0x1000 ? 1 : 0;
+            if (std::abs(rest - 0x1000) > 1 && i % 1024 != 0) continue;
+            // digits * 10^-power: the pairs from byte 1 up, exponent 81 - power.
+            OldAmount amount{};
+            amount.Bytes[0] = static_cast<uint8_t>((81 - power) | (i % 2 == 0 ? 0x80 : 0));
+            uint64_t left = digits;
+            for (int j = 1; j <= 9; ++j, left /= 100) {
+                amount.Bytes[j] = static_cast<uint8_t>((left % 100 / 10) << 4 | left % 10);
+            }
+            ASSERT_EQ(Hex(OldAmountToReal6(amount)), Hex(testing::OldAmountStepByStep(amount)))
+                << digits << " / 10^" << power;
+        }
+    }
+    EXPECT_GT(doubleTies, 17);
 }
 
 // Every half-byte above 9, in any of the nine digit bytes, reads as the

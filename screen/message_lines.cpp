@@ -143,33 +143,51 @@ struct VideoState {
 static_assert(std::has_unique_object_representations_v<VideoState>,
               "compared as bytes, so no padding");
 
-VideoState CaptureVideoState() {
+// Calls visit(member, value) for each field of VideoState with the live
+// value it stands for.
+template <typename Visit>
+void VisitVideoState(Visit&& visit) {
     const platform::Machine& machine = platform::TheMachine();
+    visit(&VideoState::MessageRect, WindowTable[MessageWindow]);
+    visit(&VideoState::CurrentRect, WindowTable[CurrentWindow % WindowCount]);
+    visit(&VideoState::Shapes, CursorShapes);
+    visit(&VideoState::Window, CurrentWindow);
+    visit(&VideoState::StackTop, WindowStackTop);
+    visit(&VideoState::StackNext, static_cast<uint8_t>(WindowStackTop + 1 < WindowStackSize
+                                                           ? WindowStack[WindowStackTop + 1]
+                                                           : 0));
+    visit(&VideoState::Attr, CurrentAttr);
+    visit(&VideoState::Shape, CursorShape);
+    visit(&VideoState::Row, CursorRow);
+    visit(&VideoState::Col, CursorCol);
+    visit(&VideoState::X, WinX);
+    visit(&VideoState::Y, WinY);
+    visit(&VideoState::Height, WindowHeight);
+    visit(&VideoState::Width, WindowWidth);
+    visit(&VideoState::MachineRow, machine.CursorRow());
+    visit(&VideoState::MachineCol, machine.CursorCol());
+    visit(&VideoState::LinesStart, machine.CursorStart());
+    visit(&VideoState::LinesEnd, machine.CursorEnd());
+    visit(&VideoState::Retrace, static_cast<uint8_t>(RetraceWait ? 1u : 0u));
+}
+
+VideoState CaptureVideoState() {
     VideoState state{};
-    state.MessageRect = WindowTable[MessageWindow];
-    state.CurrentRect = WindowTable[CurrentWindow % WindowCount];
-    state.Shapes = CursorShapes;
-    state.Window = CurrentWindow;
-    state.StackTop = WindowStackTop;
-    state.StackNext = WindowStackTop + 1 < WindowStackSize ? WindowStack[WindowStackTop + 1] : 0;
-    state.Attr = CurrentAttr;
-    state.Shape = CursorShape;
-    state.Row = CursorRow;
-    state.Col = CursorCol;
-    state.X = WinX;
-    state.Y = WinY;
-    state.Height = WindowHeight;
-    state.Width = WindowWidth;
-    state.MachineRow = machine.CursorRow();
-    state.MachineCol = machine.CursorCol();
-    state.LinesStart = machine.CursorStart();
-    state.LinesEnd = machine.CursorEnd();
-    state.Retrace = RetraceWait ? 1u : 0u;
+    VisitVideoState([&state](auto member, const auto& value) { state.*member = value; });
     return state;
 }
 
 bool SameState(const VideoState& a, const VideoState& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether the live state is saved, field by field: a state just captured
+// and compared as bytes would be read back in words right after its fields
+// were stored one by one, which stalls the processor on every record.
+bool LiveStateIs(const VideoState& saved) {
+    bool same = true;
+    VisitVideoState([&](auto member, const auto& value) { same = same && saved.*member == value; });
+    return same;
 }
 
 // The video memory of a row of the message window (0 its first), when the
@@ -254,7 +272,7 @@ void RememberSteady(const VideoState& entry, std::string_view line1, std::string
 // having changed nothing, when it cannot.
 bool RedrawSteady(std::string_view line1, std::string_view line2) {
     if (!Steady.Valid || line2.size() != Steady.Line2.Size() ||
-        line1.size() != Steady.Line1.Size() || !SameState(CaptureVideoState(), Steady.State) ||
+        line1.size() != Steady.Line1.Size() || !LiveStateIs(Steady.State) ||
         std::memcmp(line1.data(), Steady.Line1.Chars.data(), line1.size()) != 0) {
         return false;
     }
