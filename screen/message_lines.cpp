@@ -186,7 +186,13 @@ bool SameState(const VideoState& a, const VideoState& b) {
 // were stored one by one, which stalls the processor on every record.
 bool LiveStateIs(const VideoState& saved) {
     bool same = true;
-    VisitVideoState([&](auto member, const auto& value) { same = same && saved.*member == value; });
+    // As bytes, field by field: one comparison for a rectangle or the
+    // cursor shapes where their own == would take one a member.
+    VisitVideoState([&](auto member, const auto& value) {
+        static_assert(std::is_same_v<std::remove_cvref_t<decltype(saved.*member)>,
+                                     std::remove_cvref_t<decltype(value)>>);
+        same = same && std::memcmp(&(saved.*member), &value, sizeof value) == 0;
+    });
     return same;
 }
 
@@ -268,6 +274,58 @@ void RememberSteady(const VideoState& entry, std::string_view line1, std::string
     }
 }
 
+// Where two words that differ first and last differ: the byte of the word
+// as stored, 0 the lowest address.
+size_t FirstDifferingByte(uint64_t a, uint64_t b) {
+    const uint64_t diff = a ^ b;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                               : std::countl_zero(diff);
+    return static_cast<size_t>(bit) / 8;
+}
+
+size_t LastDifferingByte(uint64_t a, uint64_t b) {
+    const uint64_t diff = a ^ b;
+    const int bit = std::endian::native == std::endian::little ? std::countl_zero(diff)
+                                                               : std::countr_zero(diff);
+    return 7 - static_cast<size_t>(bit) / 8;
+}
+
+uint64_t WordAt(const char* at) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The first index below size where a and b differ, eight bytes at a time;
+// size when they are the same.
+size_t FirstDifference(const char* a, const char* b, size_t size) {
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        const uint64_t x = WordAt(a + at);
+        const uint64_t y = WordAt(b + at);
+        if (x != y) return at + FirstDifferingByte(x, y);
+    }
+    for (; at < size; ++at) {
+        if (a[at] != b[at]) return at;
+    }
+    return size;
+}
+
+// The last index where a and b differ, given that they differ at first.
+size_t LastDifference(const char* a, const char* b, size_t first, size_t size) {
+    size_t end = size;
+    for (; end >= first + 8; end -= 8) {
+        const uint64_t x = WordAt(a + end - 8);
+        const uint64_t y = WordAt(b + end - 8);
+        if (x != y) return end - 8 + LastDifferingByte(x, y);
+    }
+    // Fewer than eight bytes from first are left, and those from end on are
+    // the same: the word at first, when the text holds it, has the answer.
+    if (first + 8 <= size) return first + LastDifferingByte(WordAt(a + first), WordAt(b + first));
+    while (a[end - 1] == b[end - 1]) --end;
+    return end - 1;
+}
+
 // Draws the steady drawing again with line 2's changed characters; false,
 // having changed nothing, when it cannot.
 bool RedrawSteady(std::string_view line1, std::string_view line2) {
@@ -287,33 +345,23 @@ bool RedrawSteady(std::string_view line1, std::string_view line2) {
             : std::memcmp(video + Steady.Row1At, Steady.Rows.data(), length) == 0 &&
                   std::memcmp(video + Steady.Row2At, remembered2, length) == 0;
     if (!sameRows) return false;
+    // Only the span from the first to the last byte that differs is looked
+    // into: for a record count, a digit or two.
     const char* before = Steady.Line2.Chars.data();
-    std::array<uint8_t, 255> changed;
-    size_t count = 0;
-    auto take = [&](size_t i) {
-        if (Steady.ColumnOf[i] == NoCell || line2[i] == 0) return false;
-        changed[count++] = static_cast<uint8_t>(i);
+    const size_t first = FirstDifference(line2.data(), before, line2.size());
+    if (first == line2.size()) {
+        machine.NoteVideoWrite();
         return true;
-    };
-    // Eight bytes at a time; only a word that differs is looked into.
-    size_t at = 0;
-    for (; at + 8 <= line2.size(); at += 8) {
-        uint64_t now = 0;
-        uint64_t then = 0;
-        std::memcpy(&now, line2.data() + at, 8);
-        std::memcpy(&then, before + at, 8);
-        for (uint64_t diff = now ^ then; diff != 0;) {
-            const size_t byte = static_cast<size_t>(std::countr_zero(diff)) / 8;
-            if (!take(at + byte)) return false;
-            diff &= ~(uint64_t{0xFF} << (8 * byte));
+    }
+    const size_t last = LastDifference(line2.data(), before, first, line2.size());
+    for (size_t i = first; i <= last; ++i) {
+        if (line2[i] != before[i] && (Steady.ColumnOf[i] == NoCell || line2[i] == 0)) {
+            return false;
         }
     }
-    for (; at < line2.size(); ++at) {
-        if (line2[at] != before[at] && !take(at)) return false;
-    }
     uint8_t* cells = video + Steady.Row2At;
-    for (size_t k = 0; k < count; ++k) {
-        const uint8_t i = changed[k];
+    for (size_t i = first; i <= last; ++i) {
+        if (line2[i] == before[i]) continue;
         const size_t cell = 2 * size_t{Steady.ColumnOf[i]};
         cells[cell] = static_cast<uint8_t>(line2[i]);
         remembered2[cell] = line2[i];
