@@ -3,9 +3,9 @@
 //
 // Writes the large data set of the conversion benchmark; times `cp -r` of
 // its data directory, `tbinspect --check` on it, `tbinspect --csv` of all
-// its files, then the conversion, and prints the times and the two ratios
-// the inspector is held to: the CSV export against the conversion, the
-// check against the conversion and the copy together; each the fastest of
+// its files, then the conversion, and prints the times and two ratios: the
+// CSV export against the conversion, and the check against the conversion
+// and the copy together; each the fastest of
 // five rounds. The copy stays in WORK-DIR/COPY: the earlier data set, for
 // trying tbinspect by hand.
 //

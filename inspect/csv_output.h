@@ -1,5 +1,5 @@
-// One CSV table per file (RFC 4180: fields with a comma, a quote or a line
-// break quoted, quotes doubled, lines ended by CR LF; UTF-8): a header row
+// One CSV table per file (fields with a comma, a quote or a line break
+// quoted, quotes doubled, lines ended by CR LF; UTF-8): a header row
 // of Record, Offset, Layout, the field names and Problems, then one row a
 // record, a field that its record does not have left empty.
 #pragma once
