@@ -46,7 +46,8 @@ constexpr std::array<double, LargestExactPower + 1> ExactPowers = {
 // two Real6 values; that case is left to the caller (false).
 bool DivideInDouble(uint64_t digits, int power, bool negative, Real6& result) {
     constexpr int DoubleFractionBits = 52;
-    constexpr int DroppedBits = DoubleFractionBits - 39;
+    constexpr int Real6FractionBits = 39;
+    constexpr int DroppedBits = DoubleFractionBits - Real6FractionBits;
     constexpr uint64_t Half = uint64_t{1} << (DroppedBits - 1);
     constexpr int DoubleBias = 1023;
     constexpr int Real6Bias = 129;
@@ -56,7 +57,7 @@ bool DivideInDouble(uint64_t digits, int power, bool negative, Real6& result) {
     if (rest == Half) return false;
     uint64_t fraction = (bits & ((uint64_t{1} << DoubleFractionBits) - 1)) >> DroppedBits;
     int exponent = static_cast<int>(bits >> DoubleFractionBits) - DoubleBias + Real6Bias;
-    if (rest > Half && ++fraction == uint64_t{1} << 39) {
+    if (rest > Half && ++fraction == uint64_t{1} << Real6FractionBits) {
         fraction = 0;
         ++exponent;
     }

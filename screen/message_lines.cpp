@@ -181,13 +181,12 @@ bool SameState(const VideoState& a, const VideoState& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Whether the live state is saved, field by field: a state just captured
-// and compared as bytes would be read back in words right after its fields
+// Whether the live state is saved, each field compared as bytes (one
+// comparison for a rectangle or the cursor shapes). A state just captured
+// and compared whole would be read back in words right after its fields
 // were stored one by one, which stalls the processor on every record.
 bool LiveStateIs(const VideoState& saved) {
     bool same = true;
-    // As bytes, field by field: one comparison for a rectangle or the
-    // cursor shapes where their own == would take one a member.
     VisitVideoState([&](auto member, const auto& value) {
         static_assert(std::is_same_v<std::remove_cvref_t<decltype(saved.*member)>,
                                      std::remove_cvref_t<decltype(value)>>);
