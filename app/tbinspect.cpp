@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/settings_record.h"
 #include "inspect/csv_output.h"
 #include "inspect/data_set_check.h"
 #include "inspect/file_decoder.h"
@@ -19,6 +18,7 @@
 #include "inspect/host_file.h"
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
+#include "layouts/settings_record.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
-#include "platform/dos.h"
-#include "platform/terminal_machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/terminal_machine.h"
 
 extern char** environ;
 
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (int status = RunUndoArguments(args); status >= 0) return status;
-    platform::SetProgramEnvironment(HostEnvironment());
+    tb::platform::SetProgramEnvironment(HostEnvironment());
     std::vector<std::string> parameters;
     for (const std::string& arg : args) {
         if (arg == "--hot-keys") {
@@ -134,19 +134,19 @@ int main(int argc, char** argv) {
             parameters.push_back(arg);
         }
     }
-    platform::SetProgramParameters(parameters);
+    tb::platform::SetProgramParameters(parameters);
 
     const char* drives = std::getenv("TBUPGRADE_DRIVES");
     std::string driveText = drives != nullptr && *drives != 0 ? drives : DefaultDrives;
-    platform::DriveMap map;
-    if (!platform::ParseDriveMap(driveText, map)) {
+    tb::platform::DriveMap map;
+    if (!tb::platform::ParseDriveMap(driveText, map)) {
         Refuse("TBUPGRADE_DRIVES is malformed: \"" + driveText +
                "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
     }
-    if (std::string problem = platform::DriveMapProblem(map); !problem.empty()) {
+    if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
         Refuse("TBUPGRADE_DRIVES: " + problem);
     }
-    if (!platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
+    if (!tb::platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
 
     tb::StartRunJournal(UndoCommands, UndoDirectory());
     // Registered before the terminal is opened, so that it runs after the
@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
     std::atexit(ShowRunOutcome);
 
     std::string error;
-    std::unique_ptr<platform::TerminalMachine> machine = platform::TerminalMachine::Open(error);
+    std::unique_ptr<tb::platform::TerminalMachine> machine = tb::platform::TerminalMachine::Open(error);
     if (!machine) Refuse(error);
-    platform::InstallMachine(*machine);
+    tb::platform::InstallMachine(*machine);
     tb::RunUpgrade();
 }

@@ -18,8 +18,8 @@
 #include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
-#include "platform/dos.h"
-#include "platform/virtual_machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/virtual_machine.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct OutputFiles {
     // The event log is written as the run goes (see main); the screen and
     // its attributes once, as the process ends. std::exit does not run the
     // destructors of main's locals, so the files are closed here.
-    void Write(const platform::VirtualMachine& machine) {
+    void Write(const tb::platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
         bool failed = false;
@@ -90,8 +90,8 @@ struct OutputFiles {
 
 // The start of the machine's clock: the host's local date and time of day
 // where the options give none, at second 0.
-platform::DateTime StartTime(const tb::HeadlessOptions& options) {
-    platform::DateTime start = platform::HostLocalTime();
+tb::platform::DateTime StartTime(const tb::HeadlessOptions& options) {
+    tb::platform::DateTime start = tb::platform::HostLocalTime();
     start.Second = 0;
     if (options.Date) {
         start.Year = options.Date->Year;
@@ -107,23 +107,23 @@ platform::DateTime StartTime(const tb::HeadlessOptions& options) {
 
 // Counts the file operations from 1, fails the one the options name, and
 // logs each with its final status.
-void WatchFileOperations(const tb::HeadlessOptions& options, platform::VirtualMachine& machine) {
-    platform::FileOpObserver observer;
+void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::VirtualMachine& machine) {
+    tb::platform::FileOpObserver observer;
     // Operations are counted only for a failure to inject.
     if (std::optional<tb::HeadlessFailure> failure = options.Failure) {
         auto count = std::make_shared<uint32_t>(0);
-        observer.Before = [count, failure](platform::FileOp, const std::string&) -> int16_t {
+        observer.Before = [count, failure](tb::platform::FileOp, const std::string&) -> int16_t {
             ++*count;
-            return failure->Operation == *count ? failure->Status : platform::DosStatus::Ok;
+            return failure->Operation == *count ? failure->Status : tb::platform::DosStatus::Ok;
         };
     }
     if (machine.LogWanted()) {
-        observer.After = [&machine](platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + std::string(platform::FileOpName(op)) + " " + name + " " +
+        observer.After = [&machine](tb::platform::FileOp op, const std::string& name, int16_t status) {
+            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name + " " +
                              std::to_string(status));
         };
     }
-    platform::SetFileOpObserver(std::move(observer));
+    tb::platform::SetFileOpObserver(std::move(observer));
 }
 
 // The undo journal's commands as this program is given them.
@@ -156,26 +156,26 @@ int main(int argc, char** argv) {
     const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
     if (options.Undo) return tb::UndoLastRun(undoCommands, undoDir, options.Force);
     if (options.DiscardUndo) return tb::DiscardUndo(undoCommands, undoDir);
-    if (std::string problem = platform::DriveMapProblem(options.Drives); !problem.empty()) {
+    if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
-    if (!platform::InitDos(options.Drives, options.Cwd)) {
+    if (!tb::platform::InitDos(options.Drives, options.Cwd)) {
         RefuseOptions(options.Cwd.empty()
                           ? "the current directory is on no mapped drive"
                           : "\"" + options.Cwd + "\" is no existing directory on a mapped drive");
     }
-    platform::SetProgramEnvironment(options.Environment);
-    platform::SetProgramParameters(options.Parameters);
+    tb::platform::SetProgramEnvironment(options.Environment);
+    tb::platform::SetProgramParameters(options.Parameters);
 
     OutputFiles outputs;
     outputs.Open(options);
 
-    platform::VirtualMachine machine(options.Adapter);
+    tb::platform::VirtualMachine machine(options.Adapter);
     machine.SetKeys(options.Keys);
     machine.SetClock(StartTime(options));
     machine.SetKeyboardFlags(options.LockFlags);
     if (options.MemoryBudget) machine.SetMemoryBudget(*options.MemoryBudget);
-    platform::InstallMachine(machine);
+    tb::platform::InstallMachine(machine);
     // Events stream to the log file; without one, none are kept.
     machine.KeepEvents(false);
     if (outputs.Log.is_open()) {

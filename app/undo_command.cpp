@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/dos_journal.h"
-#include "platform/journal_undo.h"
+#include "platform/journal/dos_journal.h"
+#include "platform/journal/journal_undo.h"
 
 namespace tb {
 

@@ -9,17 +9,17 @@
 #include <type_traits>
 
 #include "convert/old_amount.h"
-#include "convert/old_bills_layout.h"
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "core/little_endian.h"
-#include "datafiles/bill_record.h"
 #include "datafiles/record_access.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "layouts/bill_record.h"
+#include "layouts/old_bills_layout.h"
+#include "platform/dos/dos.h"
 #include "screen/message_lines.h"
 #include "screen/record_progress.h"
 

@@ -6,8 +6,8 @@
 #include "convert/register_conversion.h"
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/category_record.h"
-#include "datafiles/register_record.h"
+#include "layouts/category_record.h"
+#include "layouts/register_record.h"
 #include "screen/record_progress.h"
 
 namespace tb {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "datafiles/account_files.h"
-#include "datafiles/account_record.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/category_record.h"
 #include "datafiles/data_files_test_fixture.h"
-#include "datafiles/register_record.h"
-#include "datafiles/summary_record.h"
+#include "layouts/account_record.h"
+#include "layouts/category_record.h"
+#include "layouts/register_record.h"
+#include "layouts/summary_record.h"
 
 namespace tb {
 namespace {

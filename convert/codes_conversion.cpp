@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "convert/old_amount.h"
-#include "convert/old_codes_layout.h"
 #include "core/counted_string.h"
 #include "core/little_endian.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/category_record.h"
 #include "datafiles/record_access.h"
 #include "datafiles/summary_files.h"
-#include "datafiles/summary_record.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "layouts/category_record.h"
+#include "layouts/old_codes_layout.h"
+#include "layouts/summary_record.h"
+#include "platform/dos/dos.h"
 #include "screen/message_lines.h"
 #include "screen/record_progress.h"
 

@@ -11,8 +11,8 @@
 
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
-#include "tools/config_record.h"
 #include "datafiles/settings_file.h"
+#include "layouts/config_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 #include "oldwriter/test_support.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "convert/phone_layout.h"
-#include "platform/dos.h"
+#include "layouts/phone_layout.h"
+#include "platform/dos/dos.h"
 
 namespace tb {
 

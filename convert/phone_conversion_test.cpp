@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "convert/phone_conversion_test_fixture.h"
-#include "tools/config_record.h"
+#include "layouts/config_record.h"
 #include "oldwriter/old_data_set.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"

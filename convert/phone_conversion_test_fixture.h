@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/config_record.h"
+#include "layouts/config_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"

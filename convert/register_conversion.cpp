@@ -6,15 +6,15 @@
 #include <type_traits>
 
 #include "convert/old_amount.h"
-#include "convert/old_register_layout.h"
 #include "core/counted_string.h"
 #include "core/date5.h"
 #include "datafiles/account_files.h"
 #include "datafiles/record_access.h"
-#include "datafiles/register_record.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "layouts/old_register_layout.h"
+#include "layouts/register_record.h"
+#include "platform/dos/dos.h"
 #include "screen/message_lines.h"
 #include "screen/record_progress.h"
 

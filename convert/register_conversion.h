@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "datafiles/account_record.h"
+#include "layouts/account_record.h"
 
 namespace tb {
 

@@ -8,9 +8,9 @@
 
 #include "core/real6.h"
 #include "datafiles/account_files.h"
-#include "datafiles/account_record.h"
 #include "datafiles/data_files_test_fixture.h"
-#include "datafiles/register_record.h"
+#include "layouts/account_record.h"
+#include "layouts/register_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <type_traits>
 
-#include "convert/old_reminder_layout.h"
 #include "convert/phone_conversion.h"
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "datafiles/record_access.h"
-#include "datafiles/reminder_record.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "layouts/old_reminder_layout.h"
+#include "layouts/reminder_record.h"
+#include "platform/dos/dos.h"
 #include "screen/message_lines.h"
 #include "screen/record_progress.h"
 

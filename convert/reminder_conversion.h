@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "datafiles/reminder_record.h"
+#include "layouts/reminder_record.h"
 
 namespace tb {
 

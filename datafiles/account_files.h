@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "core/counted_string.h"
-#include "datafiles/account_record.h"
-#include "datafiles/register_record.h"
-#include "platform/dos.h"
+#include "layouts/account_record.h"
+#include "layouts/register_record.h"
+#include "platform/dos/dos.h"
 
 namespace tb {
 

@@ -1,9 +1,10 @@
 #include "datafiles/category_cache.h"
+#include "popups/layout_tables.h"
 
 #include <algorithm>
 
 #include "errors/file_errors.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace tb {
 
@@ -68,6 +69,7 @@ void SetListStart(ListPosition& position, int32_t last) {
     position.Current = 1;
     position.Row = 1;
     position.Last = last;
+    position.PageRows = CategoryListRows;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "core/list_position.h"
-#include "datafiles/category_record.h"
-#include "platform/dos.h"
+#include "layouts/category_record.h"
+#include "platform/dos/dos.h"
 
 namespace tb {
 

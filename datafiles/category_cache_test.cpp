@@ -1,5 +1,6 @@
 #include "datafiles/category_cache.h"
 #include "errors/file_errors.h"
+#include "popups/layout_tables.h"
 
 #include <cstring>
 #include <string>
@@ -55,8 +56,7 @@ const std::vector<CategoryRecord> ThreeBlocks = {Main(10, 2, "P"), Sub(10, 1),  
                                                  Main(20, 0, "Q"), Main(30, 1, "R"), Sub(30, 1)};
 
 TEST_F(CategoryCacheTest, IndexOfThreeBlocks) {
-    GroupsPosition.PageRows = 10;
-    ItemsPosition.PageRows = 10;
+    CategoryListRows = 10;
     OpenCategories(ThreeBlocks);
     LoadCategoryIndex();
 
@@ -99,8 +99,7 @@ TEST_F(CategoryCacheTest, ListBottomsStopAtThePage) {
         for (uint8_t s = 1; s <= c.FirstSubCount; ++s) records.push_back(Sub(1, s));
         for (int m = 2; m <= c.MainCount; ++m) records.push_back(Main(static_cast<uint8_t>(m), 0));
         InitCategoryCache();
-        GroupsPosition.PageRows = 10;
-        ItemsPosition.PageRows = 10;
+        CategoryListRows = 10;
         OpenCategories(records);
         LoadCategoryIndex();
         EXPECT_EQ(GroupsPosition.Last, c.MainCount);

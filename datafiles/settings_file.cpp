@@ -6,7 +6,7 @@
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace tb {
 

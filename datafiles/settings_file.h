@@ -2,7 +2,7 @@
 // byte per record and nothing else.
 #pragma once
 
-#include "datafiles/settings_record.h"
+#include "layouts/settings_record.h"
 
 namespace tb {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/list_position.h"
-#include "datafiles/summary_record.h"
-#include "platform/dos.h"
+#include "layouts/summary_record.h"
+#include "platform/dos/dos.h"
 
 namespace tb {
 

@@ -8,9 +8,9 @@
 #include "driver/program_home.h"
 #include "driver/start_checks.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "popups/print_control.h"
 #include "screen/video.h"
-#include "tools/print_control.h"
 
 namespace tb {
 

@@ -1,7 +1,7 @@
 // Loading and saving TB.CFG, the configuration file in the program directory.
 #pragma once
 
-#include "tools/config_record.h"
+#include "layouts/config_record.h"
 
 namespace tb {
 

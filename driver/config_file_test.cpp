@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "driver/program_home.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "popups/layout_tables.h"
+#include "popups/print_control.h"
+#include "popups/window_mover.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
-#include "tools/layout_tables.h"
-#include "tools/print_control.h"
-#include "tools/window_mover.h"
 
 namespace tb {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/ascii_case.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
-#include "platform/dos.h"
+#include "platform/ascii_case.h"
+#include "platform/dos/dos.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"

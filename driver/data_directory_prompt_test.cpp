@@ -7,7 +7,7 @@
 #include "driver/upgrade_run.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "driver/start_checks.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "screen/video.h"
 
 namespace tb {

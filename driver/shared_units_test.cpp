@@ -14,7 +14,6 @@
 #include "core/fiscal_year.h"
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
-#include "tools/config_record.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/summary_files.h"
 #include "driver/banner.h"
@@ -24,20 +23,21 @@
 #include "errors/file_errors.h"
 #include "input/dates.h"
 #include "input/field_editor.h"
-#include "platform/dos.h"
+#include "layouts/config_record.h"
+#include "platform/dos/dos.h"
+#include "popups/amount_entry.h"
+#include "popups/calculator.h"
+#include "popups/help_viewer.h"
+#include "popups/hot_keys.h"
+#include "popups/layout_tables.h"
+#include "popups/module_switch_hook.h"
+#include "popups/module_switch_menu.h"
+#include "popups/print_control.h"
+#include "popups/printer_setup.h"
 #include "screen/keyboard.h"
 #include "screen/screen_regions.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
-#include "tools/amount_entry.h"
-#include "tools/calculator.h"
-#include "tools/help_viewer.h"
-#include "tools/hot_keys.h"
-#include "tools/layout_tables.h"
-#include "tools/module_switch_hook.h"
-#include "tools/module_switch_menu.h"
-#include "tools/print_control.h"
-#include "tools/printer_setup.h"
 
 namespace tb {
 namespace {
@@ -217,6 +217,7 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("SearchCriteriaImage", SearchCriteriaImage),
         Plain("WorkAreaImage", WorkAreaImage),
         Plain("AccountListRows", AccountListRows),
+        Plain("CategoryListRows", CategoryListRows),
         Plain("ModuleSwitchHook", ModuleSwitchHook),
         Plain("CurrentModule", CurrentModule),
         Plain("PreviousModule", PreviousModule),

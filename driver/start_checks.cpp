@@ -4,9 +4,9 @@
 #include <array>
 #include <map>
 
-#include "core/ascii_case.h"
 #include "errors/file_errors.h"
-#include "platform/dos.h"
+#include "platform/ascii_case.h"
+#include "platform/dos/dos.h"
 #include "screen/message_lines.h"
 
 namespace tb {

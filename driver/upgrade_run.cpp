@@ -9,7 +9,6 @@
 #include "convert/phone_conversion.h"
 #include "convert/register_conversion.h"
 #include "convert/reminder_conversion.h"
-#include "core/ascii_case.h"
 #include "core/fiscal_year.h"
 #include "datafiles/settings_file.h"
 #include "datafiles/shared_tables.h"
@@ -23,14 +22,15 @@
 #include "input/dates.h"
 #include "input/number_format.h"
 #include "input/prompted_input.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/ascii_case.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+#include "popups/hot_keys.h"
+#include "popups/layout_tables.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
-#include "tools/hot_keys.h"
-#include "tools/layout_tables.h"
 
 namespace tb {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/counted_string.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace tb {
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "tools/config_record.h"
 #include "driver/config_file.h"
 #include "driver/shared_units.h"
-#include "platform/dos.h"
-#include "platform/virtual_machine.h"
+#include "layouts/config_record.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/virtual_machine.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 

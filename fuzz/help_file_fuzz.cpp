@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz/conversion_harness.h"
-#include "platform/virtual_machine.h"
+#include "platform/machine/virtual_machine.h"
+#include "popups/help_viewer.h"
 #include "screen/message_lines.h"
-#include "tools/help_viewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static tb::fuzzing::ConversionHarness harness;

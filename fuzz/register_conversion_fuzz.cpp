@@ -7,8 +7,8 @@
 
 #include "convert/category_counts.h"
 #include "convert/register_conversion.h"
-#include "datafiles/account_record.h"
 #include "fuzz/conversion_harness.h"
+#include "layouts/account_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static tb::fuzzing::ConversionHarness harness;

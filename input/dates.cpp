@@ -1,7 +1,7 @@
 #include "input/dates.h"
 
 #include "input/number_format.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/video.h"
 
 namespace tb {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/ascii_case.h"
 #include "core/colour_text.h"
+#include "platform/ascii_case.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "core/real6.h"
+#include "popups/amount_entry.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
-#include "tools/amount_entry.h"
 
 namespace tb {
 namespace {

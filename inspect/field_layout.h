@@ -17,7 +17,7 @@
 #include "core/date5.h"
 #include "core/little_endian.h"
 #include "core/real6.h"
-#include "tools/config_record.h"
+#include "layouts/config_record.h"
 
 namespace tb::inspect {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace tb::inspect {
 

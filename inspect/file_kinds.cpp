@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "convert/old_bills_layout.h"
-#include "convert/old_codes_layout.h"
-#include "convert/old_control_layout.h"
-#include "convert/phone_layout.h"
-#include "datafiles/settings_record.h"
 #include "inspect/record_layouts.h"
+#include "layouts/old_bills_layout.h"
+#include "layouts/old_codes_layout.h"
+#include "layouts/old_control_layout.h"
+#include "layouts/phone_layout.h"
+#include "layouts/settings_record.h"
 
 namespace tb::inspect {
 

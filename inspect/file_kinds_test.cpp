@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/bill_record.h"
-#include "datafiles/register_record.h"
-#include "datafiles/reminder_record.h"
+#include "layouts/bill_record.h"
+#include "layouts/register_record.h"
+#include "layouts/reminder_record.h"
 #include "oldwriter/old_file_images.h"
 #include "oldwriter/small_data_set.h"
 

@@ -7,7 +7,7 @@
 
 #include "inspect/field_values.h"
 #include "inspect/file_decoder.h"
-#include "tools/help_file_layout.h"
+#include "layouts/help_file_layout.h"
 
 namespace tb::inspect {
 

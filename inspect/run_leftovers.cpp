@@ -5,13 +5,13 @@
 #include <map>
 #include <span>
 
-#include "convert/old_bills_layout.h"
-#include "convert/old_codes_layout.h"
-#include "convert/old_control_layout.h"
-#include "convert/old_reminder_layout.h"
-#include "convert/phone_layout.h"
-#include "datafiles/reminder_record.h"
 #include "inspect/file_kinds.h"
+#include "layouts/old_bills_layout.h"
+#include "layouts/old_codes_layout.h"
+#include "layouts/old_control_layout.h"
+#include "layouts/old_reminder_layout.h"
+#include "layouts/phone_layout.h"
+#include "layouts/reminder_record.h"
 
 namespace tb::inspect {
 

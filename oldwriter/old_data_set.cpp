@@ -1,5 +1,5 @@
 #include "oldwriter/old_data_set.h"
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/ascii_case.h"
 #include "input/dates.h"
 #include "input/number_format.h"
-#include "platform/machine.h"
+#include "platform/ascii_case.h"
+#include "platform/machine/machine.h"
 #include "screen/key_hook.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"

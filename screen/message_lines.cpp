@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "core/colour_text.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/key_hook.h"
 #include "screen/video.h"
 

@@ -1,6 +1,6 @@
 #include "screen/screen_regions.h"
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/video.h"
 
 namespace tb {

@@ -15,7 +15,8 @@ cd "$root"
 # From the bottom up; folders on one line share a layer.
 layers='platform
 core
-screen input errors tools
+layouts
+screen input errors popups
 datafiles
 convert
 driver
@@ -23,10 +24,7 @@ app oldwriter inspect
 fuzz bench tests'
 
 # Includes of a higher layer that are allowed: "FROM-FILE TO-FILE" globs.
-# The ASCII case helper depends on nothing and serves the DOS layer too; the
-# layout tables set the category lists' visible rows.
-allowed='platform/* core/ascii_case.h
-tools/layout_tables.* datafiles/category_cache.h'
+allowed=''
 
 find . -path ./build\* -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' |
     sort | while read -r file; do

@@ -45,14 +45,20 @@ expect "an include of a higher layer fails" 1 "screen/video.h includes driver/ru
 tree platform/dos.cpp:datafiles/record.h datafiles/record.h:
 expect "the bottom layer including a middle one fails" 1 "platform/dos.cpp includes datafiles/record.h"
 
-tree input/field.cpp:tools/amount.h tools/amount.h:screen/video.h screen/video.h:
+tree input/field.cpp:popups/amount.h popups/amount.h:screen/video.h screen/video.h:
 expect "sideways among the shared units passes" 0 ""
 
-tree platform/dos.cpp:core/ascii_case.h core/ascii_case.h:
-expect "the allowed use of the case helper passes" 0 ""
+tree platform/dos/files.cpp:platform/ascii_case.h platform/machine/keys.cpp:platform/dos/files.h platform/dos/files.h: platform/ascii_case.h:
+expect "the platform's rooms use each other and its shared helpers" 0 ""
 
-tree platform/dos.cpp:core/real6.h core/real6.h:
-expect "another core header from the platform fails" 1 "platform/dos.cpp includes core/real6.h"
+tree platform/dos/files.cpp:core/real6.h core/real6.h:
+expect "a core header from the platform fails" 1 "platform/dos/files.cpp includes core/real6.h"
+
+tree core/real6.cpp:layouts/record.h layouts/record.h:core/real6.h
+expect "core including a layout fails" 1 "core/real6.cpp includes layouts/record.h"
+
+tree popups/calculator.cpp:datafiles/cache.h datafiles/cache.h:
+expect "a pop-up including the data files fails" 1 "popups/calculator.cpp includes datafiles/cache.h"
 
 tree screen/video_test.cpp:driver/run.h driver/run.h: tests/support/f.h:driver/run.h
 expect "tests may include any layer" 0 ""

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/shared_units.h"
-#include "platform/virtual_machine.h"
+#include "platform/machine/virtual_machine.h"
 #include "screen/key_hook.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"

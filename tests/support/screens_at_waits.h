@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/keyboard.h"
 
 namespace tb::testing {

@@ -1,0 +1,268 @@
+// Files of fixed-size records: the watched operations on DosFile.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_devices.h"
+#include "platform/dos/dos_disk_file.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_host_listings.h"
+#include "platform/dos/dos_host_paths.h"
+#include "platform/dos/dos_status.h"
+#include "platform/journal/dos_journal.h"
+
+namespace tb::platform {
+
+struct OpenFileState {
+    bool Readable = false;
+    bool Writable = false;
+    bool IsDevice = false;
+    int64_t Position = 0;  // in bytes
+    // An existing file opened for writing is guarded by the undo journal
+    // at its first change.
+    bool Guarded = true;
+    std::string HostPath;
+    DiskFile Disk;
+    DeviceSink Device;
+};
+
+DosFile::DosFile() = default;
+DosFile::~DosFile() = default;
+DosFile::DosFile(DosFile&&) noexcept = default;
+DosFile& DosFile::operator=(DosFile&&) noexcept = default;
+
+namespace {
+
+bool IsDevicePath(const DosPath& path) {
+    return !path.Names.empty() && IsDeviceName(path.Names.back());
+}
+
+// Finds the existing host file that path names: 0 or an errno value.
+int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
+    int error = ResolveHostPath(path, entry);
+    if (error == 0 && !entry.Exists) return ENOENT;
+    if (error == 0 && S_ISDIR(entry.Info.st_mode)) return EISDIR;
+    return error;
+}
+
+// A file created where one exists is emptied in place.
+int GuardCreation(const HostEntry& entry) {
+    return entry.Exists
+               ? JournalBeforeInPlaceChange(entry.Path, entry.Info.st_dev, entry.Info.st_ino)
+               : JournalBeforeCreate(entry.Path);
+}
+
+int16_t GuardFirstChange(OpenFileState& host) {
+    if (host.Guarded) return DosStatus::Ok;
+    int error = JournalBeforeInPlaceChange(host.HostPath, host.Disk.Device, host.Disk.Inode);
+    if (error != 0) return StatusFromHostError(error, HostCall::Write);
+    host.Guarded = true;
+    return DosStatus::Ok;
+}
+
+int16_t CloseNow(DosFile& file) {
+    if (file.Mode == FileMode::Closed) return DosStatus::NotOpen;
+    OpenFileState& host = *file.Host;
+    int16_t status = host.IsDevice ? CloseDevice(host.Device) : CloseDisk(host.Disk);
+    file.Host.reset();
+    file.Mode = FileMode::Closed;
+    return status;
+}
+
+int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
+    if (mode == FileMode::Closed) return DosStatus::InvalidAccessCode;
+    if (file.Mode != FileMode::Closed) {
+        int16_t status = CloseNow(file);
+        if (status != DosStatus::Ok) return status;
+    }
+    DosPath path = ParseDosPath(file.Name);
+    if (DriveRoot(path.Drive) == nullptr) return StatusFromHostError(ENODEV, HostCall::Name);
+    auto host = std::make_unique<OpenFileState>();
+    host->Readable = mode != FileMode::WriteOnly;
+    host->Writable = mode != FileMode::ReadOnly;
+    host->IsDevice = IsDevicePath(path);
+    int16_t status = DosStatus::Ok;
+    if (host->IsDevice) {
+        // Only output goes anywhere: a device opened for reading has no host side.
+        if (host->Writable) status = OpenDevice(path.Names.back(), host->Device);
+    } else {
+        HostEntry entry;
+        int error = create ? ResolveHostPath(path, entry) : ResolveExistingFile(path, entry);
+        // Only a regular file is a file: a directory, a FIFO, a socket or a
+        // device node is refused at once rather than opened (a FIFO would
+        // wait for a writer forever).
+        if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES;
+        if (create && error == 0) error = GuardCreation(entry);
+        if (error != 0) return StatusFromHostError(error, HostCall::Name);
+        host->Guarded = create || !host->Writable || !JournalOn;
+        if (!host->Guarded) host->HostPath = entry.Path;
+        int flags = create ? O_RDWR | O_CREAT
+                           : (mode == FileMode::ReadOnly    ? O_RDONLY
+                              : mode == FileMode::WriteOnly ? O_WRONLY
+                                                            : O_RDWR);
+        status = OpenDiskFile(host->Disk, entry.Path, flags, create);
+        if (status == DosStatus::Ok && !entry.Exists) NoteHostEntryAdded(entry.Path);
+    }
+    if (status != DosStatus::Ok) return status;
+    file.Host = std::move(host);
+    file.Mode = mode;
+    return DosStatus::Ok;
+}
+
+// The checks every transfer makes first; Ok when the file may go on.
+int16_t CheckOpen(const DosFile& file, bool reading, bool writing) {
+    if (file.Mode == FileMode::Closed) return DosStatus::NotOpen;
+    if (reading && !file.Host->Readable) return DosStatus::NotOpenForInput;
+    if (writing && !file.Host->Writable) return DosStatus::NotOpenForOutput;
+    return DosStatus::Ok;
+}
+
+int16_t ReadNow(DosFile& file, void* record) {
+    int16_t status = CheckOpen(file, true, false);
+    if (status != DosStatus::Ok) return status;
+    OpenFileState& host = *file.Host;
+    if (host.IsDevice) return DosStatus::ReadPastEnd;
+    status = ReadDisk(host.Disk, host.Position, record, file.RecordSize);
+    if (status == DosStatus::Ok) host.Position += file.RecordSize;
+    return status;
+}
+
+int16_t WriteNow(DosFile& file, const void* record) {
+    int16_t status = CheckOpen(file, false, true);
+    if (status != DosStatus::Ok) return status;
+    OpenFileState& host = *file.Host;
+    status = GuardFirstChange(host);
+    if (status != DosStatus::Ok) return status;
+    status = host.IsDevice ? WriteDevice(host.Device, record, file.RecordSize)
+                           : WriteDisk(host.Disk, host.Position, record, file.RecordSize);
+    if (status == DosStatus::Ok) host.Position += file.RecordSize;
+    return status;
+}
+
+int16_t SeekNow(DosFile& file, int32_t record) {
+    int16_t status = CheckOpen(file, false, false);
+    if (status != DosStatus::Ok) return status;
+    if (record < 0) return DosStatus::NegativeSeek;
+    file.Host->Position = int64_t{record} * file.RecordSize;
+    return DosStatus::Ok;
+}
+
+int16_t TruncateNow(DosFile& file) {
+    int16_t status = CheckOpen(file, false, true);
+    if (status != DosStatus::Ok || file.Host->IsDevice) return status;
+    status = GuardFirstChange(*file.Host);
+    if (status != DosStatus::Ok) return status;
+    return TruncateDisk(file.Host->Disk, file.Host->Position);
+}
+
+int16_t SizeNow(DosFile& file, int32_t& records) {
+    int16_t status = CheckOpen(file, false, false);
+    if (status != DosStatus::Ok) return status;
+    int64_t bytes = 0;
+    if (!file.Host->IsDevice) status = DiskSize(file.Host->Disk, bytes);
+    if (status == DosStatus::Ok) {
+        records = static_cast<int32_t>(std::min<int64_t>(bytes / file.RecordSize, INT32_MAX));
+    }
+    return status;
+}
+
+int16_t EraseNow(const DosFile& file) {
+    DosPath path = ParseDosPath(file.Name);
+    if (IsDevicePath(path)) return DosStatus::AccessDenied;
+    HostEntry entry;
+    int error = ResolveExistingFile(path, entry);
+    if (error == 0) error = JournalBeforeRemoval(entry.Path);
+    if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
+    if (error == 0) NoteHostEntryRemoved(entry.Path);
+    return StatusFromHostError(error, HostCall::Name);
+}
+
+int16_t RenameNow(DosFile& file, std::string_view newName) {
+    DosPath from = ParseDosPath(file.Name);
+    DosPath to = ParseDosPath(newName);
+    if (DriveRoot(from.Drive) == nullptr) return StatusFromHostError(ENODEV, HostCall::Name);
+    if (to.Drive != from.Drive) return StatusFromHostError(EXDEV, HostCall::Name);
+    if (IsDevicePath(from) || IsDevicePath(to)) return DosStatus::AccessDenied;
+    HostEntry source;
+    HostEntry target;
+    int error = ResolveExistingFile(from, source);
+    if (error == 0) error = ResolveHostPath(to, target);
+    if (error == 0 && target.Exists) error = EEXIST;
+    if (error == 0) error = JournalBeforeRename(source.Path, target.Path);
+    if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
+    if (error == 0) {
+        NoteHostEntryRemoved(source.Path);
+        NoteHostEntryAdded(target.Path);
+        file.Name = newName;
+    }
+    return StatusFromHostError(error, HostCall::Name);
+}
+
+}  // namespace
+
+void AssignFile(DosFile& file, std::string_view name, uint16_t recordSize) {
+    // An open file is closed as CloseFile closes it, watched and checked;
+    // only when a pending status stops that close is the host side let go.
+    if (file.Mode != FileMode::Closed) CloseFile(file);
+    file.Host.reset();
+    file.Mode = FileMode::Closed;
+    file.Name = name;
+    file.RecordSize = recordSize == 0 ? 1 : recordSize;
+}
+
+void OpenFile(DosFile& file, FileMode mode) {
+    RunFileOp(FileOp::Open, file.Name, [&] { return OpenNow(file, mode, false); });
+}
+
+void CreateFile(DosFile& file) {
+    RunFileOp(FileOp::Create, file.Name, [&] { return OpenNow(file, FileMode::ReadWrite, true); });
+}
+
+void SeekRecord(DosFile& file, int32_t record) {
+    RunFileOp(FileOp::Seek, file.Name, [&] { return SeekNow(file, record); });
+}
+
+void ReadRecord(DosFile& file, void* record) {
+    RunFileOp(FileOp::Read, file.Name, [&] { return ReadNow(file, record); });
+}
+
+void WriteRecord(DosFile& file, const void* record) {
+    RunFileOp(FileOp::Write, file.Name, [&] { return WriteNow(file, record); });
+}
+
+void TruncateFile(DosFile& file) {
+    RunFileOp(FileOp::Truncate, file.Name, [&] { return TruncateNow(file); });
+}
+
+int32_t FileSizeRecords(DosFile& file) {
+    int32_t records = -1;
+    RunFileOp(FileOp::Size, file.Name, [&] { return SizeNow(file, records); });
+    return records;
+}
+
+int32_t FilePositionRecords(const DosFile& file) {
+    if (file.Mode == FileMode::Closed) return -1;
+    return static_cast<int32_t>(
+        std::min<int64_t>(file.Host->Position / file.RecordSize, INT32_MAX));
+}
+
+void CloseFile(DosFile& file) {
+    RunFileOp(FileOp::Close, file.Name, [&] { return CloseNow(file); });
+}
+
+void EraseFile(DosFile& file) {
+    RunFileOp(FileOp::Delete, file.Name, [&] { return EraseNow(file); });
+}
+
+void RenameFile(DosFile& file, std::string_view newName) {
+    const std::string oldName = file.Name;
+    RunFileOp(FileOp::Rename, oldName, [&] { return RenameNow(file, newName); });
+}
+
+}  // namespace tb::platform

@@ -1,0 +1,37 @@
+// Inside the DOS layer: the pending status, the watcher of file operations
+// and the one translation of host errors into DOS status codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos/dos.h"
+
+namespace tb::platform {
+
+// What the host was doing when it failed, for errors whose DOS meaning
+// depends on it (EIO is a read error in a read and a write error in a write).
+enum class HostCall : uint8_t { Name, Read, Write };
+
+// The DOS status for a host errno value (0 gives 0).
+int16_t StatusFromHostError(int hostError, HostCall call);
+
+// No status pending and no observer: the state of a fresh start.
+void StartIoStatus();
+
+extern int16_t PendingIoStatus;
+extern FileOpObserver FileObserver;
+
+// Runs one watched operation: nothing at all while a status is pending;
+// the observer may fail it before body touches the host. body returns the
+// status, which becomes the pending one.
+template <typename Body>
+void RunFileOp(FileOp op, const std::string& name, Body&& body) {
+    if (PendingIoStatus != DosStatus::Ok) return;
+    int16_t status = FileObserver.Before ? FileObserver.Before(op, name) : DosStatus::Ok;
+    if (status == DosStatus::Ok) status = body();
+    PendingIoStatus = status;
+    if (FileObserver.After) FileObserver.After(op, name, status);
+}
+
+}  // namespace tb::platform

@@ -1,0 +1,58 @@
+// The undo journal of a run. When it is on, every DOS operation that
+// changes a host file or directory first records here what puts it back:
+// an entry created where there was none is noted as absent; a file about
+// to be deleted or renamed away is kept by a hard link (a copy where the
+// file systems allow no link); a file about to be changed in place,
+// emptied or cut is copied first. Each path is guarded once, at its first
+// change, so the journal holds the state before the run. The records go
+// to the journal as they are made, before their change; they are synced
+// to disk at the start of each family of files (see JournalBeforeCreate),
+// when a file is copied, and at the end. The DOS program never sees
+// the journal: it lives in a directory of its own, outside the data.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tb::platform {
+
+// ---- For the programs that run the upgrade ----------------------------------
+
+enum class JournalStart : uint8_t { Started, UnfinishedRun, Unusable };
+
+// Turns the journal on in dir (created when missing) for this run: the
+// journal of an earlier run that completed is replaced at this run's first
+// change. UnfinishedRun when
+// dir holds the journal of a run that did not complete and changed files:
+// it stays as it is and the journal is not on. Unusable, with error set,
+// when dir cannot be used.
+JournalStart StartJournal(const std::string& dir, std::string& error);
+
+enum class RunOutcome : uint8_t { NoChanges, Completed, Stopped };
+
+// After the program's end (EndProcess): whether the run changed files and
+// whether it completed or stopped on a failure.
+RunOutcome JournalOutcome();
+
+// ---- Inside the DOS layer ----------------------------------------------------
+
+extern bool JournalOn;
+
+// Each returns 0, or the errno value that fails the change before it is made.
+// An entry is about to be created at path, where there is none.
+int JournalBeforeCreate(const std::string& path);
+// The existing file at path (device, inode) is about to be written, emptied
+// or cut in place.
+int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inode);
+// The existing file at path is about to be deleted.
+int JournalBeforeRemoval(const std::string& path);
+// The existing file at source is about to be renamed to target, where
+// there is nothing.
+int JournalBeforeRename(const std::string& source, const std::string& target);
+
+// The program ends with code: records what the run left and how it ended.
+void FinishJournal(int code);
+
+}  // namespace tb::platform

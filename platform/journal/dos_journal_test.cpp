@@ -1,0 +1,292 @@
+#include "platform/journal/dos_journal.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_test_fixture.h"
+#include "platform/journal/journal_format.h"
+#include "platform/journal/journal_undo.h"
+
+namespace tb::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below a directory: files by their bytes, directories by "/".
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) {
+            tree[name] = "/";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        tree[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return tree;
+}
+
+class DosJournalTest : public testing::DosFixture {
+  protected:
+    void TearDown() override {
+        JournalOn = false;
+        if (!journalDir.empty()) fs::remove_all(journalDir);
+        DosFixture::TearDown();
+    }
+
+    // The drive's directory emptied, seen anew through the DOS layer.
+    void FreshDrive() {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
+    }
+
+    // The journal in a fresh directory under parent.
+    void Start(const std::string& parent) {
+        std::string pattern = parent + "/dos_journal_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        journalDir = pattern + "/undo";
+        std::string error;
+        ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started) << error;
+    }
+
+    void Undo() {
+        UndoReport report;
+        EXPECT_EQ(UndoLastRun(journalDir, false, report), UndoResult::Done) << report.Error;
+    }
+
+    static void Change(DosFile& file, std::string_view bytes) {
+        for (char ch : bytes) WriteRecord(file, &ch);
+    }
+
+    std::string journalDir;
+};
+
+// What the run does to the files, in DOS calls, each checked.
+struct Changes {
+    const char* Name;
+    void (*Run)();
+};
+
+void WriteAt(DosFile& file, int32_t record, char byte) {
+    SeekRecord(file, record);
+    WriteRecord(file, &byte);
+}
+
+const Changes EveryKindOfChange[] = {
+    {"delete",
+     [] {
+         DosFile file;
+         AssignFile(file, "Old.Fil");
+         EraseFile(file);
+     }},
+    {"change in place and cut",
+     [] {
+         DosFile file;
+         AssignFile(file, "Old.Fil");
+         OpenFile(file);
+         WriteAt(file, 1, 'X');
+         TruncateFile(file);
+         CloseFile(file);
+     }},
+    {"create over an existing file",
+     [] {
+         DosFile file;
+         AssignFile(file, "old.fil");
+         CreateFile(file);
+         WriteAt(file, 0, 'N');
+         CloseFile(file);
+     }},
+    {"work file in the old file's place",
+     [] {
+         DosFile work;
+         AssignFile(work, "Temp.Fil");
+         CreateFile(work);
+         WriteAt(work, 0, 'W');
+         CloseFile(work);
+         DosFile old;
+         AssignFile(old, "Old.Fil");
+         EraseFile(old);
+         RenameFile(work, "Old.Fil");
+     }},
+    {"renamed away, then changed where it went",
+     [] {
+         DosFile file;
+         AssignFile(file, "Old.Fil");
+         RenameFile(file, "MOVED.FIL");
+         OpenFile(file);
+         WriteAt(file, 0, 'M');
+         CloseFile(file);
+     }},
+    {"new directory with a file in it",
+     [] {
+         MakeDirectory("NEWDIR");
+         DosFile file;
+         AssignFile(file, "NEWDIR\\A.FIL");
+         CreateFile(file);
+         WriteAt(file, 0, 'A');
+         CloseFile(file);
+     }},
+};
+
+TEST_F(DosJournalTest, EveryKindOfChangeIsPutBack) {
+    // The kept originals are hard links on the data's file system and
+    // copies on another one (a RAM disk, where there is one).
+    std::vector<std::string> places = {::testing::TempDir()};
+    struct stat here, shm;
+    if (stat(::testing::TempDir().c_str(), &here) == 0 && stat("/dev/shm", &shm) == 0 &&
+        here.st_dev != shm.st_dev) {
+        places.push_back("/dev/shm");
+    }
+    for (const std::string& place : places) {
+        for (const Changes& changes : EveryKindOfChange) {
+            SCOPED_TRACE(place + ": " + changes.Name);
+            FreshDrive();
+            WriteHost("Old.Fil", "original bytes");
+            WriteHost("Keep.txt", "untouched");
+            const auto before = Tree(root);
+            Start(place);
+            changes.Run();
+            ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
+            FinishJournal(0);
+            ASSERT_NE(Tree(root), before);
+            Undo();
+            EXPECT_EQ(Tree(root), before);
+            fs::remove_all(fs::path(journalDir).parent_path());
+            journalDir.clear();
+        }
+    }
+}
+
+TEST_F(DosJournalTest, TheJournalIsOutsideTheDataAndHoldsTheLastRunThatChangedFiles) {
+    WriteHost("A.FIL", "first");
+    Start(::testing::TempDir());
+    DosFile file;
+    AssignFile(file, "A.FIL");
+    OpenFile(file);
+    Change(file, "second");
+    CloseFile(file);
+    FinishJournal(0);
+    EXPECT_EQ(List(), std::vector<std::string>{"A.FIL"});
+
+    // A second run replaces the journal: the undo goes back to "second".
+    std::string error;
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    OpenFile(file);
+    Change(file, "third!");
+    CloseFile(file);
+    FinishJournal(0);
+    Undo();
+    EXPECT_EQ(ReadHost("A.FIL"), "second");
+
+    // A run that changes nothing (one started again by mistake, say)
+    // leaves the journal of the run before it.
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    OpenFile(file);
+    Change(file, "fourth");
+    CloseFile(file);
+    FinishJournal(0);
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    OpenFile(file, FileMode::ReadOnly);
+    CloseFile(file);
+    FinishJournal(0);
+    Undo();
+    EXPECT_EQ(ReadHost("A.FIL"), "second");
+}
+
+TEST_F(DosJournalTest, AnUnfinishedRunWithChangesBlocksTheNext) {
+    struct Case {
+        const char* Name;
+        bool Changes;
+        bool Ends;
+        bool Stops;
+        JournalStart Next;
+    };
+    const Case cases[] = {
+        {"completed", true, true, false, JournalStart::Started},
+        {"stopped", true, true, true, JournalStart::UnfinishedRun},
+        {"never ended", true, false, false, JournalStart::UnfinishedRun},
+        {"never ended, nothing changed", false, false, false, JournalStart::Started},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshDrive();
+        WriteHost("A.FIL", "a");
+        Start(::testing::TempDir());
+        if (c.Changes) MakeDirectory("NEW");
+        if (c.Stops) MarkRunStopped();
+        if (c.Ends) FinishJournal(0);
+        std::string error;
+        EXPECT_EQ(StartJournal(journalDir, error), c.Next);
+        fs::remove_all(fs::path(journalDir).parent_path());
+        journalDir.clear();
+    }
+}
+
+TEST_F(DosJournalTest, AFileIsRememberedAsLeftOnlyAfterACompletedRunAndUntilItChanges) {
+    WriteHost("TB.PH1", "header and entries");
+    Start(::testing::TempDir());
+    EXPECT_FALSE(LeftByCompletedRun("C:\\TB.PH1"));
+    DosFile file;
+    AssignFile(file, "TB.PH1");
+    OpenFile(file);
+    Change(file, "entries");
+    CloseFile(file);
+    EXPECT_FALSE(LeftByCompletedRun("C:\\TB.PH1")) << "the run has not completed";
+    FinishJournal(0);
+
+    std::string error;
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    EXPECT_TRUE(LeftByCompletedRun("C:\\tb.ph1"));
+    FinishJournal(0);  // changed nothing: the memory stays
+    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    EXPECT_TRUE(LeftByCompletedRun("C:\\TB.PH1"));
+
+    std::ofstream(Host("TB.PH1"), std::ios::app) << "!";
+    EXPECT_FALSE(LeftByCompletedRun("C:\\TB.PH1"));
+}
+
+TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) {
+    std::string pattern = ::testing::TempDir() + "journal_format_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string odd = "/data/with blank/100%/new\nline\ttab";
+    {
+        std::ofstream out(pattern + "/" + journal::JournalFile, std::ios::binary);
+        out << journal::Header << "\n"
+            << journal::GuardLine({odd, "7"}) << journal::GuardLine({"/data/NEW.FIL", ""})
+            << "kept 8 /data/cut-off";
+    }
+    journal::JournalContents contents;
+    ASSERT_EQ(journal::ReadJournal(pattern, contents), 0);
+    ASSERT_EQ(contents.Guards.size(), 2u);
+    EXPECT_EQ(contents.Guards[0].Path, odd);
+    EXPECT_EQ(contents.Guards[0].KeptName, "7");
+    EXPECT_EQ(contents.Guards[1].KeptName, "");
+    EXPECT_EQ(contents.End, journal::RunEnd::NotEnded);
+
+    // Cut off within its header: there is no journal.
+    std::ofstream(pattern + "/" + journal::JournalFile, std::ios::binary) << "tbupgrade undo";
+    EXPECT_EQ(journal::ReadJournal(pattern, contents), ENOENT);
+
+    const std::vector<journal::LeftEntry> left = {{odd, {true, 12, 1700000000, 999999999}}};
+    ASSERT_EQ(journal::WriteConverted(pattern, left), 0);
+    const auto read = journal::ReadConverted(pattern);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Path, odd);
+    EXPECT_EQ(read[0].Stamp, left[0].Stamp);
+    fs::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace tb::platform

@@ -1,0 +1,108 @@
+#include "popups/module_switch_menu.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/date5.h"
+#include "core/fiscal_year.h"
+#include "input/prompted_input.h"
+#include "popups/hot_keys.h"
+#include "popups/module_switch_hook.h"
+#include "screen/keyboard.h"
+#include "screen/message_lines.h"
+
+namespace tb {
+
+int16_t CurrentModule = 0;
+int16_t PreviousModule = 0;
+
+namespace {
+
+constexpr uint16_t ExitTopic = 29;
+
+// One menu item: its hot letter highlighted, the rest of it normal.
+std::string Item(char letter, std::string_view rest) {
+    std::string item(HighlightSwitch.View());
+    item += letter;
+    item += NormalSwitch.View();
+    item += rest;
+    return item;
+}
+
+int16_t ModuleOfLetter(uint8_t letter) {
+    switch (letter) {
+        case 'C':
+            return Modules::Configure;
+        case 'E':
+            return Modules::ExitProgram;
+        case 'T':
+            return Modules::AccountMenu;
+        case 'P':
+            return Modules::PhoneDirectory;
+        case 'S':
+            return Modules::SummaryMenu;
+        case 'R':
+            return Modules::Reminder;
+        case 'V':
+            return Modules::Inventory;
+        case 'N':
+            return Modules::CarryOver;
+        default:
+            return 0;
+    }
+}
+
+void ShowMenu() {
+    MessageText1.Assign(Item('C', "onfigure  ") + Item('E', "xit       ") +
+                        Item('T', "allybook      ") + Item('P', "hone Directory"));
+    MessageText2.Assign(Item('S', "ummary    ") + Item('R', "eminder   in") +
+                        Item('V', "entory   install ") + Item('N', "ew fiscal year"));
+    ShowMessageLines(MessageText1.View(), MessageText2.View());
+}
+
+// "Return to DOS...   Are you sure? y/n"; true only for Y.
+bool ConfirmExit() {
+    MessageText2.Assign(std::string(DosExitText.View()) + "...   " +
+                        std::string(AreYouSureText.View()));
+    ShowMessageLines("", MessageText2.View());
+    return ReadYesNo();
+}
+
+void AskFiscalYear(int16_t choice) {
+    int16_t year = FiscalYear;
+    // The prompt word "Enter " in the normal colour, then the rest.
+    const std::string prompt = std::string(NormalSwitch.View()) + "Enter  Fiscal Year: ";
+    PromptInteger(year, "", prompt);
+    if (CurrentModule != choice || year != FiscalYear) {
+        ShowMessageLines("", PleaseWaitText.View());
+        FiscalYear = year;
+    }
+}
+
+}  // namespace
+
+void RegisterModuleSwitchMenu() {
+    CurrentModule = 0;
+    PreviousModule = 0;
+    HotKeyDate = Date5{};
+    ModuleSwitchHook = ModuleSwitchMenu;
+}
+
+void ModuleSwitchMenu() {
+    PreviousModule = CurrentModule;
+    PushTopic(ExitTopic);
+    ShowMenu();
+    ReadKeyWithHotKeys();
+    ErrorText.Assign("");
+    int16_t choice = ModuleOfLetter(UpKey);
+    if (choice == Modules::ExitProgram && !ConfirmExit()) choice = PreviousModule;
+    if (choice != 0) {
+        CurrentModule = choice;
+        if (choice == Modules::AccountMenu || choice == Modules::SummaryMenu) {
+            AskFiscalYear(choice);
+        }
+    }
+    PopTopic();
+}
+
+}  // namespace tb
