@@ -63,6 +63,18 @@ bool ParseDriveMap(std::string_view text, DriveMap& map);
 // with the first that does not: "drive D: is /mnt/old, which is no directory".
 std::string DriveMapProblem(const DriveMap& map);
 
+// Host directories in DOS terms, for programs that take host paths. The
+// DOS path ("C:\TB", upper case) of an existing host directory through
+// map (an empty map: C: is the host's root), the drive whose root holds it
+// winning, the longest root first; empty when it is no directory or on no
+// drive.
+std::string DosPathOfHostDirectory(const DriveMap& map, const std::string& hostDir);
+
+// A map for host directories where none is set: C: is the deepest directory
+// that holds the parent of each, so that ~/dos/TB and ~/dos/DATA are C:\TB
+// and C:\DATA and their DOS paths stay short.
+DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs);
+
 // Sets up the drives; an empty map means C: is the host's root. cwd is the
 // current drive and directory at start, as a DOS path; empty means the
 // host's current directory seen through the map (the mapping with the

@@ -85,28 +85,44 @@ bool IsHostSeparator(char ch) {
 
 }  // namespace
 
-void EnterHostCurrentDirectory() {
-    const int fallbackDrive = CurrentDrive;
-    std::string cwd = HostCurrentDirectory();
-    std::string bestRest;
+namespace {
+
+// The drive of map whose root holds the host path, the longest root
+// winning, and the names below it; false when no root holds it.
+bool FindHostPathOnDrives(const DriveMap& map, const std::string& path, char& drive,
+                          std::string& rest) {
     size_t bestLength = 0;
-    CurrentDrive = -1;
-    for (int index = 0; index < 26 && !cwd.empty(); ++index) {
-        if (!Drives[index].Mapped) continue;
-        std::string root = CanonicalHostPath(Drives[index].HostRoot);
-        std::string rest;
-        if (!HostPathBelow(cwd, root, rest) || (CurrentDrive >= 0 && root.size() <= bestLength)) {
-            continue;
-        }
-        CurrentDrive = index;
+    bool found = false;
+    for (const auto& [letter, dir] : map) {
+        std::string root = CanonicalHostPath(AbsoluteHostRoot(dir));
+        std::string below;
+        if (!HostPathBelow(path, root, below) || (found && root.size() <= bestLength)) continue;
+        found = true;
+        drive = letter;
         bestLength = root.size();
-        bestRest = rest;
+        rest = below;
     }
-    if (CurrentDrive < 0) {
-        CurrentDrive = fallbackDrive;
-        return;
+    return found;
+}
+
+DriveMap MappedDrives() {
+    DriveMap map;
+    for (int index = 0; index < 26; ++index) {
+        if (Drives[index].Mapped)
+            map.emplace_back(static_cast<char>('A' + index), Drives[index].HostRoot);
     }
-    for (std::string_view name : SplitNames(bestRest, IsHostSeparator)) {
+    return map;
+}
+
+}  // namespace
+
+void EnterHostCurrentDirectory() {
+    std::string cwd = HostCurrentDirectory();
+    char drive = 0;
+    std::string rest;
+    if (cwd.empty() || !FindHostPathOnDrives(MappedDrives(), cwd, drive, rest)) return;
+    CurrentDrive = DriveIndex(drive);
+    for (std::string_view name : SplitNames(rest, IsHostSeparator)) {
         Drives[CurrentDrive].Directory.push_back(tb::UpperAscii(name));
     }
 }
@@ -124,6 +140,39 @@ std::string DosPathText(char drive, const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+std::string DosPathOfHostDirectory(const DriveMap& map, const std::string& hostDir) {
+    struct stat info {};
+    if (hostDir.empty() || stat(hostDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    char drive = 0;
+    std::string rest;
+    const DriveMap hostRootOnly = {{'C', "/"}};
+    if (!FindHostPathOnDrives(map.empty() ? hostRootOnly : map,
+                              CanonicalHostPath(AbsoluteHostRoot(hostDir)), drive, rest)) {
+        return {};
+    }
+    std::vector<std::string> names;
+    for (std::string_view name : SplitNames(rest, IsHostSeparator)) names.emplace_back(name);
+    return DosPathText(drive, names);
+}
+
+DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs) {
+    std::string common;
+    for (const std::string& dir : hostDirs) {
+        if (dir.empty()) continue;
+        std::string parent = CanonicalHostPath(AbsoluteHostRoot(dir));
+        parent = parent.substr(0, std::max<size_t>(parent.rfind('/'), 1));
+        if (common.empty()) {
+            common = parent;
+            continue;
+        }
+        std::string rest;
+        while (common != "/" && !HostPathBelow(parent, common, rest)) {
+            common = common.substr(0, std::max<size_t>(common.rfind('/'), 1));
+        }
+    }
+    return {{'C', common.empty() ? std::string("/") : common}};
+}
 
 DosPath ParseDosPath(std::string_view text) {
     DosPath path;

@@ -210,5 +210,65 @@ TEST_F(HostStartTest, AnExplicitStartMustBeAnExistingDirectoryOfAMappedDrive) {
     EXPECT_FALSE(InitDos({{'1', root}}));
 }
 
+// Host directories given by a user, named through a map or a derived one:
+// the fixture's directory holds Dos/Tb, Dos/Data/1989 and Other.
+class HostDirectoryTest : public testing::DosFixture {
+  protected:
+    void SetUp() override {
+        DosFixture::SetUp();
+        std::filesystem::create_directories(Host("Dos/Tb"));
+        std::filesystem::create_directories(Host("Dos/Data/1989"));
+        std::filesystem::create_directories(Host("Other"));
+    }
+};
+
+TEST_F(HostDirectoryTest, NamesAHostDirectoryThroughTheLongestRootThatHoldsIt) {
+    struct Case {
+        DriveMap Map;
+        std::string Dir;
+        std::string Dos;
+    };
+    const std::vector<Case> cases = {
+        {{{'C', root}}, Host("Dos/Tb"), "C:\\DOS\\TB"},
+        {{{'C', root}, {'D', Host("Dos")}}, Host("Dos/Data/1989"), "D:\\DATA\\1989"},
+        {{{'D', Host("Dos")}, {'C', root}}, Host("Dos/Data/"), "D:\\DATA"},
+        {{{'D', Host("Dos")}}, Host("Dos"), "D:\\"},
+        {{{'D', Host("Dos")}}, Host("Other"), ""},
+        {{{'C', root}}, Host("Dos/Missing"), ""},
+        {{}, root, "C:" + UpperAscii(root)},
+    };
+    for (const Case& c : cases) {
+        std::string expected = c.Dos;
+        for (char& ch : expected) {
+            if (ch == '/') ch = '\\';
+        }
+        EXPECT_EQ(DosPathOfHostDirectory(c.Map, c.Dir), expected) << c.Dir;
+    }
+}
+
+TEST_F(HostDirectoryTest, DerivesOneDriveOverTheParentsOfTheDirectories) {
+    struct Case {
+        std::vector<std::string> Dirs;
+        std::string Root;
+    };
+    const std::vector<Case> cases = {
+        {{Host("Dos/Tb"), Host("Dos/Data")}, Host("Dos")},
+        {{Host("Dos/Tb"), Host("Dos/Data/1989")}, Host("Dos")},
+        {{Host("Dos/Tb/"), Host("Other")}, root},
+        {{Host("Dos/Data")}, Host("Dos")},
+        {{"/"}, "/"},
+        {{}, "/"},
+    };
+    for (const Case& c : cases) {
+        DriveMap map = DeriveDriveMap(c.Dirs);
+        ASSERT_EQ(map.size(), 1U);
+        EXPECT_EQ(map[0].first, 'C');
+        EXPECT_EQ(map[0].second, std::filesystem::canonical(c.Root).string());
+    }
+    const DriveMap derived = DeriveDriveMap({Host("Dos/Tb"), Host("Dos/Data")});
+    EXPECT_EQ(DosPathOfHostDirectory(derived, Host("Dos/Tb")), "C:\\TB");
+    EXPECT_EQ(DosPathOfHostDirectory(derived, Host("Dos/Data")), "C:\\DATA");
+}
+
 }  // namespace
 }  // namespace tb::platform
