@@ -75,12 +75,12 @@ class PopUpToolsE2eTest : public DataSetFixture {
         std::ofstream(Data() + "/.HLP", std::ios::binary) << file + page;
     }
 
-    // The empty earlier-version data set, written afresh, for a run that
-    // converts and saves the configuration.
-    void FreshDataSet() {
+    // An earlier-version data set (by default the empty one) written
+    // afresh, for a run that converts it.
+    void FreshDataSet(const oldwriter::OldDataSet& set = {}) {
         fs::remove_all(Data());
         fs::create_directories(Year());
-        Write({});
+        Write(set);
     }
 
     // Every file of the data directory and the program directory.
@@ -338,6 +338,33 @@ TEST_F(PopUpToolsE2eTest, PopUpWindowsStayWithinTheWorkArea) {
         std::string expected = defaults;
         expected.replace(c.Offset, 2, c.Saved);
         EXPECT_EQ(ReadFile(ConfigPath()), expected);
+    }
+}
+
+// Where --hot-keys serves the tools: the field prompts and the question
+// that offers to create the data directory do, the questions before the
+// phone directory and reminder conversions read plain keys.
+TEST_F(PopUpToolsE2eTest, HotKeysAreServedAtTheFieldPromptsAndNotAtTheConversionQuestions) {
+    const struct {
+        const char* Name;
+        std::string Keys;
+        bool Opens;
+    } cases[] = {
+        {"data directory prompt", "{F10}", true},
+        {"fiscal-year prompt", "{Enter}{F10}", true},
+        {"create question", "{Home}{C-End}C:\\NEW{Enter}{F10}", true},
+        {"phone directory question", "{Enter}{Enter}{F10}", false},
+        {"reminder question", "{Enter}{Enter}y{F10}", false},
+    };
+    for (const auto& c : cases) {
+        // The conversions before the questions have run: a fresh data set.
+        FreshDataSet(WholeDataSet());
+        const HeadlessResult result = Run(c.Keys, {"--hot-keys"});
+        ASSERT_EQ(result.ExitCode, 3) << c.Name << result.Stderr;
+        bool shown = false;
+        for (const std::string& row : result.Screen)
+            shown |= row.find("CALCULATOR") != std::string::npos;
+        EXPECT_EQ(shown, c.Opens) << c.Name;
     }
 }
 
