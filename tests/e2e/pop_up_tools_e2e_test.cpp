@@ -301,6 +301,8 @@ TEST_F(PopUpToolsE2eTest, PopUpWindowsStayWithinTheWorkArea) {
     fs::remove(ConfigPath());
     completedRun();
     const std::string defaults = ReadFile(ConfigPath());
+    // Windows 12, 2, 3, 20, 21 and 5 at their default corners.
+    EXPECT_EQ(defaults.substr(310, 12), "\x02\x02\x0B\x06\x0F\x06\x1D\x05\x0F\x0E\x30\x02");
     completedRun();
     EXPECT_EQ(ReadFile(ConfigPath()), defaults) << "the default corners are kept";
 
