@@ -1,9 +1,11 @@
 #include "inspect/data_set_check.h"
 
+#include "driver/start_checks.h"
 #include "inspect/headless_run.h"
 #include "inspect/host_file.h"
 #include "inspect/run_leftovers.h"
 #include "inspect/scratch_tree.h"
+#include "platform/ascii_case.h"
 
 namespace tb::inspect {
 
@@ -38,19 +40,29 @@ std::vector<FileChange> CompareTrees(const ScratchTree& tree, const TreeListing&
 
 }  // namespace
 
-CheckReport CheckDataSet(const std::string& headlessProgram, const std::string& dataDir,
-                         const std::string& fiscalYear, bool upMode) {
+CheckReport CheckDataSet(const std::string& headlessProgram, const RunSettings& settings) {
     CheckReport report;
+    report.Start = ExamineRunStart(settings);
+    if (!report.Start.Stops.empty()) return report;
+    const std::string& dataDir = report.Start.DataHost;
+    const std::string& fiscalYear = settings.FiscalYear;
     const TreeListing original = ListDataSet(dataDir, fiscalYear);
     std::vector<std::string> names;
     for (const auto& [name, entry] : original) names.push_back(name);
-    report.Leftovers = RunLeftovers(names, fiscalYear, upMode, [&dataDir](const std::string& name) {
-        return ReadHostFile(HostPathOf(dataDir, name));
-    });
+    report.Leftovers = RunLeftovers(
+        names, fiscalYear, settings.UpMode,
+        [&dataDir](const std::string& name) { return ReadHostFile(HostPathOf(dataDir, name)); });
 
     ScratchTree tree;
-    if (!MakeScratchTree(dataDir, fiscalYear, tree, report.Error)) return report;
-    HeadlessEnd end = RunHeadless(headlessProgram, tree, fiscalYear, upMode);
+    const ScratchSource source = {dataDir, fiscalYear, report.Start.ProgramHost,
+                                  report.Start.ConfigHost};
+    if (!MakeScratchTree(source, tree, report.Error)) return report;
+    for (const std::string& name : tree.NotMade) {
+        const std::string upper = UpperAscii(name);
+        if (IsChangedFile(upper, false) || IsChangedFile(upper, true))
+            report.Refused.push_back(name);
+    }
+    HeadlessEnd end = RunHeadless(headlessProgram, tree, fiscalYear, settings.UpMode);
     if (end.Screen.empty()) {
         report.Error = end.Error;
     } else {
@@ -62,9 +74,23 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const std::string& 
     return report;
 }
 
-std::string CheckReportText(const CheckReport& report, const std::string& dataDir) {
-    if (!report.Ran) return "The run could not be tried: " + report.Error + "\n";
-    std::string out;
+std::string CheckReportText(const CheckReport& report, const RunSettings& settings) {
+    std::string out = RunStartText(report.Start, settings);
+    if (!report.Start.Stops.empty()) {
+        out += "The run would stop before it converts anything:\n";
+        for (const StartStop& stop : report.Start.Stops) {
+            out += "  " + stop.Line1 + "\n";
+            if (!stop.Line2.empty()) out += "  " + stop.Line2 + "\n";
+        }
+        return out;
+    }
+    if (!report.Ran) return out + "The run could not be tried: " + report.Error + "\n";
+    const std::string& dataDir = report.Start.DataDirectory;
+    for (const std::string& name : report.Refused) {
+        out += "The run would stop at " + name +
+               ", which is no file (a device node the check cannot copy): File Access denied.\n";
+    }
+    if (!report.Refused.empty()) return out;
     switch (report.Verdict.Ending) {
         case RunEnding::Completed:
             out += "The run would complete.\n";
@@ -84,7 +110,7 @@ std::string CheckReportText(const CheckReport& report, const std::string& dataDi
     if ((report.Verdict.Line1 + report.Verdict.Line2).find(ScratchDataDirectory) !=
         std::string::npos) {
         out +=
-            "(" + std::string(ScratchDataDirectory) + " in the run's words is " + dataDir + ")\n";
+            "(" + std::string(ScratchDataDirectory) + " in the check's run is " + dataDir + ")\n";
     }
     out += report.Verdict.Ending == RunEnding::Completed ? "Files it would change"
                                                          : "Files it would have changed by then";

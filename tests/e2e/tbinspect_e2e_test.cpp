@@ -123,6 +123,15 @@ class TbinspectE2eTest : public DataSetFixture {
         return RunProgram(std::move(args), work.Path());
     }
 
+    // tbinspect --check with the settings of the fixture's run: the drive
+    // map, TB, and the data directory as the current directory.
+    ProgramResult Check(std::vector<std::string> args) {
+        std::vector<std::string> command = {"/usr/bin/env", "TBUPGRADE_DRIVES=C=" + work.Path(),
+                                            "TB=C:\\TB", TB_INSPECT, "--check"};
+        command.insert(command.end(), args.begin(), args.end());
+        return RunProgram(std::move(command), Data());
+    }
+
     // Every file of the data set, the configuration too once there is one.
     std::vector<std::string> DataSetFiles() const {
         std::vector<std::string> files;
@@ -413,7 +422,12 @@ TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
     EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Layout, "OldRegisterRecord");
     EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Fields.at("Amount"), "12.34");
     EXPECT_EQ(Inspect({"--as", "nothing", Year() + "/ACCOUNT.BAK"}).ExitCode, 2);
-    EXPECT_EQ(Inspect({"--check", Data(), "1990"}).ExitCode, 2) << "no such fiscal year";
+    const ProgramResult noYear = Check({"1990"});
+    EXPECT_EQ(noYear.ExitCode, 1);
+    EXPECT_NE(noYear.Stdout.find("No fiscal-year directory (the run asks for the year again):\n"
+                                 "  C:\\DATA\\1990\n"),
+              std::string::npos)
+        << noYear.Stdout;
     const ProgramResult help = Inspect({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Stdout.find("old-register"), std::string::npos);
@@ -424,6 +438,16 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The check's report from its verdict on ("The run would ..."), without the
+// lines on what the run's start finds.
+std::vector<std::string> VerdictLines(const std::string& report) {
+    std::vector<std::string> lines = Lines(report);
+    const auto verdict = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("The run ");
+    });
+    return {verdict, lines.end()};
 }
 
 // The check says what the real run then does: the same ending, in the same
@@ -462,9 +486,9 @@ TEST_F(TbinspectE2eTest, CheckForetellsTheRun) {
         Write(set);
         const auto before = Snapshot();
 
-        const ProgramResult check = Inspect({"--check", Data(), "1989"});
+        const ProgramResult check = Check({"1989"});
         EXPECT_EQ(Snapshot(), before) << "the check changed the data set";
-        const std::vector<std::string> report = Lines(check.Stdout);
+        const std::vector<std::string> report = VerdictLines(check.Stdout);
         ASSERT_GE(report.size(), 2u) << check.Stdout << check.Stderr;
 
         HeadlessResult run = Run();
@@ -512,14 +536,14 @@ TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
     Write(WholeDataSet());
     ASSERT_EQ(Run().Screen.at(23).substr(0, 16), "Congratulations!");
     const auto before = Snapshot();
-    const ProgramResult check = Inspect({"--check", Data(), "1989"});
+    const ProgramResult check = Check({"1989"});
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(check.ExitCode, 1);
     HeadlessResult again = Run();
     const std::string line1 =
         again.Screen[23].substr(0, again.Screen[23].find_last_not_of(' ') + 1);
-    EXPECT_EQ(Lines(check.Stdout).at(1), "  " + line1);
-    EXPECT_EQ(Lines(check.Stdout).at(0),
+    EXPECT_EQ(VerdictLines(check.Stdout).at(1), "  " + line1);
+    EXPECT_EQ(VerdictLines(check.Stdout).at(0),
               "The run would stop before any change: the data set is converted already.");
     EXPECT_NE(check.Stdout.find("Files it would have changed by then: none\n"), std::string::npos)
         << check.Stdout;
@@ -529,10 +553,10 @@ TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
 TEST_F(TbinspectE2eTest, CheckWithUpForetellsTheRunWithUp) {
     Write(WholeDataSet());
     const auto before = Snapshot();
-    const ProgramResult check = Inspect({"--check", Data(), "1989", "--up"});
+    const ProgramResult check = Check({"1989", "--up"});
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(check.ExitCode, 0) << check.Stdout;
-    const std::vector<std::string> report = Lines(check.Stdout);
+    const std::vector<std::string> report = VerdictLines(check.Stdout);
     const std::vector<std::string> changes(report.begin() + 4, report.begin() + 7);
     EXPECT_EQ(changes, (std::vector<std::string>{"  TB.PH1 changed", "  TB.PH2 changed",
                                                  "  TB.RMD changed"}))
@@ -551,7 +575,7 @@ TEST_F(TbinspectE2eTest, CheckListsWhatTheRunLeavesBehind) {
     set.Reminders.clear();
     set.RawFiles.push_back({"ACCOUNT.044", std::vector<uint8_t>(65)});
     Write(set);
-    const ProgramResult check = Inspect({"--check", Data(), "1989"});
+    const ProgramResult check = Check({"1989"});
     const std::vector<std::string> expected = {
         "  TB.RMD is missing: no reminders are converted",
         "  1989/CONTROL.FIL: record 8 lies past RecordTotal 8: those accounts are dropped",
