@@ -38,6 +38,23 @@ std::vector<FileChange> CompareTrees(const ScratchTree& tree, const TreeListing&
     return changes;
 }
 
+// A text of the scratch run with its data directory named as the real run
+// names the user's.
+std::string InRunWords(std::string text, const std::string& dataDirectory) {
+    const std::string scratch(ScratchDataDirectory);
+    for (std::size_t at = text.find(scratch); at != std::string::npos;
+         at = text.find(scratch, at)) {
+        const std::size_t end = at + scratch.size();
+        if (end < text.size() && text[end] != '\\') {
+            at = end;
+            continue;
+        }
+        text.replace(at, scratch.size(), dataDirectory);
+        at += dataDirectory.size();
+    }
+    return text;
+}
+
 }  // namespace
 
 CheckReport CheckDataSet(const std::string& headlessProgram, const RunSettings& settings) {
@@ -68,6 +85,10 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const RunSettings& 
     } else {
         report.Ran = true;
         report.Verdict = ReadRunVerdict(end.Screen);
+        for (std::string* text :
+             {&report.Verdict.Line1, &report.Verdict.Line2, &report.Verdict.FileName}) {
+            *text = InRunWords(*text, report.Start.DataDirectory);
+        }
         report.Changes = CompareTrees(tree, original, dataDir, fiscalYear);
     }
     RemoveScratchTreeInBackground(tree);
@@ -85,7 +106,6 @@ std::string CheckReportText(const CheckReport& report, const RunSettings& settin
         return out;
     }
     if (!report.Ran) return out + "The run could not be tried: " + report.Error + "\n";
-    const std::string& dataDir = report.Start.DataDirectory;
     for (const std::string& name : report.Refused) {
         out += "The run would stop at " + name +
                ", which is no file (a device node the check cannot copy): File Access denied.\n";
@@ -107,11 +127,6 @@ std::string CheckReportText(const CheckReport& report, const RunSettings& settin
     }
     out += "  " + report.Verdict.Line1 + "\n";
     if (!report.Verdict.Line2.empty()) out += "  " + report.Verdict.Line2 + "\n";
-    if ((report.Verdict.Line1 + report.Verdict.Line2).find(ScratchDataDirectory) !=
-        std::string::npos) {
-        out +=
-            "(" + std::string(ScratchDataDirectory) + " in the check's run is " + dataDir + ")\n";
-    }
     out += report.Verdict.Ending == RunEnding::Completed ? "Files it would change"
                                                          : "Files it would have changed by then";
     const bool completed = report.Verdict.Ending == RunEnding::Completed;

@@ -60,19 +60,6 @@ int WriteErrorIn(const std::string& hostDirectory) {
     return ::access(hostDirectory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
-// The files the run changes in a directory that it may not write in place.
-void NoteUnwritableFiles(const std::string& dosDirectory, bool fiscalYearDirectory,
-                         std::vector<std::string>& unwritable) {
-    for (const std::string& name : platform::DirectoryNames(dosDirectory)) {
-        if (!IsChangedFile(UpperAscii(name), fiscalYearDirectory)) continue;
-        const platform::HostEntry entry = HostOf(WithBackslash(dosDirectory) + name);
-        if (entry.Exists && S_ISREG(entry.Info.st_mode) &&
-            ::access(entry.Path.c_str(), W_OK) != 0) {
-            unwritable.push_back(entry.Path + ": " + std::strerror(errno));
-        }
-    }
-}
-
 // A directory the run must write in: noted when it may not; a read-only
 // file system, which the scratch copy cannot show, stops the check.
 void CheckWritableDirectory(const std::string& host, const std::string& dos, RunStart& start) {
@@ -95,15 +82,22 @@ void ExamineDataSet(const RunSettings& settings, RunStart& start) {
     } else {
         offered = OfferedDataDirectory(start.ConfigHost);
     }
-    start.DataDirectory = platform::ExpandDosPath(offered);
-    if (std::string cut = CutPathProblem(start.DataDirectory, DirectoryFieldSize); !cut.empty()) {
-        start.Stops.push_back({cut, start.DataDirectory});
+    // The prompt's field holds what it can of the offered path; Enter takes that.
+    const std::string inField = UpperAscii(offered.substr(0, DirectoryFieldSize));
+    const platform::HostEntry data = HostOf(inField);
+    if (!data.Exists || !S_ISDIR(data.Info.st_mode)) {
+        start.DataDirectory = inField;
+        start.Stops.push_back(
+            {"Path not found.", inField.size() < offered.size()
+                                    ? "(the prompt's field of " +
+                                          std::to_string(DirectoryFieldSize) + " characters cuts " +
+                                          offered + ")"
+                                    : "(the data directory; the run offers to create it)"});
         return;
     }
-    const platform::HostEntry data = HostOf(start.DataDirectory);
-    if (!data.Exists || !S_ISDIR(data.Info.st_mode)) {
-        start.Stops.push_back({"The data directory does not exist (the run offers to create it):",
-                               start.DataDirectory});
+    start.DataDirectory = platform::ExpandDosPath(inField);
+    if (std::string cut = CutPathProblem(start.DataDirectory, DirectoryFieldSize); !cut.empty()) {
+        start.Stops.push_back({cut, start.DataDirectory});
         return;
     }
     start.DataHost = data.Path;
@@ -124,11 +118,7 @@ void ExamineDataSet(const RunSettings& settings, RunStart& start) {
         start.Stops.push_back({std::string(CaseTwinsText), twins + " in " + yearPath});
     }
     CheckWritableDirectory(start.DataHost, start.DataDirectory, start);
-    NoteUnwritableFiles(start.DataDirectory, false, start.Unwritable);
-    if (!settings.UpMode) {
-        CheckWritableDirectory(start.FiscalYearHost, yearPath, start);
-        NoteUnwritableFiles(yearPath, true, start.Unwritable);
-    }
+    if (!settings.UpMode) CheckWritableDirectory(start.FiscalYearHost, yearPath, start);
 }
 
 }  // namespace
