@@ -38,21 +38,30 @@ std::vector<FileChange> CompareTrees(const ScratchTree& tree, const TreeListing&
     return changes;
 }
 
-// A text of the scratch run with its data directory named as the real run
-// names the user's.
-std::string InRunWords(std::string text, const std::string& dataDirectory) {
-    const std::string scratch(ScratchDataDirectory);
-    for (std::size_t at = text.find(scratch); at != std::string::npos;
-         at = text.find(scratch, at)) {
-        const std::size_t end = at + scratch.size();
-        if (end < text.size() && text[end] != '\\') {
-            at = end;
-            continue;
+// A text of the scratch run with its data and program directories named as
+// the real run names the user's.
+std::string InRunWords(const std::string& text, const RunStart& start) {
+    std::string programDirectory = start.ProgramDirectory;
+    if (programDirectory.size() > 3) programDirectory.pop_back();  // the trailing "\"
+    const std::pair<std::string, std::string> names[] = {
+        {std::string(ScratchDataDirectory), start.DataDirectory},
+        {std::string(ScratchProgramDirectory), programDirectory}};
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const auto& [scratch, real] : names) {
+            const std::size_t end = at + scratch.size();
+            if (text.compare(at, scratch.size(), scratch) == 0 &&
+                (end == text.size() || text[end] == '\\')) {
+                out += real;
+                at = end;
+                replaced = true;
+                break;
+            }
         }
-        text.replace(at, scratch.size(), dataDirectory);
-        at += dataDirectory.size();
+        if (!replaced) out += text[at++];
     }
-    return text;
+    return out;
 }
 
 }  // namespace
@@ -87,7 +96,7 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const RunSettings& 
         report.Verdict = ReadRunVerdict(end.Screen);
         for (std::string* text :
              {&report.Verdict.Line1, &report.Verdict.Line2, &report.Verdict.FileName}) {
-            *text = InRunWords(*text, report.Start.DataDirectory);
+            *text = InRunWords(*text, report.Start);
         }
         report.Changes = CompareTrees(tree, original, dataDir, fiscalYear);
     }

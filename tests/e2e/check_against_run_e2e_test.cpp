@@ -75,7 +75,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 }
 
 // The data set sits in work/Sub: Sub/DATA with Sub/DATA/1989; the program
-// directory is work/TB; drive C: is work.
+// directory is work/PROG; drive C: is work.
 struct Case {
     std::string Name;
     std::string Sub;
@@ -98,11 +98,11 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
         {"read-only copy", "HOME",
          [](const std::string& work, const std::string& data) {
              ForEachFile(work, [](const fs::path& file) { ::chmod(file.c_str(), 0444); });
-             for (const std::string& dir : {work + "/TB", data + "/1989", data}) {
+             for (const std::string& dir : {work + "/PROG", data + "/1989", data}) {
                  ::chmod(dir.c_str(), 0555);
              }
          },
-         "Error on File: C:\\TB\\TEMP.CFG"},
+         "Error on File: C:\\PROG\\TEMP.CFG"},
         {"read-only files", "HOME",
          [](const std::string&, const std::string& data) {
              ForEachFile(data, [](const fs::path& file) { ::chmod(file.c_str(), 0444); });
@@ -113,7 +113,7 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
         {"long host path", eightLevels, [](const std::string&, const std::string&) {},
          "Path not found."},
         {"program directory missing", "HOME",
-         [](const std::string& work, const std::string&) { fs::remove(work + "/TB/TB.EXE"); },
+         [](const std::string& work, const std::string&) { fs::remove(work + "/PROG/TB.EXE"); },
          "TB file(s) not found.    Please, follow installation procedure"},
         {"case twins", "HOME",
          [](const std::string&, const std::string& data) {
@@ -151,8 +151,8 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
         TempDir work("tb-check-run");
         const std::string data = work.Path() + "/" + c.Sub + "/DATA";
         fs::create_directories(data + "/1989");
-        fs::create_directories(work / "TB");
-        std::ofstream(work / "TB/TB.EXE") << "stand-in";
+        fs::create_directories(work / "PROG");
+        std::ofstream(work / "PROG/TB.EXE") << "stand-in";
         std::string error;
         ASSERT_TRUE(oldwriter::WriteOldDataSet(WholeDataSet(), data, data + "/1989", error))
             << error;
@@ -164,7 +164,7 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
 
         const ProgramResult check =
             RunProgram(AsOrdinaryUser({"/usr/bin/env", "TBUPGRADE_DRIVES=C=" + work.Path(),
-                                       "TB=C:\\TB", TB_INSPECT, "--check", "1989"}),
+                                       "TB=C:\\PROG", TB_INSPECT, "--check", "1989"}),
                        data);
         EXPECT_EQ(Snapshot(work.Path()), before) << "the check changed the data set";
 
@@ -173,7 +173,7 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
         const std::string screen = out / "screen.txt";
         const ProgramResult run =
             RunProgram(AsOrdinaryUser({TB_HEADLESS, "--drive", "C=" + work.Path(), "--cwd", dosData,
-                                       "--env", "TB=C:\\TB", "--date", "1989-12-21", "--keys",
+                                       "--env", "TB=C:\\PROG", "--date", "1989-12-21", "--keys",
                                        "{Enter}{Enter}yy", "--screen", screen}),
                        out.Path());
         std::ifstream screenFile(screen);
