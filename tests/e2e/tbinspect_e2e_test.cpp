@@ -82,7 +82,12 @@ ShownFiles FromText(const std::string& text) {
             const std::size_t colon = line.find(':');
             std::string value = colon + 1 < line.size() ? line.substr(colon + 2) : "";
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
+                std::string text;  // a quote or backslash inside comes after a backslash
+                for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+                    if (value[i] == '\\') ++i;
+                    text += value[i];
+                }
+                value = text;
             }
             record->Fields[line.substr(2, colon - 2)] = value;
         }
@@ -186,8 +191,6 @@ std::string ZeroBytes(std::size_t count) {
 
 const std::string Entries35 =
     std::string("Bistro with a description longer than the field").substr(0, 35);
-// The writer's address text of the first phone entry, "1 High St".
-const std::string HighStreet = "09 31 20 48 69 67 68 20 53 74 00";
 const std::string BillsBlock =
     "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18";
 
@@ -253,14 +256,14 @@ TEST_F(TbinspectE2eTest, EarlierFilesShowTheValuesTheWriterPutIn) {
                             {"TB.PH2", 0, "PhoneHeader2", "ReturnLabelText", "RET"},
                             {"TB.PH2", 0, "PhoneHeader2", "MailingLabelText", "MAIL"},
                             {"TB.PH2", 0, "PhoneHeader2", "EnvelopeText", "ENV"},
-                            {"TB.RMD", 1, "OldReminderRecord", "Block0", "C5 07 0C 18 00"},
+                            {"TB.RMD", 1, "OldReminderRecord", "Block0", "1989-12-24"},
+                            {"TB.PH1", 1, "PhoneRecord1", "Name", "Ann"},
+                            {"TB.PH2", 1, "PhoneRecord2", "Address", "1 High St"},
+                            {"TB.PH1", 3, "PhoneRecord1", "Name", "Cy \"Doc\" O\\Neil"},
                             {"TB.RMD", 1, "OldReminderRecord", "Byte10", "1"},
                             {"TB.RMD", 1, "OldReminderRecord", "Text", "Gifts"},
                             {"TB.RMD", 2, "OldReminderRecord", "Text", std::string(55, 'r')},
                         });
-    // A phone entry is bytes to the upgrade: the writer's name text leads.
-    EXPECT_TRUE(shown.at("TB.PH1").at(1).Fields.at("Bytes").starts_with("03 41 6E 6E 00"));
-    EXPECT_TRUE(shown.at("TB.PH2").at(1).Fields.at("Bytes").starts_with(HighStreet));
 }
 
 TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
@@ -313,7 +316,9 @@ TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
                    {"BILLS.FIL", 0, "BillRecord", "AmountDue", "650"},
                    {"BILLS.FIL", 0, "BillRecord", "Byte46", "2"},
                    {"BILLS.FIL", 1, "BillRecord", "AmountDue", "48.75"},
-                   {"TB.RMD", 0, "ReminderRecord", "Block0", "C5 07 0C 18 00"},
+                   {"TB.RMD", 0, "ReminderRecord", "Block0", "1989-12-24"},
+                   {"TB.PH1", 0, "PhoneRecord1", "Name", "Ann"},
+                   {"TB.PH2", 0, "PhoneRecord2", "Address", "1 High St"},
                    {"TB.RMD", 0, "ReminderRecord", "Text", "Gifts"},
                    {"TB.RMD", 1, "ReminderRecord", "Byte11", "3"},
                    {"TB.RMD", 1, "ReminderRecord", "Text", std::string(51, 'r')},
@@ -327,9 +332,7 @@ TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
                    {"TB.CFG", 0, "ConfigRecord", "ReturnLabelCodes", "RET"},
                    {"TB.CFG", 0, "ConfigRecord", "WindowCorners[2]", "11,6"},
                });
-    EXPECT_TRUE(shown.at("TB.PH1").at(0).Fields.at("Bytes").starts_with("03 41 6E 6E 00"));
     EXPECT_EQ(shown.at("TB.PH2").size(), 3u) << "three entries, no header";
-    EXPECT_TRUE(shown.at("TB.PH2").at(0).Fields.at("Bytes").starts_with(HighStreet));
 }
 
 // The same records and values in the text, the CSV files and the JSON
