@@ -90,6 +90,7 @@ bool PlaceEntry(const fs::path& from, const fs::path& to, const fs::path& links,
                 std::string& error) {
     struct stat own {};
     if (::lstat(from.c_str(), &own) != 0) return true;  // gone since it was listed
+    fs::path source = from;
     fs::path target = to;
     struct stat info = own;
     if (S_ISLNK(own.st_mode)) {
@@ -102,9 +103,14 @@ bool PlaceEntry(const fs::path& from, const fs::path& to, const fs::path& links,
             return false;
         }
         if (::stat(from.c_str(), &info) != 0) return true;  // a link to nothing
+        // A hard link to the link itself would name nothing from its new place.
+        source = fs::canonical(from, code);
+        if (code) return true;
     }
     const std::string name = from.filename().string();
-    if (S_ISREG(info.st_mode)) return PlaceFile(from, target, ReadThenDeleted(Upper(name)), error);
+    if (S_ISREG(info.st_mode)) {
+        return PlaceFile(source, target, ReadThenDeleted(Upper(name)), error);
+    }
     if (!MakeSameKind(info, target)) tree.NotMade.push_back(name);
     return true;
 }
