@@ -1,5 +1,9 @@
 #include "inspect/data_set_check.h"
 
+#include <sys/statvfs.h>
+
+#include <cstdint>
+
 #include "driver/start_checks.h"
 #include "inspect/headless_run.h"
 #include "inspect/host_file.h"
@@ -29,11 +33,11 @@ std::vector<FileChange> CompareTrees(const ScratchTree& tree, const TreeListing&
                    ((now->second.Inode != before.Inode || !linked) &&
                     !SameContents(HostPathOf(tree.DataDirectory, name),
                                   HostPathOf(dataDir, name)))) {
-            changes.push_back({name, "changed"});
+            changes.push_back({name, "changed", now->second.Size});
         }
     }
     for (const auto& [name, entry] : after) {
-        if (!tree.Before.contains(name)) changes.push_back({name, "created"});
+        if (!tree.Before.contains(name)) changes.push_back({name, "created", entry.Size});
     }
     return changes;
 }
@@ -62,6 +66,29 @@ std::string InRunWords(const std::string& text, const RunStart& start) {
         if (!replaced) out += text[at++];
     }
     return out;
+}
+
+// The bytes the host's file system holding path has free for this user;
+// -1 when it does not say.
+int64_t FreeBytesOn(const std::string& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return -1;
+    return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
+}
+
+// What no look beforehand can tell, said for a run that would complete.
+std::string NotKnownBeforehand(const CheckReport& report) {
+    uint64_t written = 0;
+    for (const FileChange& change : report.Changes) written += change.Size;
+    std::string out =
+        "Not known before the run: whether the disk keeps room for the files it\n"
+        "writes (" +
+        std::to_string(written / 1024 + 1) + " KB";
+    if (report.FreeBytes >= 0) {
+        out += "; " + std::to_string(report.FreeBytes / 1024) + " KB free now in " +
+               report.Start.DataHost;
+    }
+    return out + "), and files changed between this check and the run.\n";
 }
 
 }  // namespace
@@ -99,6 +126,7 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const RunSettings& 
             *text = InRunWords(*text, report.Start);
         }
         report.Changes = CompareTrees(tree, original, dataDir, fiscalYear);
+        report.FreeBytes = FreeBytesOn(dataDir);
     }
     RemoveScratchTreeInBackground(tree);
     return report;
@@ -145,6 +173,7 @@ std::string CheckReportText(const CheckReport& report, const RunSettings& settin
     }
     // A completed run saves its configuration last.
     if (completed) out += "  TB.CFG in the program directory\n";
+    if (completed) out += NotKnownBeforehand(report);
     out += "What the run would leave behind or drop";
     out += report.Leftovers.empty() ? ": nothing\n" : ":\n";
     for (const std::string& note : report.Leftovers) out += "  " + note + "\n";

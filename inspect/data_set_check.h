@@ -5,6 +5,7 @@
 // what the run would leave behind or drop. The data set is only read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@
 namespace tb::inspect {
 
 struct FileChange {
-    std::string Name;  // relative to the data directory: "1989/BILLS.FIL"
-    std::string What;  // "changed", "created", "deleted"
+    std::string Name;   // relative to the data directory: "1989/BILLS.FIL"
+    std::string What;   // "changed", "created", "deleted"
+    uint64_t Size = 0;  // after the run
 };
 
 struct CheckReport {
@@ -25,6 +27,7 @@ struct CheckReport {
     RunVerdict Verdict;
     std::vector<FileChange> Changes;
     std::vector<std::string> Leftovers;
+    int64_t FreeBytes = -1;  // on the data set's file system; -1: not known
     // Names the scratch copy could not carry as their kind, which the run
     // would change: the run refuses to open them.
     std::vector<std::string> Refused;

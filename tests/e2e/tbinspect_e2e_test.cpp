@@ -535,6 +535,43 @@ TEST_F(TbinspectE2eTest, CheckForetellsTheRun) {
     }
 }
 
+// The directories as host paths, with no drive map and no TB set: C: is /,
+// and the program directory is where --program-dir says.
+TEST_F(TbinspectE2eTest, CheckTakesTheDirectoriesAsHostPaths) {
+    Write(WholeDataSet());
+    auto dos = [](const std::string& host) {
+        std::string path = "C:" + fs::canonical(host).string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        std::transform(path.begin(), path.end(), path.begin(), ::toupper);
+        return path;
+    };
+    const std::vector<std::string> plain = {"/usr/bin/env",     "-u",       "TB",     "-u",
+                                            "TBUPGRADE_DRIVES", TB_INSPECT, "--check"};
+    std::vector<std::string> command = plain;
+    command.insert(command.end(), {"--program-dir", work / "TB", "--data-dir", Data(), "1989"});
+    const ProgramResult check = RunProgram(command, work.Path());
+    EXPECT_EQ(check.ExitCode, 0) << check.Stdout << check.Stderr;
+    const std::vector<std::string> report = Lines(check.Stdout);
+    ASSERT_GE(report.size(), 5u) << check.Stdout;
+    EXPECT_EQ(report[0], "Program directory: " + dos(work / "TB") + "\\ (" +
+                             fs::canonical(work / "TB").string() + ")");
+    EXPECT_EQ(report[1],
+              "Data directory: " + dos(Data()) + " (" + fs::canonical(Data()).string() + ")");
+    EXPECT_EQ(report[4], "The run would complete.");
+
+    command = plain;
+    command.push_back("1989");
+    const ProgramResult missing = RunProgram(command, Data());
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(
+        missing.Stdout.find("The run would stop before it converts anything:\n"
+                            "  TB file(s) not found.    Please, follow installation procedure\n"
+                            "  TB.EXE is not in the current directory " +
+                            dos(Data())),
+        std::string::npos)
+        << missing.Stdout;
+}
+
 TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
     Write(WholeDataSet());
     ASSERT_EQ(Run().Screen.at(23).substr(0, 16), "Congratulations!");
