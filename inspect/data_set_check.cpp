@@ -81,14 +81,11 @@ std::string NotKnownBeforehand(const CheckReport& report) {
     uint64_t written = 0;
     for (const FileChange& change : report.Changes) written += change.Size;
     std::string out =
-        "Not known before the run: whether the disk keeps room for the files it\n"
-        "writes (" +
+        "Not known before the run:\n  whether the disk keeps room for the files it writes: " +
         std::to_string(written / 1024 + 1) + " KB";
-    if (report.FreeBytes >= 0) {
-        out += "; " + std::to_string(report.FreeBytes / 1024) + " KB free now in " +
-               report.Start.DataHost;
-    }
-    return out + "), and files changed between this check and the run.\n";
+    if (report.FreeBytes >= 0)
+        out += ", " + std::to_string(report.FreeBytes / 1024) + " KB free now";
+    return out + "\n  files changed between this check and the run\n";
 }
 
 }  // namespace
