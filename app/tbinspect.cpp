@@ -78,10 +78,27 @@ struct Options {
     std::exit(BadOptions);
 }
 
-std::string KindList() {
+// The kinds' names, comma-separated, in lines of at most 80 columns after
+// a lead of first columns.
+std::string KindList(std::size_t first) {
     std::string list;
-    for (const FileKindInfo& info : FileKinds())
-        list += (list.empty() ? "" : ", ") + std::string(info.Name);
+    std::size_t column = first;
+    for (const FileKindInfo& info : FileKinds()) {
+        const std::string name(info.Name);
+        if (!list.empty()) {
+            list += ',';
+            ++column;
+            if (column + 1 + name.size() + 1 > 80) {
+                list += "\n ";
+                column = 1;
+            } else {
+                list += ' ';
+                ++column;
+            }
+        }
+        list += name;
+        column += name.size();
+    }
     return list;
 }
 
@@ -94,7 +111,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (arg == "--help") {
-            std::cout << Usage << "KIND is one of: " << KindList() << "\n";
+            std::cout << Usage << "KIND is one of: " << KindList(16) << "\n";
             std::exit(0);
         } else if (arg == "--version") {
             std::cout << "tbinspect " << int{tb::DataVersionMajor} << ".0"
@@ -107,7 +124,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.OutputFormat = Format::Json;
         } else if (arg == "--as") {
             options.As = KindNamed(value());
-            if (!options.As) Refuse("no kind \"" + args[i] + "\"; the kinds: " + KindList());
+            if (!options.As) Refuse("no kind \"" + args[i] + "\"");
         } else if (arg == "--check") {
             options.Check = true;
         } else if (arg == "--up") {

@@ -18,9 +18,10 @@ constexpr const char* Usage =
     "usage: tbwrite-old [--program-dir DIR] DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"
     "       tbwrite-old --sample DIR\n"
     "       tbwrite-old --help | --version\n"
-    "Writes a data set of the earlier version: the files described in DESCRIPTION-FILE\n"
-    "(- for standard input), or a complete sample under DIR. FISCAL-YEAR-DIR is a\n"
-    "name inside DATA-DIR (1989), or a path when it holds a \"/\" (./1989).\n"
+    "Writes a data set of the earlier version: the files described in\n"
+    "DESCRIPTION-FILE (- for standard input), or a complete sample under DIR.\n"
+    "FISCAL-YEAR-DIR is a name inside DATA-DIR (1989), or a path when it holds\n"
+    "a \"/\" (./1989).\n"
     "  --program-dir DIR  also write a program directory DIR with a stand-in TB.EXE\n"
     "The description format is told in tbwrite-old(1).\n";
 
