@@ -443,6 +443,22 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+TEST_F(TbinspectE2eTest, UsageErrorsTakeOneLineAndCsvMakesItsDirectory) {
+    Write(WholeDataSet());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--as", "nothing", "x"}, {"--check"}, {"--up", "x"}, {}}) {
+        const ProgramResult bad = Inspect(args);
+        EXPECT_EQ(bad.ExitCode, 2);
+        EXPECT_TRUE(bad.Stderr.starts_with("tbinspect: ") &&
+                    bad.Stderr.ends_with("; see tbinspect --help\n") &&
+                    bad.Stderr.find('\n') + 1 == bad.Stderr.size())
+            << bad.Stderr;
+    }
+    const ProgramResult csv = Inspect({"--csv", work / "sheets/new", Year() + "/BILLS.FIL"});
+    EXPECT_EQ(csv.ExitCode, 0) << csv.Stderr;
+    EXPECT_TRUE(fs::exists(work / "sheets/new/BILLS.FIL.csv"));
+}
+
 // The check's report from its verdict on ("The run would ..."), without the
 // lines on what the run's start finds.
 std::vector<std::string> VerdictLines(const std::string& report) {
