@@ -126,16 +126,29 @@ void ExamineDataSet(const RunSettings& settings, RunStart& start) {
 RunStart ExamineRunStart(const RunSettings& settings) {
     RunStart start;
     platform::DriveMap map;
-    platform::ParseDriveMap(settings.Drives, map);
+    if (!platform::ParseDriveMap(settings.Drives, map)) {
+        start.Stops.push_back(
+            {"tbupgrade would not start: TBUPGRADE_DRIVES is malformed:", settings.Drives});
+        return start;
+    }
+    if (std::string problem = platform::DriveMapProblem(map); !problem.empty()) {
+        start.Stops.push_back({"tbupgrade would not start: TBUPGRADE_DRIVES:", problem});
+        return start;
+    }
     std::vector<std::string> environment = settings.Environment;
     if (!platform::InitDos(map)) {
         start.Stops.push_back(
-            {"The current directory is on no drive of the map:", settings.Drives});
+            {"tbupgrade would not start: the current directory is on no drive:", settings.Drives});
         return start;
     }
     if (!settings.ProgramDir.empty()) {
         const std::string dos =
             platform::DosPathOfHost(std::filesystem::absolute(settings.ProgramDir).string());
+        if (dos.empty()) {
+            start.Stops.push_back(
+                {"The program directory is on no drive of the map:", settings.ProgramDir});
+            return start;
+        }
         std::erase_if(environment, [](const std::string& variable) {
             return SameIgnoringCase(variable.substr(0, variable.find('=')), BaseName);
         });
