@@ -129,12 +129,13 @@ class TbinspectE2eTest : public DataSetFixture {
     }
 
     // tbinspect --check with the settings of the fixture's run: the drive
-    // map, TB, and the data directory as the current directory.
-    ProgramResult Check(std::vector<std::string> args) {
+    // map, TB, and the data directory as the current directory unless
+    // another is given.
+    ProgramResult Check(std::vector<std::string> args, const std::string& cwd = {}) {
         std::vector<std::string> command = {"/usr/bin/env", "TBUPGRADE_DRIVES=C=" + work.Path(),
                                             "TB=C:\\TB", TB_INSPECT, "--check"};
         command.insert(command.end(), args.begin(), args.end());
-        return RunProgram(std::move(command), Data());
+        return RunProgram(std::move(command), cwd.empty() ? Data() : cwd);
     }
 
     // Every file of the data set, the configuration too once there is one.
@@ -603,6 +604,11 @@ TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
               "The run would stop before any change: the data set is converted already.");
     EXPECT_NE(check.Stdout.find("Files it would have changed by then: none\n"), std::string::npos)
         << check.Stdout;
+    // Started elsewhere, the check takes the data directory TB.CFG offers.
+    const ProgramResult elsewhere = Check({"1989"}, work.Path());
+    EXPECT_EQ(Lines(elsewhere.Stdout).at(1),
+              "Data directory: C:\\DATA (" + fs::canonical(Data()).string() + ")")
+        << elsewhere.Stdout;
 }
 
 // With --up the run converts only the phone directory and the reminders.
