@@ -2,7 +2,7 @@
 // upgrade run on this terminal. The program sees the host's environment,
 // its own parameters, and the host's directories through the drive map of
 // TBUPGRADE_DRIVES (C: is / by default, or the directory above the ones
-// the options name). --hot-keys lets every wait for a key open the pop-up
+// the options name). --hot-keys lets the field prompts open the pop-up
 // tools. Every run keeps an undo journal; tbupgrade --undo [--force] puts
 // back what the last run changed, tbupgrade --discard-undo drops the journal.
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/terminal_machine.h"
+#include "platform/standard_descriptors.h"
 
 extern char** environ;
 
@@ -48,9 +49,11 @@ constexpr const char* Usage =
     "                     (sets TB for the run)\n"
     "  --data-dir DIR     the host directory of the data files, offered at the\n"
     "                     first prompt; the run starts in it\n"
-    "  --hot-keys  every wait for a key opens the pop-up tools: F1 help (.HLP in\n"
-    "              the current directory), F9 date picker, F10 calculator,\n"
-    "              Shift-F1 printer set-up, saved in TB.CFG when the run completes\n"
+    "  --hot-keys  the field prompts (data directory, with its create question,\n"
+    "              and fiscal year) open the pop-up tools: F1 help (.HLP in the\n"
+    "              current directory), F9 date picker, F10 calculator, Shift-F1\n"
+    "              printer set-up, saved in TB.CFG when the run completes; the\n"
+    "              phone directory and reminder questions read plain keys\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "\n"
@@ -218,11 +221,10 @@ tb::platform::DriveMap RunDriveMap(const RunOptions& options) {
 }
 
 // The DOS path of a directory an option names, through the run's drives.
-std::string DosDirectoryOf(const std::string& option, const std::string& dir,
-                           const tb::platform::DriveMap& map) {
+std::string DosDirectoryOf(const std::string& option, const std::string& dir) {
     if (dir.empty()) return {};
     if (!std::filesystem::is_directory(dir)) Refuse(option + ": \"" + dir + "\" is no directory");
-    std::string dos = tb::platform::DosPathOfHostDirectory(map, dir);
+    std::string dos = tb::platform::DosPathOfHost(std::filesystem::absolute(dir).string());
     if (dos.empty()) Refuse(option + ": \"" + dir + "\" is on no drive of " + DrivesDescription);
     return dos;
 }
@@ -230,6 +232,7 @@ std::string DosDirectoryOf(const std::string& option, const std::string& dir,
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& arg : args) {
         if (arg == "--") break;
@@ -249,12 +252,14 @@ int main(int argc, char** argv) {
     tb::platform::SetProgramParameters(options.Parameters);
 
     const tb::platform::DriveMap map = RunDriveMap(options);
-    const std::string programDir = DosDirectoryOf("--program-dir", options.ProgramDir, map);
-    const std::string dataDir = DosDirectoryOf("--data-dir", options.DataDir, map);
+    if (!tb::platform::InitDos(map)) Refuse("the drives cannot be set up: " + DrivesDescription);
+    const std::string programDir = DosDirectoryOf("--program-dir", options.ProgramDir);
+    const std::string dataDir = DosDirectoryOf("--data-dir", options.DataDir);
     tb::platform::SetProgramEnvironment(ProgramEnvironment(programDir));
+    // The run starts in the data directory given, as a user would start it.
     tb::OfferedDataDirectory = dataDir;
-    if (!tb::platform::InitDos(map, dataDir)) {
-        Refuse("the current directory is on no drive of " + DrivesDescription);
+    if (!dataDir.empty() && !tb::platform::InitDos(map, dataDir)) {
+        Refuse("--data-dir: " + dataDir + " cannot be entered");
     }
 
     tb::StartRunJournal(UndoCommands, UndoDirectory());
@@ -263,7 +268,8 @@ int main(int argc, char** argv) {
     std::atexit(ShowRunOutcome);
 
     std::string error;
-    std::unique_ptr<tb::platform::TerminalMachine> machine = tb::platform::TerminalMachine::Open(error);
+    std::unique_ptr<tb::platform::TerminalMachine> machine =
+        tb::platform::TerminalMachine::Open(error);
     if (!machine) Refuse(error);
     tb::platform::InstallMachine(*machine);
     tb::RunUpgrade();

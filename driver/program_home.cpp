@@ -58,7 +58,7 @@ std::string SearchFile(const std::string& name, std::string_view list) {
 
 }  // namespace
 
-void LocateProgramHome(std::string_view baseName) {
+std::string FindProgramHome(std::string_view baseName) {
     const std::string name = std::string(baseName) + ".EXE";
     ProgramHomeSearch = {false, name, platform::GetCurrentDirectory(),
                          platform::GetEnvironmentVariable("PATH"), std::string(baseName),
@@ -66,9 +66,14 @@ void LocateProgramHome(std::string_view baseName) {
     std::string found = SearchFile(name, ProgramHomeSearch.CurrentDirectory);
     if (found.empty()) found = SearchFile(name, ProgramHomeSearch.Path);
     if (found.empty()) found = SearchFile(name, ProgramHomeSearch.List);
-    if (found.empty()) StopNotInstalled(baseName);
+    if (found.empty()) return {};
     const std::string path = platform::ExpandDosPath(found);
-    const std::string_view home = std::string_view(path).substr(0, path.rfind('\\') + 1);
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+void LocateProgramHome(std::string_view baseName) {
+    const std::string home = FindProgramHome(baseName);
+    if (home.empty()) StopNotInstalled(baseName);
     StopOnCutPath(home, ProgramDirectory.Capacity);
     ProgramDirectory.Assign(home);
 }

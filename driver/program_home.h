@@ -43,4 +43,9 @@ void StartProgramHome();
 // with NotInstalledExitCode, the search kept in ProgramHomeSearch.
 void LocateProgramHome(std::string_view baseName);
 
+// The search of LocateProgramHome alone: the full DOS path of the directory
+// where baseName.EXE is found, with a trailing "\" ("C:\TB\"), or an empty
+// text when it is nowhere. Nothing is shown and nothing is changed.
+std::string FindProgramHome(std::string_view baseName);
+
 }  // namespace tb

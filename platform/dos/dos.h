@@ -63,13 +63,6 @@ bool ParseDriveMap(std::string_view text, DriveMap& map);
 // with the first that does not: "drive D: is /mnt/old, which is no directory".
 std::string DriveMapProblem(const DriveMap& map);
 
-// Host directories in DOS terms, for programs that take host paths. The
-// DOS path ("C:\TB", upper case) of an existing host directory through
-// map (an empty map: C: is the host's root), the drive whose root holds it
-// winning, the longest root first; empty when it is no directory or on no
-// drive.
-std::string DosPathOfHostDirectory(const DriveMap& map, const std::string& hostDir);
-
 // A map for host directories where none is set: C: is the deepest directory
 // that holds the parent of each, so that ~/dos/TB and ~/dos/DATA are C:\TB
 // and C:\DATA and their DOS paths stay short.
@@ -103,6 +96,12 @@ void MakeDirectory(std::string_view path);
 // The full DOS form of a path: drive letter added, relative paths placed
 // under the drive's current directory, "." and ".." resolved, upper case.
 std::string ExpandDosPath(std::string_view path);
+
+// The DOS path at which a host directory is seen through the drive map
+// (the mapping with the longest matching root, as for the current
+// directory at start), upper case: "C:\HOME\ANN"; empty when no drive
+// holds it. Links in hostPath are resolved first.
+std::string DosPathOfHost(const std::string& hostPath);
 
 // One run at a time on a directory: an exclusive lock on the host
 // directory that the DOS path names, held until the process ends (the

@@ -87,44 +87,39 @@ bool IsHostSeparator(char ch) {
 
 namespace {
 
-// The drive of map whose root holds the host path, the longest root
-// winning, and the names below it; false when no root holds it.
-bool FindHostPathOnDrives(const DriveMap& map, const std::string& path, char& drive,
-                          std::string& rest) {
+// The drive (index) whose root holds hostPath deepest, with the names below
+// that root in upper case; -1 when no mapped drive holds it.
+int DriveHolding(const std::string& hostPath, std::vector<std::string>& names) {
+    int best = -1;
     size_t bestLength = 0;
-    bool found = false;
-    for (const auto& [letter, dir] : map) {
-        std::string root = CanonicalHostPath(AbsoluteHostRoot(dir));
-        std::string below;
-        if (!HostPathBelow(path, root, below) || (found && root.size() <= bestLength)) continue;
-        found = true;
-        drive = letter;
+    std::string bestRest;
+    for (int index = 0; index < 26 && !hostPath.empty(); ++index) {
+        if (!Drives[index].Mapped) continue;
+        std::string root = CanonicalHostPath(Drives[index].HostRoot);
+        std::string rest;
+        if (!HostPathBelow(hostPath, root, rest) || (best >= 0 && root.size() <= bestLength)) {
+            continue;
+        }
+        best = index;
         bestLength = root.size();
-        rest = below;
+        bestRest = rest;
     }
-    return found;
-}
-
-DriveMap MappedDrives() {
-    DriveMap map;
-    for (int index = 0; index < 26; ++index) {
-        if (Drives[index].Mapped)
-            map.emplace_back(static_cast<char>('A' + index), Drives[index].HostRoot);
+    names.clear();
+    if (best < 0) return best;
+    for (std::string_view name : SplitNames(bestRest, IsHostSeparator)) {
+        names.push_back(tb::UpperAscii(name));
     }
-    return map;
+    return best;
 }
 
 }  // namespace
 
 void EnterHostCurrentDirectory() {
-    std::string cwd = HostCurrentDirectory();
-    char drive = 0;
-    std::string rest;
-    if (cwd.empty() || !FindHostPathOnDrives(MappedDrives(), cwd, drive, rest)) return;
-    CurrentDrive = DriveIndex(drive);
-    for (std::string_view name : SplitNames(rest, IsHostSeparator)) {
-        Drives[CurrentDrive].Directory.push_back(tb::UpperAscii(name));
-    }
+    std::vector<std::string> names;
+    const int drive = DriveHolding(HostCurrentDirectory(), names);
+    if (drive < 0) return;
+    CurrentDrive = drive;
+    Drives[CurrentDrive].Directory = names;
 }
 
 namespace {
@@ -141,19 +136,10 @@ std::string DosPathText(char drive, const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string DosPathOfHostDirectory(const DriveMap& map, const std::string& hostDir) {
-    struct stat info {};
-    if (hostDir.empty() || stat(hostDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
-    char drive = 0;
-    std::string rest;
-    const DriveMap hostRootOnly = {{'C', "/"}};
-    if (!FindHostPathOnDrives(map.empty() ? hostRootOnly : map,
-                              CanonicalHostPath(AbsoluteHostRoot(hostDir)), drive, rest)) {
-        return {};
-    }
+std::string DosPathOfHost(const std::string& hostPath) {
     std::vector<std::string> names;
-    for (std::string_view name : SplitNames(rest, IsHostSeparator)) names.emplace_back(name);
-    return DosPathText(drive, names);
+    const int drive = DriveHolding(CanonicalHostPath(AbsoluteHostRoot(hostPath)), names);
+    return drive < 0 ? std::string() : DosPathText(static_cast<char>('A' + drive), names);
 }
 
 DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs) {

@@ -168,24 +168,29 @@ class HostStartTest : public testing::DosFixture {
     std::filesystem::path saved;
 };
 
+// The same search gives the DOS path of any host directory; one on no
+// drive has none.
 TEST_F(HostStartTest, TheLongestMatchingMappingGivesTheDriveAndDirectory) {
     std::string canonical = std::filesystem::canonical(root).string();
     struct Case {
         DriveMap Map;
         const char* Current;
+        const char* Seen;  // DosPathOfHost of the host's current directory
     };
     const std::vector<Case> cases = {
-        {{{'C', root}}, "C:\\HOME\\ANN\\DATA"},
-        {{{'C', root}, {'E', Host("home")}}, "E:\\ANN\\DATA"},
-        {{{'E', Host("home")}, {'C', root + "/"}}, "E:\\ANN\\DATA"},
-        {{{'C', root}, {'D', Host("home/Ann/data")}}, "D:\\"},
-        {{{'C', Host("elsewhere")}, {'D', Host("home/Ann/dat")}}, "C:\\"},
-        {{{'D', Host("elsewhere")}}, "D:\\"},
-        {{{'C', canonical + "/home/Ann"}}, "C:\\DATA"},
+        {{{'C', root}}, "C:\\HOME\\ANN\\DATA", "C:\\HOME\\ANN\\DATA"},
+        {{{'C', root}, {'E', Host("home")}}, "E:\\ANN\\DATA", "E:\\ANN\\DATA"},
+        {{{'E', Host("home")}, {'C', root + "/"}}, "E:\\ANN\\DATA", "E:\\ANN\\DATA"},
+        {{{'C', root}, {'D', Host("home/Ann/data")}}, "D:\\", "D:\\"},
+        {{{'C', Host("elsewhere")}, {'D', Host("home/Ann/dat")}}, "C:\\", ""},
+        {{{'D', Host("elsewhere")}}, "D:\\", ""},
+        {{{'C', canonical + "/home/Ann"}}, "C:\\DATA", "C:\\DATA"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(InitDos(c.Map));
         EXPECT_EQ(GetCurrentDirectory(), c.Current);
+        EXPECT_EQ(DosPathOfHost(Host("home/Ann/data")), c.Seen) << c.Current;
+        EXPECT_EQ(DosPathOfHost("."), c.Seen) << "a relative path is placed first";
     }
 }
 
@@ -210,43 +215,12 @@ TEST_F(HostStartTest, AnExplicitStartMustBeAnExistingDirectoryOfAMappedDrive) {
     EXPECT_FALSE(InitDos({{'1', root}}));
 }
 
-// Host directories given by a user, named through a map or a derived one:
-// the fixture's directory holds Dos/Tb, Dos/Data/1989 and Other.
-class HostDirectoryTest : public testing::DosFixture {
-  protected:
-    void SetUp() override {
-        DosFixture::SetUp();
-        std::filesystem::create_directories(Host("Dos/Tb"));
-        std::filesystem::create_directories(Host("Dos/Data/1989"));
-        std::filesystem::create_directories(Host("Other"));
-    }
-};
-
-TEST_F(HostDirectoryTest, NamesAHostDirectoryThroughTheLongestRootThatHoldsIt) {
-    struct Case {
-        DriveMap Map;
-        std::string Dir;
-        std::string Dos;
-    };
-    const std::vector<Case> cases = {
-        {{{'C', root}}, Host("Dos/Tb"), "C:\\DOS\\TB"},
-        {{{'C', root}, {'D', Host("Dos")}}, Host("Dos/Data/1989"), "D:\\DATA\\1989"},
-        {{{'D', Host("Dos")}, {'C', root}}, Host("Dos/Data/"), "D:\\DATA"},
-        {{{'D', Host("Dos")}}, Host("Dos"), "D:\\"},
-        {{{'D', Host("Dos")}}, Host("Other"), ""},
-        {{{'C', root}}, Host("Dos/Missing"), ""},
-        {{}, root, "C:" + UpperAscii(root)},
-    };
-    for (const Case& c : cases) {
-        std::string expected = c.Dos;
-        for (char& ch : expected) {
-            if (ch == '/') ch = '\\';
-        }
-        EXPECT_EQ(DosPathOfHostDirectory(c.Map, c.Dir), expected) << c.Dir;
-    }
-}
-
-TEST_F(HostDirectoryTest, DerivesOneDriveOverTheParentsOfTheDirectories) {
+// Host directories given by a user, with no drive map set: C: on the
+// directory above them, where they have short DOS paths.
+TEST_F(DosPathsTest, DerivesOneDriveOverTheParentsOfTheDirectories) {
+    std::filesystem::create_directories(Host("Dos/Tb"));
+    std::filesystem::create_directories(Host("Dos/Data/1989"));
+    std::filesystem::create_directories(Host("Other"));
     struct Case {
         std::vector<std::string> Dirs;
         std::string Root;
@@ -265,9 +239,9 @@ TEST_F(HostDirectoryTest, DerivesOneDriveOverTheParentsOfTheDirectories) {
         EXPECT_EQ(map[0].first, 'C');
         EXPECT_EQ(map[0].second, std::filesystem::canonical(c.Root).string());
     }
-    const DriveMap derived = DeriveDriveMap({Host("Dos/Tb"), Host("Dos/Data")});
-    EXPECT_EQ(DosPathOfHostDirectory(derived, Host("Dos/Tb")), "C:\\TB");
-    EXPECT_EQ(DosPathOfHostDirectory(derived, Host("Dos/Data")), "C:\\DATA");
+    ASSERT_TRUE(InitDos(DeriveDriveMap({Host("Dos/Tb"), Host("Dos/Data")})));
+    EXPECT_EQ(DosPathOfHost(Host("Dos/Tb")), "C:\\TB");
+    EXPECT_EQ(DosPathOfHost(Host("Dos/Data")), "C:\\DATA");
 }
 
 }  // namespace
