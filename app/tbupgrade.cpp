@@ -178,7 +178,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
                                    std::pair{"--data-dir", &options.DataDir}}) {
             const std::string option = name;
             if (arg == option) {
-                if (i + 1 == args.size()) Refuse(option + " needs a directory; see tbupgrade --help");
+                if (i + 1 == args.size())
+                    Refuse(option + " needs a directory; see tbupgrade --help");
                 *value = args[++i];
             } else if (arg.rfind(option + "=", 0) == 0) {
                 *value = arg.substr(option.size() + 1);

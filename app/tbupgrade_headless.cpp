@@ -135,8 +135,7 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
 // they work when pasted: the program as it was started, the journal's
 // directory as an absolute path.
 tb::UndoCommands HeadlessUndoCommands(const char* argv0, const std::string& dir) {
-    const std::string withDir =
-        tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
+    const std::string withDir = tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
     return {"tbupgrade-headless", withDir + " --undo", withDir + " --discard-undo"};
 }
 

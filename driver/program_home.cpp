@@ -60,8 +60,11 @@ std::string SearchFile(const std::string& name, std::string_view list) {
 
 std::string FindProgramHome(std::string_view baseName) {
     const std::string name = std::string(baseName) + ".EXE";
-    ProgramHomeSearch = {false, name, platform::GetCurrentDirectory(),
-                         platform::GetEnvironmentVariable("PATH"), std::string(baseName),
+    ProgramHomeSearch = {false,
+                         name,
+                         platform::GetCurrentDirectory(),
+                         platform::GetEnvironmentVariable("PATH"),
+                         std::string(baseName),
                          platform::GetEnvironmentVariable(baseName)};
     std::string found = SearchFile(name, ProgramHomeSearch.CurrentDirectory);
     if (found.empty()) found = SearchFile(name, ProgramHomeSearch.Path);

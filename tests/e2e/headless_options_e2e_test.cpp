@@ -41,10 +41,10 @@ TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithOneLineAndNoRun) {
         HeadlessResult result = RunHeadless(args, work.Path());
         std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
         EXPECT_EQ(result.ExitCode, 2) << shown << "\n" << result.Stderr;
-        EXPECT_EQ(result.Stderr.rfind("tbupgrade-headless: ", 0), 0u) << shown << "\n" << result.Stderr;
-        EXPECT_TRUE(result.Stderr.ends_with("; see tbupgrade-headless --help\n"))
-            << shown << "\n"
-            << result.Stderr;
+        EXPECT_EQ(result.Stderr.rfind("tbupgrade-headless: ", 0), 0u) << shown << "\n"
+                                                                      << result.Stderr;
+        EXPECT_TRUE(result.Stderr.ends_with("; see tbupgrade-headless --help\n")) << shown << "\n"
+                                                                                  << result.Stderr;
         EXPECT_EQ(result.Stderr.find('\n'), result.Stderr.size() - 1) << shown << ": one line";
         EXPECT_TRUE(result.Screen.empty()) << shown;
         EXPECT_TRUE(result.Log.empty()) << shown;

@@ -203,6 +203,8 @@ terminal_sane() {
     screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 }
 terminal_sane
+# The configuration the run left, for runs that are to change nothing.
+cp "$work/sample/TB/TB.CFG" "$work/converted-TB.CFG"
 
 # The exit status tells a script how a run ended. A second run finds the
 # data set converted and says so: 0. A run that stops on a file error (a
@@ -310,7 +312,9 @@ run_hint() {
         >"$work/hint-output" 2>&1 || fail "the hint \"$1\" failed: $(cat "$work/hint-output")"
 }
 
-# Ctrl-C at the waits, in a window of 80 x 24, a common default.
+# Ctrl-C at the waits, in a window of 80 x 24, a common default. The
+# program directory holds a TB.CFG, so that start-up writes nothing.
+cp "$work/converted-TB.CFG" "$work/sample/TB/TB.CFG"
 tm new-session -d -s "$session" -x 80 -y 24 -c "$work/sample/DATA" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
