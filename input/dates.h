@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/calendar.h"
 #include "core/date5.h"
 
 namespace tb {
@@ -22,7 +23,6 @@ constexpr uint16_t CalendarWindow = 5;
 // Rows of 30 cells, each cell a character then its attribute.
 extern std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage;
 
-extern const std::array<uint8_t, 13> MonthDays;  // 1 to 12
 extern const std::array<std::string_view, 13> MonthAbbrevs;
 extern const std::array<std::string_view, 13> MonthNames;
 extern const std::array<std::string_view, 7> DayNames;  // 0 = Sunday
