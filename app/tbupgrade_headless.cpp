@@ -107,7 +107,8 @@ tb::platform::DateTime StartTime(const tb::HeadlessOptions& options) {
 
 // Counts the file operations from 1, fails the one the options name, and
 // logs each with its final status.
-void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::VirtualMachine& machine) {
+void WatchFileOperations(const tb::HeadlessOptions& options,
+                         tb::platform::VirtualMachine& machine) {
     tb::platform::FileOpObserver observer;
     // Operations are counted only for a failure to inject.
     if (std::optional<tb::HeadlessFailure> failure = options.Failure) {
@@ -118,9 +119,10 @@ void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::Virtu
         };
     }
     if (machine.LogWanted()) {
-        observer.After = [&machine](tb::platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name + " " +
-                             std::to_string(status));
+        observer.After = [&machine](tb::platform::FileOp op, const std::string& name,
+                                    int16_t status) {
+            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name +
+                             " " + std::to_string(status));
         };
     }
     tb::platform::SetFileOpObserver(std::move(observer));
