@@ -262,7 +262,8 @@ void EraseFile(DosFile& file) {
 
 void RenameFile(DosFile& file, std::string_view newName) {
     const std::string oldName = file.Name;
-    RunFileOp(FileOp::Rename, oldName, [&] { return RenameNow(file, newName); });
+    RunFileOp(
+        FileOp::Rename, oldName, [&] { return RenameNow(file, newName); }, file.Name);
 }
 
 }  // namespace tb::platform
