@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/unit_state.h"
+
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "screen/message_lines.h"
@@ -9,10 +11,9 @@
 
 namespace tb {
 
-int16_t LastIoStatus = 0;
-CountedString<47> IoStatusMessage;
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("file_errors", FileErrors);
 
 const char* KnownStatusText(int16_t status) {
     switch (status) {
@@ -139,8 +140,7 @@ void FatalStop() {
 }
 
 void StartFileErrors() {
-    LastIoStatus = 0;
-    IoStatusMessage.Assign("");
+    FileErrors = {};
 }
 
 }  // namespace tb

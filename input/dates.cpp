@@ -1,15 +1,15 @@
 #include "input/dates.h"
 
+#include "core/unit_state.h"
 #include "input/number_format.h"
 #include "platform/machine/machine.h"
 #include "screen/video.h"
 
 namespace tb {
 
-Date5 Today{};
-uint8_t CalendarFrameAttr = 112;
-uint8_t CalendarTextAttr = 7;
-std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage{};
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("dates", Dates);
+}  // namespace
 
 const std::array<std::string_view, 13> MonthAbbrevs{"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -93,6 +93,7 @@ void BuildCalendarWindow(uint8_t frameAttr, uint8_t textAttr, uint8_t left, uint
 }
 
 void InitCalendar() {
+    Dates = {};
     GetToday(Today);
     BuildCalendarWindow(112, 7, 48, 2);
 }
