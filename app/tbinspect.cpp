@@ -19,6 +19,7 @@
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
 #include "layouts/settings_record.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
@@ -251,9 +252,10 @@ int ShowFiles(const Options& options) {
     int status = 0;
     std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        if (!ReadHostFile(name, bytes)) {
+        std::string reason;
+        if (!ReadHostFile(name, bytes, reason)) {
             out.Flush();
-            std::cerr << "tbinspect: cannot read " << name << "\n";
+            std::cerr << "tbinspect: cannot read " << name << ": " << reason << "\n";
             status = ProblemsFound;
             continue;
         }
@@ -296,6 +298,7 @@ int RunCheck(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     return options.Check ? RunCheck(options) : ShowFiles(options);
 }

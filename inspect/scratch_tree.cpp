@@ -14,6 +14,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "inspect/host_file.h"
+
 namespace tb::inspect {
 
 namespace fs = std::filesystem;
@@ -62,9 +64,10 @@ bool PlaceFile(const fs::path& from, const fs::path& to, bool link, std::string&
         fs::create_hard_link(from, to, code);
         if (!code) return true;
     }
-    fs::copy_file(from, to, code);
-    if (code) error = "cannot copy " + from.string() + ": " + code.message();
-    return !code;
+    std::string reason;
+    if (CopyHostFile(from, to, reason)) return true;
+    error = "cannot copy " + from.string() + ": " + reason;
+    return false;
 }
 
 bool FillDirectory(const fs::path& from, const fs::path& to, std::string& error) {

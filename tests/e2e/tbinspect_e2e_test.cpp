@@ -402,6 +402,28 @@ TEST_F(TbinspectE2eTest, DamagedFilesNameEachProblemAtItsOffset) {
     EXPECT_FALSE(record.Fields.contains("Description")) << "it would end past the cut";
 }
 
+// A file too large for any file of the suite (a sparse one of 40 GB), a
+// directory and a missing file: each named with why it cannot be read,
+// exit status 1, and the files after them shown.
+TEST_F(TbinspectE2eTest, FilesThatCannotBeReadAreNamedAndTheRestShown) {
+    Write(WholeDataSet());
+    const std::string huge = work / "ACCOUNT.001";
+    { std::ofstream create(huge); }
+    fs::resize_file(huge, uint64_t{40} << 30);
+    const std::string bills = Year() + "/BILLS.FIL";
+    const ProgramResult result = Inspect({huge, Year(), work / "GONE.FIL", bills});
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    EXPECT_EQ(result.Stderr, "tbinspect: cannot read " + huge +
+                                 ": 42949672960 bytes, larger than any file of the suite can be\n"
+                                 "tbinspect: cannot read " +
+                                 Year() +
+                                 ": not a regular file\n"
+                                 "tbinspect: cannot read " +
+                                 work / "GONE.FIL" + ": No such file or directory\n");
+    EXPECT_NE(result.Stdout.find("== " + bills + ": "), std::string::npos) << result.Stdout;
+    EXPECT_FALSE(FromText(result.Stdout)["BILLS.FIL"].empty());
+}
+
 // A name it does not know is read only as --as says.
 TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
     Write(WholeDataSet());
