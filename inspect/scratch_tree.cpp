@@ -140,7 +140,8 @@ void TakePermissions(const fs::path& from, const fs::path& to) {
 // A copy of TB.CFG that offers the scratch data directory at the prompt.
 bool PlaceConfig(const std::string& config, const std::string& to, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!ReadHostFile(config, bytes)) {
+    std::string reason;
+    if (!ReadHostFile(config, bytes, reason)) {
         error = "cannot read " + config;
         return false;
     }

@@ -19,8 +19,8 @@ core/real6.cpp @@ if (remainder >= divisor.Significand) { @@ if (false) { @@ no 
 core/real6.cpp @@ const bool sticky = dividend % y.Significand != 0; @@ const bool sticky = false; @@ the plain division ignores the remainder when rounding
 input/dates.cpp @@ year > 2099 @@ year > 2100 @@ the run takes dates of 2100
 platform/dos/dos_status.h @@ if (PendingIoStatus != DosStatus::Ok) return; @@ (void)0; @@ file operations run after a failure is pending
-datafiles/category_cache.cpp @@ i += main.SubCount + 1; @@ i += main.SubCount; @@ the category cache steps over a main category's sub-categories one short
-screen/screen_regions.cpp @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow); @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 2 * grow); @@ a window's region one row short
+datafiles/category_cache.cpp @@ i += main.SubCount + 1; @@ i += main.SubCount; @@ the category cache steps one short over the sub-categories of a main category
+screen/screen_regions.cpp @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow); @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 2 * grow); @@ the region of a window one row short
 convert/control_conversion.cpp @@ account.Byte59 = old.Byte64; @@ account.Byte59 = 0; @@ an account byte dropped in the conversion
 convert/reminder_conversion.cpp @@ reminder.Byte11 = old.Byte11; @@ (void)0; @@ a reminder byte dropped in the conversion
 errors/file_errors.cpp @@ if (status != 0) ReportFileError(failedFile, status); @@ if (status != 0) ReportFileError(file.Name, status); @@ the error report names the file checked, not the one that failed
