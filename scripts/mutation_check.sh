@@ -37,6 +37,11 @@ restore() {
     planted=""
 }
 trap 'restore; rm -rf "$saved"' EXIT
+# The tests that fail without any fault planted do not count as catching one.
+failing() { ctest --test-dir "$build" -j4 2>&1 | sed -nE 's/^\s+[0-9]+ - (.*) \(.*\)$/\1/p' | sort; }
+cmake --build "$build" -j4 >/dev/null
+failing >"$saved/baseline"
+[ -s "$saved/baseline" ] && echo "failing without a fault, not counted: $(paste -sd' ' "$saved/baseline")"
 survivors=0
 while IFS= read -r line <&3; do
     IFS=$'\x1f' read -r file from to what <<<"${line// @@ /$'\x1f'}"
@@ -61,9 +66,9 @@ PY
     result="SURVIVED"
     if ! cmake --build "$build" -j4 >"$build/mutation.log" 2>&1; then
         result="NOT BUILT"
-    elif ! ctest --test-dir "$build" -j4 >>"$build/mutation.log" 2>&1; then
-        failed="$(grep -c -E '^\s+[0-9]+ - ' "$build/mutation.log" || true)"
-        result="caught ($failed tests failed)"
+    else
+        failed="$(failing | comm -23 - "$saved/baseline" | wc -l)"
+        [ "$failed" -gt 0 ] && result="caught ($failed tests failed)"
     fi
     restore
     case "$result" in caught*) ;; *) survivors=$((survivors + 1)) ;; esac
