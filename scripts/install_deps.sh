@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages, when it
 # is missing: compilers (g++, and clang with libFuzzer), cmake, make,
-# GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, python3 (its CSV
+# GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, clang-format
+# (the format check of CI), python3 (its CSV
 # test). What is there is found by looking for the tools,
 # headers and libraries themselves, so that a tool installed another way
 # counts too; only when something is missing is apt-get run.
@@ -32,6 +33,7 @@ has_header gtest/gtest.h || missing+=(libgtest-dev)
 has_header ncursesw/curses.h || missing+=(libncurses-dev)
 has_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 has_tool tmux || missing+=(tmux)
+has_tool clang-format || missing+=(clang-format)
 [ -x /usr/bin/python3 ] || missing+=(python3)  # the CSV test runs it by this path
 [ ${#missing[@]} -eq 0 ] && exit 0
 

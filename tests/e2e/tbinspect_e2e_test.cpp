@@ -82,12 +82,12 @@ ShownFiles FromText(const std::string& text) {
             const std::size_t colon = line.find(':');
             std::string value = colon + 1 < line.size() ? line.substr(colon + 2) : "";
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                std::string text;  // a quote or backslash inside comes after a backslash
+                std::string unquoted;  // a quote or backslash inside comes after a backslash
                 for (std::size_t i = 1; i + 1 < value.size(); ++i) {
                     if (value[i] == '\\') ++i;
-                    text += value[i];
+                    unquoted += value[i];
                 }
-                value = text;
+                value = unquoted;
             }
             record->Fields[line.substr(2, colon - 2)] = value;
         }
@@ -352,7 +352,7 @@ TEST_F(TbinspectE2eTest, TextCsvAndJsonAgree) {
         const ProgramResult text = Inspect(args);
         EXPECT_EQ(FromText(text.Stdout), json);
 
-        TempDir csvDir("tb-csv");
+        TempDirectory csvDir("tb-csv");
         args.insert(args.begin(), {"--csv", csvDir.Path()});
         ASSERT_LE(Inspect(args).ExitCode, 1);
         std::vector<std::string> reader = {"/usr/bin/python3", "-c", CsvReader};
