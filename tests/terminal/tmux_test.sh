@@ -391,4 +391,17 @@ hint="$(joined_screen | sed -n 's/^\(.*\) puts every file back as it was before 
 run_hint "$hint"
 diff -r "$work/newcomer-pristine" "$work/newcomer" >/dev/null || fail "the pasted undo hint did not put the newcomer's copy back"
 
+# No TB.EXE where the run looks: the suite's message, status 1, and one
+# line on standard error naming where it looked.
+rm -f "$work/exit-status"
+clear_screen
+send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\NOWHERE' '$program' 2>'$work/not-found'; echo \$? >'$work/exit-status'" Enter
+wait_for 'TB file\(s\) not found\.    Please, follow installation procedure'
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 1 ] || fail "exit status $(cat "$work/exit-status") without TB.EXE"
+[ "$(wc -l <"$work/not-found")" = 1 ] &&
+    grep -qE '^tbupgrade: no TB.EXE in the current directory C:.*, in the directories of PATH \(' "$work/not-found" &&
+    grep -qF ') or of TB ("C:\NOWHERE"), with the drives C='"$work"'/sample (TBUPGRADE_DRIVES); --program-dir DIR names the directory that holds it' "$work/not-found" ||
+    fail "without TB.EXE, standard error said: $(cat "$work/not-found")"
+
 echo "PASS: tbupgrade in tmux"
