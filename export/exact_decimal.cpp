@@ -124,6 +124,11 @@ ExactDecimal DecimalOfReal6(const Real6& value) {
             return {parts.Negative ? -whole : whole, 2};
         }
     }
+    return DecimalOfShortestText(value);
+}
+
+ExactDecimal DecimalOfShortestText(const Real6& value) {
+    if (Real6IsZero(value)) return {0, 2};
     ExactDecimal result = ParseShortestText(inspect::Real6Text(value));
     // Two decimals wherever the shortest text has fewer.
     int64_t coefficient = 0;

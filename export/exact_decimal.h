@@ -18,6 +18,9 @@ struct ExactDecimal {
 };
 
 ExactDecimal DecimalOfReal6(const Real6& value);
+// The same by way of the shortest text alone: the plain version of
+// DecimalOfReal6, which takes whole cents a quicker way.
+ExactDecimal DecimalOfShortestText(const Real6& value);
 
 // False when the exact result does not fit an ExactDecimal (magnitudes
 // far apart, such as 1E38 and 0.01); result is then left as it was.

@@ -311,8 +311,6 @@ class TbexportTest : public DataSetFixture {
 };
 
 TEST_F(TbexportTest, SampleDataSetPassesEveryProgram) {
-    work.~TempDir();  // the sample writes its own directories
-    new (&work) TempDir("tb-export");
     WriteSample();
     CheckJournals();
     CheckBeancount();
