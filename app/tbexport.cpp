@@ -169,21 +169,19 @@ int main(int argc, char** argv) {
     ExportDataSet set;
     std::vector<std::string> notes;
     std::string error;
-    if (!ReadDataSet(options.DataDir, options.Years, set, notes, error)) {
+    if (!ReadDataSet(options.DataDir, options.Years, set, notes, error, ExportThreads())) {
         std::cerr << "tbexport: " << error << "\n";
         return Disagreement;
     }
     ExportPlan plan;
-    PlanExport(set, options.Format, plan);
+    PlanExport(set, options.Format, plan, ExportThreads());
 
-    std::string messages;
-    for (const std::string& note : notes) messages += "tbexport: note: " + note + "\n";
-    for (const std::string& note : plan.Notes) messages += "tbexport: note: " + note + "\n";
+    for (const std::string& note : notes) std::cerr << "tbexport: note: " << note << "\n";
+    for (const std::string& note : plan.Notes) std::cerr << "tbexport: note: " << note << "\n";
     for (const std::string& disagreement : plan.Disagreements)
-        messages += "tbexport: disagrees: " + disagreement + "\n";
-    std::cerr << messages;
-    if (options.Strict && !plan.Disagreements.empty()) {
-        std::cerr << "tbexport: " << plan.Disagreements.size()
+        std::cerr << "tbexport: disagrees: " << disagreement << "\n";
+    if (options.Strict && plan.DisagreementCount > 0) {
+        std::cerr << "tbexport: " << plan.DisagreementCount
                   << " stored balances disagree; nothing written (--strict)\n";
         return Disagreement;
     }
@@ -201,9 +199,9 @@ int main(int argc, char** argv) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
     if (options.Format == ExportFormat::Qif) {
-        WriteQif(set, plan, sink);
+        WriteQif(set, plan, sink, ExportThreads());
     } else {
-        WriteJournal(set, plan, options.Commodity, Heading(options, set), sink);
+        WriteJournal(set, plan, options.Commodity, Heading(options, set), sink, ExportThreads());
     }
     out.flush();
     if (!out) {

@@ -17,14 +17,19 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Runs a program and waits; returns its exit status and peak memory in KiB.
-// Its standard output goes to outputFile when one is given.
+// Its standard output goes to outputFile, its standard error to errorFile,
+// when they are given.
 inline int RunProgram(const std::vector<std::string>& args, long& peakKiB,
-                      const std::string& outputFile = "") {
+                      const std::string& outputFile = "", const std::string& errorFile = "") {
     pid_t child = fork();
     if (child == 0) {
         if (!outputFile.empty()) {
             const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+        }
+        if (!errorFile.empty()) {
+            const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
         }
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

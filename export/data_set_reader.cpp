@@ -10,6 +10,7 @@
 #include <span>
 
 #include "convert/old_amount.h"
+#include "export/ordered_pieces.h"
 #include "inspect/field_values.h"
 #include "inspect/host_file.h"
 #include "layouts/account_record.h"
@@ -214,7 +215,7 @@ YearFiles HostYearFiles(const fs::path& dir) {
 }  // namespace
 
 bool ReadFiscalYear(int year, const YearFiles& files, ExportYear& result,
-                    std::vector<std::string>& notes, std::string& error) {
+                    std::vector<std::string>& notes, std::string& error, unsigned threads) {
     result = {};
     result.Year = year;
     const std::string prefix = std::to_string(year) + ": ";
@@ -245,24 +246,28 @@ bool ReadFiscalYear(int year, const YearFiles& files, ExportYear& result,
         }
     }
     DropSharedFileNumbers(result.Accounts, yearNotes);
-    for (ExportAccount& account : result.Accounts) {
-        if (!files(account.RegisterName, bytes)) {
-            yearNotes.push_back("account \"" + account.Name + "\" has no register " +
-                                account.RegisterName + ": exported without entries");
-            continue;
-        }
-        if (result.Earlier) {
-            ReadRegister<OldRegisterRecord>(bytes, account, yearNotes);
+    // The registers side by side, their notes kept in the accounts' order.
+    std::vector<std::vector<std::string>> registerNotes(result.Accounts.size());
+    RunSideBySide(result.Accounts.size(), threads, [&](std::size_t a) {
+        ExportAccount& account = result.Accounts[a];
+        std::vector<uint8_t> register_;
+        if (!files(account.RegisterName, register_)) {
+            registerNotes[a].push_back("account \"" + account.Name + "\" has no register " +
+                                       account.RegisterName + ": exported without entries");
+        } else if (result.Earlier) {
+            ReadRegister<OldRegisterRecord>(register_, account, registerNotes[a]);
         } else {
-            ReadRegister<RegisterRecord>(bytes, account, yearNotes);
+            ReadRegister<RegisterRecord>(register_, account, registerNotes[a]);
         }
-    }
+    });
+    for (std::vector<std::string>& more : registerNotes)
+        yearNotes.insert(yearNotes.end(), more.begin(), more.end());
     for (std::string& note : yearNotes) notes.push_back(prefix + note);
     return true;
 }
 
 bool ReadDataSet(const std::string& dataDir, const std::vector<int>& years, ExportDataSet& set,
-                 std::vector<std::string>& notes, std::string& error) {
+                 std::vector<std::string>& notes, std::string& error, unsigned threads) {
     std::error_code code;
     std::map<int, fs::path> found;
     for (const auto& entry : fs::directory_iterator(dataDir, code)) {
@@ -291,7 +296,8 @@ bool ReadDataSet(const std::string& dataDir, const std::vector<int>& years, Expo
             return false;
         }
         ExportYear& result = set.Years.emplace_back();
-        if (!ReadFiscalYear(year, HostYearFiles(dir->second), result, notes, error)) return false;
+        if (!ReadFiscalYear(year, HostYearFiles(dir->second), result, notes, error, threads))
+            return false;
     }
     return true;
 }

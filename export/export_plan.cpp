@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/civil_date.h"
+#include "export/ordered_pieces.h"
 #include "inspect/field_values.h"
 
 namespace tb::exports {
@@ -153,8 +154,8 @@ void CheckDateOrder(ExportPlan& plan) {
 
 class Planner {
   public:
-    Planner(const ExportDataSet& set, ExportFormat format, ExportPlan& plan)
-        : set_(set), format_(format), plan_(plan) {}
+    Planner(const ExportDataSet& set, ExportFormat format, ExportPlan& plan, unsigned threads)
+        : set_(set), format_(format), plan_(plan), threads_(threads) {}
 
     void Run() {
         plan_ = {};
@@ -165,7 +166,12 @@ class Planner {
         plan_.Counterparts.push_back({JoinPath({TopLevelName(format_, TopLevel::Expenses),
                                                 NameComponent(format_, "Uncategorised")}),
                                       "", "", LONG_MAX});
-        for (const ExportYear& year : set_.Years) years_.push_back(CategoriesOf(year, format_));
+        std::size_t points = 0;
+        for (const ExportYear& year : set_.Years) {
+            years_.push_back(CategoriesOf(year, format_));
+            for (const ExportAccount& account : year.Accounts) points += account.Entries.size() + 1;
+        }
+        plan_.Points.reserve(points);
         ChooseSides();
         for (std::size_t y = 0; y < set_.Years.size(); ++y) PlanYear(y);
         CheckDateOrder(plan_);
@@ -175,14 +181,24 @@ class Planner {
   private:
     // Income or expenses by the sign most entries of a main category carry.
     void ChooseSides() {
-        std::map<std::string, long> balanceOfSigns;  // positive minus negative entries
+        // Per main category: its positive entries minus its negative ones.
+        std::map<std::string, std::size_t> mains;
+        std::vector<long> balanceOfSigns;
+        std::vector<std::vector<std::size_t>> mainOfRecord(set_.Years.size());
+        for (std::size_t y = 0; y < set_.Years.size(); ++y) {
+            for (const std::string& key : years_[y].MainKey) {
+                const auto [found, added] = mains.emplace(key, balanceOfSigns.size());
+                if (added) balanceOfSigns.push_back(0);
+                mainOfRecord[y].push_back(found->second);
+            }
+        }
         for (std::size_t y = 0; y < set_.Years.size(); ++y) {
             const ExportYear& year = set_.Years[y];
             for (const ExportAccount& account : year.Accounts) {
                 for (const ExportEntry& entry : account.Entries) {
                     const int record = RecordOf(y, entry);
                     if (record < 0) continue;
-                    long& signs = balanceOfSigns[years_[y].MainKey[record]];
+                    long& signs = balanceOfSigns[mainOfRecord[y][static_cast<std::size_t>(record)]];
                     if (Real6IsNegative(entry.Amount)) {
                         --signs;
                     } else if (!Real6IsZero(entry.Amount)) {
@@ -196,7 +212,7 @@ class Planner {
             YearCategories& categories = years_[y];
             for (std::size_t k = 0; k < categories.MainKey.size(); ++k) {
                 const std::string& main = categories.MainKey[k];
-                const bool income = balanceOfSigns[main] > 0;
+                const bool income = balanceOfSigns[mainOfRecord[y][k]] > 0;
                 std::string path = JoinPath(
                     {TopLevelName(format_, income ? TopLevel::Income : TopLevel::Expenses), main});
                 if (!categories.SubPart[k].empty()) path += ":" + categories.SubPart[k];
@@ -236,34 +252,63 @@ class Planner {
 
     // The day of each entry: its date, or where it has none that the
     // calendar holds, the day of the entry before it.
-    std::vector<long> EntryDays(const ExportYear& year, const ExportAccount& account,
-                                long yearStart) {
+    static std::vector<long> EntryDays(const ExportYear& year, const ExportAccount& account,
+                                       long yearStart, std::vector<std::string>& notes) {
         std::vector<long> days;
         days.reserve(account.Entries.size());
         long previous = yearStart;
+        std::size_t noted = 0;
+        const auto note = [&](std::size_t e, const std::string& what) {
+            if (++noted > NamedDisagreements) return;
+            notes.push_back(std::to_string(year.Year) + " " + account.RegisterName + " record " +
+                            std::to_string(e) + ": " + what);
+        };
         for (std::size_t e = 0; e < account.Entries.size(); ++e) {
             const Date5& date = account.Entries[e].Date;
             long day = 0;
-            const auto place = [&] {
-                return std::to_string(year.Year) + " " + account.RegisterName + " record " +
-                       std::to_string(e);
-            };
             if (CivilDayNumber(date.Year.Get(), date.Month, date.Day, day)) {
                 if (CivilWeekday(day) != date.DayOfWeek) {
-                    plan_.Notes.push_back(place() + ": " + inspect::DateText(date) +
-                                          " stores day of the week " +
-                                          std::to_string(date.DayOfWeek) + ", the calendar's is " +
-                                          std::to_string(CivilWeekday(day)));
+                    note(e, inspect::DateText(date) + " stores day of the week " +
+                                std::to_string(date.DayOfWeek) + ", the calendar's is " +
+                                std::to_string(CivilWeekday(day)));
                 }
             } else {
                 day = previous;
-                plan_.Notes.push_back(place() + ": no valid date (" + inspect::DateText(date) +
-                                      "), dated as the entry before it");
+                note(e, "no valid date (" + inspect::DateText(date) +
+                            "), dated as the entry before it");
             }
             days.push_back(day);
             previous = day;
         }
+        if (noted > NamedDisagreements) {
+            notes.push_back(std::to_string(year.Year) + " " + account.RegisterName + ": " +
+                            std::to_string(noted - NamedDisagreements) +
+                            " more entries with a date as above");
+        }
         return days;
+    }
+
+    // The points of an account's entries, from slice[1] on, as far as they
+    // depend on nothing before them: each account on a thread of its own.
+    void PrepareEntries(std::size_t y, std::size_t a, uint32_t index, long yearStart,
+                        PlanPoint* slice, std::vector<std::string>& notes) const {
+        const ExportYear& year = set_.Years[y];
+        const ExportAccount& account = year.Accounts[a];
+        const std::vector<long> days = EntryDays(year, account, yearStart, notes);
+        for (std::size_t e = 0; e < account.Entries.size(); ++e) {
+            const ExportEntry& entry = account.Entries[e];
+            PlanPoint& point = slice[1 + e];
+            point.Account = index;
+            point.Year = static_cast<uint16_t>(y);
+            point.AccountInYear = static_cast<uint16_t>(a);
+            point.Entry = static_cast<int32_t>(e);
+            point.Day = days[e];
+            const int record = RecordOf(y, entry);
+            point.Counterpart =
+                record < 0 ? UncategorisedCounterpart : years_[y].Counterpart[record];
+            point.Amount = DecimalOfReal6(entry.Amount);
+            point.Balance = DecimalOfReal6(entry.Balance);
+        }
     }
 
     void PlanYear(std::size_t y) {
@@ -273,31 +318,40 @@ class Planner {
             ++pathUses[AccountPath(format_, account, false)];
         long yearStart = 0;
         CivilDayNumber(year.Year, 1, 1, yearStart);
+        // Each account's slice of the points: its opening, then its entries.
+        std::vector<uint32_t> indexes;
+        std::vector<std::size_t> offsets;
+        std::size_t end = plan_.Points.size();
+        for (const ExportAccount& account : year.Accounts) {
+            const std::string plain = AccountPath(format_, account, false);
+            indexes.push_back(
+                AccountIndex(pathUses[plain] > 1 ? AccountPath(format_, account, true) : plain,
+                             account, year.Year));
+            offsets.push_back(end);
+            end += account.Entries.size() + 1;
+        }
+        plan_.Points.resize(end);
+        std::vector<std::vector<std::string>> notes(year.Accounts.size());
+        RunSideBySide(year.Accounts.size(), threads_, [&](std::size_t a) {
+            PrepareEntries(y, a, indexes[a], yearStart, &plan_.Points[offsets[a]], notes[a]);
+        });
         for (std::size_t a = 0; a < year.Accounts.size(); ++a) {
             const ExportAccount& account = year.Accounts[a];
-            const std::string plain = AccountPath(format_, account, false);
-            const uint32_t index =
-                AccountIndex(pathUses[plain] > 1 ? AccountPath(format_, account, true) : plain,
-                             account, year.Year);
-            const std::vector<long> days = EntryDays(year, account, yearStart);
-            PlanPoint point;
-            point.Account = index;
-            point.Year = static_cast<uint16_t>(y);
-            point.AccountInYear = static_cast<uint16_t>(a);
-            PlanOpening(account, days, yearStart, point);
-            for (std::size_t e = 0; e < account.Entries.size(); ++e) {
-                const ExportEntry& entry = account.Entries[e];
-                point.Entry = static_cast<int32_t>(e);
-                point.Day = days[e];
-                const int record = RecordOf(y, entry);
-                point.Counterpart =
-                    record < 0 ? UncategorisedCounterpart : years_[y].Counterpart[record];
-                point.Amount = DecimalOfReal6(entry.Amount);
-                point.Balance = DecimalOfReal6(entry.Balance);
-                AddPoint(point);
+            const uint32_t index = indexes[a];
+            plan_.Notes.insert(plan_.Notes.end(), notes[a].begin(), notes[a].end());
+            PlanPoint* slice = &plan_.Points[offsets[a]];
+            disagreeing_ = 0;
+            PlanOpening(y, a, index, yearStart, slice);
+            for (std::size_t e = 1; e <= account.Entries.size(); ++e) CheckPoint(slice[e]);
+            if (disagreeing_ > NamedDisagreements) {
+                plan_.Disagreements.push_back(
+                    std::to_string(year.Year) + " " + account.RegisterName + " \"" + account.Name +
+                    "\": " + std::to_string(disagreeing_ - NamedDisagreements) +
+                    " more entries disagree, each marked in the export");
             }
             const ExactDecimal stored = DecimalOfReal6(account.Balance);
             if (!SameDecimal(carried_[index], stored)) {
+                ++plan_.DisagreementCount;
                 plan_.Disagreements.push_back(
                     std::to_string(year.Year) + " Accounts \"" + account.Name + "\" (" +
                     account.RegisterName + "): stored Balance " + DecimalText(stored) +
@@ -306,11 +360,16 @@ class Planner {
         }
     }
 
-    void PlanOpening(const ExportAccount& account, const std::vector<long>& days, long yearStart,
-                     PlanPoint& point) {
+    void PlanOpening(std::size_t y, std::size_t a, uint32_t index, long yearStart,
+                     PlanPoint* slice) {
+        const ExportAccount& account = set_.Years[y].Accounts[a];
+        PlanPoint& point = slice[0];
+        point.Account = index;
+        point.Year = static_cast<uint16_t>(y);
+        point.AccountInYear = static_cast<uint16_t>(a);
         point.Entry = -1;
         point.Counterpart = OpeningCounterpart;
-        point.Day = days.empty() ? yearStart : std::min(yearStart, days.front());
+        point.Day = account.Entries.empty() ? yearStart : std::min(yearStart, slice[1].Day);
         ExactDecimal opening = DecimalOfReal6(account.Balance);
         if (!account.Entries.empty()) {
             const ExportEntry& first = account.Entries.front();
@@ -325,18 +384,19 @@ class Planner {
         if (!SubtractDecimals(opening, carried_[point.Account], point.Amount)) {
             point.Amount = opening;
         }
-        AddPoint(point);
+        CheckPoint(point);
     }
 
     // The point's amount added to what the program holds for the account,
     // and its assertion checked against that.
-    void AddPoint(PlanPoint& point) {
+    void CheckPoint(PlanPoint& point) {
         ExactDecimal& running = carried_[point.Account];
         ExactDecimal sum;
         const bool added = AddDecimals(running, point.Amount, sum);
         point.State = added && SameDecimal(sum, point.Balance) ? AssertionState::Holds
                                                                : AssertionState::Disagrees;
-        if (point.State == AssertionState::Disagrees) {
+        if (point.State == AssertionState::Disagrees) ++plan_.DisagreementCount;
+        if (point.State == AssertionState::Disagrees && ++disagreeing_ <= NamedDisagreements) {
             const ExportEntry* entry = point.Entry < 0
                                            ? nullptr
                                            : &set_.Years[point.Year]
@@ -353,21 +413,22 @@ class Planner {
         account.FirstDay = std::min(account.FirstDay, point.Day);
         PlanCounterpart& counterpart = plan_.Counterparts[point.Counterpart];
         counterpart.FirstDay = std::min(counterpart.FirstDay, point.Day);
-        plan_.Points.push_back(point);
     }
 
     const ExportDataSet& set_;
     ExportFormat format_;
     ExportPlan& plan_;
+    unsigned threads_;
     std::vector<YearCategories> years_;
     std::map<std::string, uint32_t> accounts_;
     std::vector<ExactDecimal> carried_;  // what the program holds per account
+    std::size_t disagreeing_ = 0;        // of the account and year being planned
 };
 
 }  // namespace
 
-void PlanExport(const ExportDataSet& set, ExportFormat format, ExportPlan& plan) {
-    Planner(set, format, plan).Run();
+void PlanExport(const ExportDataSet& set, ExportFormat format, ExportPlan& plan, unsigned threads) {
+    Planner(set, format, plan, threads).Run();
 }
 
 std::string PointPlace(const ExportDataSet& set, const PlanPoint& point) {

@@ -59,6 +59,8 @@ struct PlanCounterpart {
     long FirstDay = 0;
 };
 
+constexpr std::size_t NamedDisagreements = 10;
+
 constexpr uint32_t OpeningCounterpart = 0;
 constexpr uint32_t UncategorisedCounterpart = 1;
 
@@ -82,13 +84,18 @@ struct ExportPlan {
     ExportFormat Format = ExportFormat::Hledger;
     std::vector<PlanAccount> Accounts;
     std::vector<PlanCounterpart> Counterparts;
-    std::vector<PlanPoint> Points;           // per account and year, the opening, then the entries
-    std::vector<uint32_t> Order;             // Points by date, ties in the order above
-    std::vector<std::string> Disagreements;  // the stored balances that do not add up
-    std::vector<std::string> Notes;          // everything else worth saying
+    std::vector<PlanPoint> Points;  // per account and year, the opening, then the entries
+    std::vector<uint32_t> Order;    // Points by date, ties in the order above
+    // The stored balances that do not add up: each named, up to
+    // NamedDisagreements per account and fiscal year, then their number.
+    std::vector<std::string> Disagreements;
+    std::size_t DisagreementCount = 0;
+    std::vector<std::string> Notes;  // everything else worth saying
 };
 
-void PlanExport(const ExportDataSet& set, ExportFormat format, ExportPlan& plan);
+// The entries of each account are prepared on threads threads at once.
+void PlanExport(const ExportDataSet& set, ExportFormat format, ExportPlan& plan,
+                unsigned threads = 1);
 
 // "1989 Account.001 record 5", the place of a point for messages.
 std::string PointPlace(const ExportDataSet& set, const PlanPoint& point);

@@ -1,5 +1,6 @@
 #include "export/export_writers.h"
 
+#include <charconv>
 #include <climits>
 #include <map>
 
@@ -9,56 +10,51 @@ namespace tb::exports {
 
 namespace {
 
-constexpr std::size_t FlushSize = 1 << 20;
+// Transactions formatted by one thread at a time: about 3 MB of text.
+constexpr std::size_t TransactionsPerRun = 16384;
 
-// Text gathered and handed to the sink in large pieces.
-class Output {
+void AppendDigits(std::string& text, int value, int width) {
+    char digits[16];
+    const auto count =
+        static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (count < width) text.append(static_cast<std::size_t>(width - count), '0');
+    text.append(digits, static_cast<std::size_t>(count));
+}
+
+// The text of a day, "1989-12-01" or for QIF "12/01/1989"; the
+// transactions come in date order, so the last one is kept.
+class DayText {
   public:
-    explicit Output(const TextSink& sink) : sink_(sink) { text_.reserve(FlushSize + 4096); }
-    ~Output() { Flush(); }
-    std::string& Text() { return text_; }
-    void EndItem() {
-        if (text_.size() >= FlushSize) Flush();
+    explicit DayText(bool qif) : qif_(qif) {}
+
+    void AppendTo(std::string& text, long day) {
+        if (day != day_ || text_.empty()) {
+            day_ = day;
+            int year = 0, month = 0, date = 0;
+            CivilDateOf(day, year, month, date);
+            text_.clear();
+            if (qif_) {
+                AppendDigits(text_, month, 2);
+                text_ += '/';
+                AppendDigits(text_, date, 2);
+                text_ += '/';
+                AppendDigits(text_, year, 4);
+            } else {
+                AppendDigits(text_, year, 4);
+                text_ += '-';
+                AppendDigits(text_, month, 2);
+                text_ += '-';
+                AppendDigits(text_, date, 2);
+            }
+        }
+        text += text_;
     }
 
   private:
-    void Flush() {
-        if (!text_.empty()) sink_(text_);
-        text_.clear();
-    }
-    const TextSink& sink_;
+    bool qif_;
+    long day_ = 0;
     std::string text_;
 };
-
-void AppendDigits(std::string& text, int value, int width) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < 11);
-    for (int i = count; i < width; ++i) text += '0';
-    while (count > 0) text += digits[--count];
-}
-
-// "1989-12-01", or for QIF "12/01/1989".
-void AppendDay(std::string& text, long day, bool qif = false) {
-    int year = 0, month = 0, date = 0;
-    CivilDateOf(day, year, month, date);
-    if (qif) {
-        AppendDigits(text, month, 2);
-        text += '/';
-        AppendDigits(text, date, 2);
-        text += '/';
-        AppendDigits(text, year, 4);
-        return;
-    }
-    AppendDigits(text, year, 4);
-    text += '-';
-    AppendDigits(text, month, 2);
-    text += '-';
-    AppendDigits(text, date, 2);
-}
 
 const ExportEntry* EntryOf(const ExportDataSet& set, const PlanPoint& point) {
     if (point.Entry < 0) return nullptr;
@@ -71,18 +67,19 @@ const ExportAccount& AccountOf(const ExportDataSet& set, const PlanPoint& point)
     return set.Years[point.Year].Accounts[point.AccountInYear];
 }
 
-class JournalWriter {
+class JournalText {
   public:
-    JournalWriter(const ExportDataSet& set, const ExportPlan& plan, const std::string& commodity,
-                  const TextSink& sink)
+    JournalText(const ExportDataSet& set, const ExportPlan& plan, const std::string& commodity,
+                std::string& text)
         : set_(set),
           plan_(plan),
           beancount_(plan.Format == ExportFormat::Beancount),
           commodity_(commodity.empty() ? "" : " " + commodity),
-          out_(sink) {}
+          text_(text) {}
 
-    void Write(const std::string& heading) {
-        std::string& text = out_.Text();
+    // The heading as comments, the account declarations.
+    void WriteHead(const std::string& heading) {
+        std::string& text = text_;
         for (std::size_t start = 0; start < heading.size();) {
             const std::size_t end = heading.find('\n', start);
             text += "; " + heading.substr(start, end - start) + "\n";
@@ -97,14 +94,17 @@ class JournalWriter {
             if (!counterpart.Original.empty()) Metadata("category", counterpart.Original);
         }
         text += '\n';
-        for (const uint32_t index : plan_.Order) WriteTransaction(plan_.Points[index]);
+    }
+
+    void WriteTransactions(std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) WriteTransaction(plan_.Points[plan_.Order[i]]);
     }
 
   private:
     void WriteOpen(const std::string& path, long day) {
-        std::string& text = out_.Text();
+        std::string& text = text_;
         if (beancount_) {
-            AppendDay(text, day);
+            days_.AppendTo(text, day);
             text += " open ";
         } else {
             text += "account ";
@@ -114,7 +114,7 @@ class JournalWriter {
     }
 
     void Metadata(const char* key, const std::string& value) {
-        std::string& text = out_.Text();
+        std::string& text = text_;
         text += beancount_ ? "  " : "    ; ";
         text += key;
         text += ": ";
@@ -135,7 +135,7 @@ class JournalWriter {
     }
 
     void Posting(const std::string& path, const ExactDecimal& amount) {
-        std::string& text = out_.Text();
+        std::string& text = text_;
         text += "    ";
         text += path;
         text += "  ";
@@ -143,36 +143,50 @@ class JournalWriter {
     }
 
     const char* Reason(const PlanPoint& point) const {
-        if (point.State == AssertionState::Disagrees)
-            return "stored balance; the amounts do not add up to it";
-        if (point.State == AssertionState::OutOfOrder)
-            return "not checked: entries out of date order";
-        return "not checked: beancount checks balances at the start of a day";
+        if (point.State == AssertionState::Disagrees) return "disagrees";
+        if (point.State == AssertionState::OutOfOrder) return "out of date order";
+        return "not the day's last entry";
+    }
+
+    void AppendPlace(std::string& text, const PlanPoint& point, const ExportAccount& account) {
+        AppendDigits(text, set_.Years[point.Year].Year, 4);
+        text += '/';
+        text += account.RegisterName;
+        text += '/';
+        if (point.Entry < 0) {
+            text += "opening";
+        } else {
+            AppendDigits(text, point.Entry, 1);
+        }
     }
 
     void WriteTransaction(const PlanPoint& point) {
-        std::string& text = out_.Text();
+        std::string& text = text_;
         const ExportEntry* entry = EntryOf(set_, point);
         const ExportAccount& account = AccountOf(set_, point);
         const std::string& accountPath = plan_.Accounts[point.Account].Path;
-        const std::string description = entry ? entry->Description : "Opening balance";
-        const std::string shown = DescriptionText(plan_.Format, description);
-        AppendDay(text, point.Day);
-        std::string place =
-            std::to_string(set_.Years[point.Year].Year) + "/" + account.RegisterName + "/" +
-            (point.Entry < 0 ? std::string("opening") : std::to_string(point.Entry));
+        static const std::string Opening = "Opening balance";
+        const std::string& description = entry ? entry->Description : Opening;
+        const bool mapped = NeedsDescriptionText(plan_.Format, description);
+        days_.AppendTo(text, point.Day);
         if (beancount_) {
             text += " * ";
-            text += QuotedText(shown);
-            text += '\n';
-            Metadata("register", place);
+            text += QuotedText(mapped ? DescriptionText(plan_.Format, description) : description);
+            text += "\n  register: \"";
+            AppendPlace(text, point, account);
+            text += "\"\n";
         } else {
             text += " (";
-            text += place;
+            AppendPlace(text, point, account);
             text += ") ";
-            text += shown;
-            text += '\n';
-            if (shown != description) Metadata("description", description);
+            if (mapped) {
+                text += DescriptionText(plan_.Format, description);
+                text += '\n';
+                Metadata("description", description);
+            } else {
+                text += description;
+                text += '\n';
+            }
         }
         Posting(accountPath, point.Amount);
         if (!beancount_) {
@@ -190,7 +204,7 @@ class JournalWriter {
         if (beancount_) {
             const bool checked = point.State == AssertionState::Holds && point.LastOfDay;
             if (!checked) text += "; ";
-            AppendDay(text, point.Day + 1);
+            nextDays_.AppendTo(text, point.Day + 1);
             text += " balance ";
             text += accountPath;
             text += "  ";
@@ -203,7 +217,6 @@ class JournalWriter {
             text += '\n';
         }
         text += '\n';
-        out_.EndItem();
     }
 
     static ExactDecimal Negated(const ExactDecimal& amount) {
@@ -214,7 +227,9 @@ class JournalWriter {
     const ExportPlan& plan_;
     bool beancount_;
     std::string commodity_;
-    Output out_;
+    std::string& text_;
+    DayText days_{false};
+    DayText nextDays_{false};
 };
 
 const char* QifType(int accountType) {
@@ -226,21 +241,31 @@ const char* QifType(int accountType) {
 }  // namespace
 
 void WriteJournal(const ExportDataSet& set, const ExportPlan& plan, const std::string& commodity,
-                  const std::string& heading, const TextSink& sink) {
-    JournalWriter(set, plan, commodity, sink).Write(heading);
+                  const std::string& heading, const TextSink& sink, unsigned threads) {
+    {
+        std::string head;
+        JournalText(set, plan, commodity, head).WriteHead(heading);
+        sink(head);
+    }
+    FormatInOrder(
+        plan.Order.size(), TransactionsPerRun, threads,
+        [&](std::size_t begin, std::size_t end, std::string& text) {
+            JournalText(set, plan, commodity, text).WriteTransactions(begin, end);
+        },
+        sink);
 }
 
-void WriteQif(const ExportDataSet& set, const ExportPlan& plan, const TextSink& sink) {
-    Output out(sink);
+void WriteQif(const ExportDataSet& set, const ExportPlan& plan, const TextSink& sink,
+              unsigned threads) {
     std::map<std::string, int> leafUses;
     for (const PlanAccount& account : plan.Accounts) ++leafUses[account.Leaf];
     std::vector<std::vector<uint32_t>> chains(plan.Accounts.size());
     for (uint32_t i = 0; i < plan.Points.size(); ++i) chains[plan.Points[i].Account].push_back(i);
-    for (std::size_t a = 0; a < plan.Accounts.size(); ++a) {
+    const auto writeAccount = [&](std::size_t a, std::string& text) {
         const PlanAccount& account = plan.Accounts[a];
+        DayText days(true);
         std::string name = account.Leaf;
         if (leafUses[name] > 1) name += " (" + AccountTypeName(account.AccountType) + ")";
-        std::string& text = out.Text();
         text +=
             "!Account\nN" + name + "\nT" + QifType(account.AccountType) + "\nD" +
             DescriptionText(ExportFormat::Qif,
@@ -252,7 +277,7 @@ void WriteQif(const ExportDataSet& set, const ExportPlan& plan, const TextSink& 
             const PlanPoint& point = plan.Points[index];
             const ExportEntry* entry = EntryOf(set, point);
             text += 'D';
-            AppendDay(text, point.Day, true);
+            days.AppendTo(text, point.Day);
             text += "\nT";
             AppendDecimalText(text, point.Amount);
             text += "\nP";
@@ -269,9 +294,14 @@ void WriteQif(const ExportDataSet& set, const ExportPlan& plan, const TextSink& 
                 text += '\n';
             }
             text += "^\n";
-            out.EndItem();
         }
-    }
+    };
+    FormatInOrder(
+        plan.Accounts.size(), 1, threads,
+        [&](std::size_t begin, std::size_t end, std::string& text) {
+            for (std::size_t a = begin; a < end; ++a) writeAccount(a, text);
+        },
+        sink);
 }
 
 }  // namespace tb::exports

@@ -101,6 +101,15 @@ std::string DescriptionText(ExportFormat format, std::string_view description) {
     return result;
 }
 
+bool NeedsDescriptionText(ExportFormat format, std::string_view description) {
+    if (!description.empty() && description.back() == ' ') return true;
+    const bool semicolon = format == ExportFormat::Hledger || format == ExportFormat::Ledger;
+    for (const char ch : description) {
+        if (IsControl(static_cast<unsigned char>(ch)) || (semicolon && ch == ';')) return true;
+    }
+    return false;
+}
+
 std::string QuotedText(std::string_view text) {
     std::string result = "\"";
     for (const char ch : text) {

@@ -35,6 +35,9 @@ bool IsLiabilityType(int accountType);
 // blanks, trailing blanks go. Beancount quotes it (QuotedText).
 std::string DescriptionText(ExportFormat format, std::string_view description);
 
+// False when DescriptionText would give the description unchanged.
+bool NeedsDescriptionText(ExportFormat format, std::string_view description);
+
 // A double-quoted string with its quotes and backslashes escaped.
 std::string QuotedText(std::string_view text);
 

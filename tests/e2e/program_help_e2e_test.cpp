@@ -43,6 +43,8 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
         {TB_HEADLESS, "--version", "tbupgrade-headless 3.05\n"},
         {TB_WRITE_OLD, "--help", "usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"},
         {TB_WRITE_OLD, "--version", "tbwrite-old 3.05\n"},
+        {TB_EXPORT, "--help", "Usage: tbexport --format hledger|ledger|beancount|qif"},
+        {TB_EXPORT, "--version", "tbexport 3.05\n"},
     };
     for (const Case& c : cases) {
         const Printed printed = RunPrinting("'" + c.Program + "' " + c.Option);

@@ -439,10 +439,7 @@ TEST_F(TbexportTest, DisagreeingBalancesAreNamedAndStillParse) {
             << exported.Stderr;
         const std::string journal = ReadText(Output(format));
         const std::string unit = format == "beancount" ? " XXX" : "";
-        EXPECT_NE(
-            journal.find("1800.00" + unit + " (stored balance; the amounts do not add up to it)"),
-            std::string::npos)
-            << format;
+        EXPECT_NE(journal.find("1800.00" + unit + " (disagrees)"), std::string::npos) << format;
     }
     if (const std::string hledger = OnPath("hledger"); !hledger.empty()) {
         const ProgramResult checked = RunProgram({hledger, "-f", Output("hledger"), "check"}, "/");
