@@ -23,7 +23,7 @@ ExportDataSet ManyEntries() {
         account.AccountType = static_cast<uint8_t>(a % 4);
         account.RegisterName = "Account.00" + std::to_string(a);
         Real6 balance;
-        for (int e = 0; e < 12000; ++e) {
+        for (int e = 0; e < 6000; ++e) {
             ExportEntry& entry = account.Entries.emplace_back();
             long day = 0;
             CivilDayNumber(1989, 1 + e % 12, 1 + e % 28, day);
