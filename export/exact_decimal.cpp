@@ -52,7 +52,7 @@ bool NearestReal6(double magnitude, uint64_t& significand, int& exponent) {
 // The shortest text of the inspector, read into coefficient and scale; its
 // trailing zeros lower the scale, so that a 21-digit whole number fits.
 ExactDecimal ParseShortestText(const std::string& text) {
-    ExactDecimal result;
+    ExactDecimal result{};
     const bool negative = !text.empty() && text[0] == '-';
     std::string digits;
     int32_t scale = 0;
@@ -145,7 +145,7 @@ bool SubtractDecimals(const ExactDecimal& a, const ExactDecimal& b, ExactDecimal
 }
 
 bool SameDecimal(const ExactDecimal& a, const ExactDecimal& b) {
-    ExactDecimal difference;
+    ExactDecimal difference{};
     if (SubtractDecimals(a, b, difference)) return difference.Coefficient == 0;
     return false;  // too far apart to be the same
 }

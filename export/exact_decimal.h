@@ -12,9 +12,11 @@
 namespace tb::exports {
 
 // Coefficient times 10^-Scale; Scale may be negative for large values.
+// Plain data without initial values, so that a million of them can be made
+// without being written first; ExactDecimal{} is zero.
 struct ExactDecimal {
-    int64_t Coefficient = 0;
-    int32_t Scale = 0;
+    int64_t Coefficient;
+    int32_t Scale;
 };
 
 ExactDecimal DecimalOfReal6(const Real6& value);

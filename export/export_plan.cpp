@@ -101,7 +101,7 @@ std::string EntryText(const ExportEntry& entry) {
 }
 
 void SortByDay(ExportPlan& plan) {
-    const std::vector<PlanPoint>& points = plan.Points;
+    const auto& points = plan.Points;
     plan.Order.resize(points.size());
     if (points.empty()) return;
     long first = LONG_MAX, last = LONG_MIN;
@@ -298,6 +298,7 @@ class Planner {
         for (std::size_t e = 0; e < account.Entries.size(); ++e) {
             const ExportEntry& entry = account.Entries[e];
             PlanPoint& point = slice[1 + e];
+            point.LastOfDay = true;
             point.Account = index;
             point.Year = static_cast<uint16_t>(y);
             point.AccountInYear = static_cast<uint16_t>(a);
@@ -364,6 +365,7 @@ class Planner {
                      PlanPoint* slice) {
         const ExportAccount& account = set_.Years[y].Accounts[a];
         PlanPoint& point = slice[0];
+        point.LastOfDay = true;
         point.Account = index;
         point.Year = static_cast<uint16_t>(y);
         point.AccountInYear = static_cast<uint16_t>(a);
@@ -391,7 +393,7 @@ class Planner {
     // and its assertion checked against that.
     void CheckPoint(PlanPoint& point) {
         ExactDecimal& running = carried_[point.Account];
-        ExactDecimal sum;
+        ExactDecimal sum{};
         const bool added = AddDecimals(running, point.Amount, sum);
         point.State = added && SameDecimal(sum, point.Balance) ? AssertionState::Holds
                                                                : AssertionState::Disagrees;

@@ -25,7 +25,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/exact_decimal.h"
@@ -64,28 +67,52 @@ constexpr std::size_t NamedDisagreements = 10;
 constexpr uint32_t OpeningCounterpart = 0;
 constexpr uint32_t UncategorisedCounterpart = 1;
 
+// An opening or an entry. Plain data without initial values: the planner
+// sets every field, and a million points are made without being written
+// twice (DefaultInitAllocator).
 struct PlanPoint {
-    long Day = 0;
-    uint32_t Account = 0;
-    uint32_t Counterpart = 0;
-    uint16_t Year = 0;           // index into ExportDataSet::Years
-    uint16_t AccountInYear = 0;  // index into its Accounts
-    int32_t Entry = -1;          // index into its Entries; -1 for the opening
-    ExactDecimal Amount;         // of the account's posting
-    ExactDecimal Balance;        // the assertion: the stored balance
-    AssertionState State = AssertionState::Holds;
+    long Day;
+    uint32_t Account;
+    uint32_t Counterpart;
+    uint16_t Year;           // index into ExportDataSet::Years
+    uint16_t AccountInYear;  // index into its Accounts
+    int32_t Entry;           // index into its Entries; -1 for the opening
+    ExactDecimal Amount;     // of the account's posting
+    ExactDecimal Balance;    // the assertion: the stored balance
+    AssertionState State;
     // The next transaction of the account is dated later (or there is
     // none): beancount, which checks balances at the start of a day, can
     // check this one on the next day.
-    bool LastOfDay = true;
+    bool LastOfDay;
+};
+
+// Makes elements of a vector without writing them when no value is given.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <typename U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
 };
 
 struct ExportPlan {
     ExportFormat Format = ExportFormat::Hledger;
     std::vector<PlanAccount> Accounts;
     std::vector<PlanCounterpart> Counterparts;
-    std::vector<PlanPoint> Points;  // per account and year, the opening, then the entries
-    std::vector<uint32_t> Order;    // Points by date, ties in the order above
+    // Per account and year, the opening, then the entries.
+    std::vector<PlanPoint, DefaultInitAllocator<PlanPoint>> Points;
+    std::vector<uint32_t> Order;  // Points by date, ties in the order above
     // The stored balances that do not add up: each named, up to
     // NamedDisagreements per account and fiscal year, then their number.
     std::vector<std::string> Disagreements;

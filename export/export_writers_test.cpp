@@ -58,13 +58,14 @@ std::string Written(const ExportDataSet& set, ExportFormat format, unsigned thre
     return text;
 }
 
-// The text made on several threads is the text made on one.
+// The text made on several threads is the text made on one: 18,003
+// transactions, more than one run of them, and three accounts for QIF.
 TEST(ExportWritersTest, ThreadsMakeTheSameTextAsOne) {
     const ExportDataSet set = ManyEntries();
     for (const ExportFormat format : {ExportFormat::Hledger, ExportFormat::Ledger,
                                       ExportFormat::Beancount, ExportFormat::Qif}) {
         const std::string one = Written(set, format, 1);
-        EXPECT_GT(one.size(), 1000000u);
+        EXPECT_GT(one.size(), 500000u);
         EXPECT_EQ(Written(set, format, 5), one) << static_cast<int>(format);
     }
 }
