@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -455,18 +456,41 @@ TEST_F(TbexportTest, DisagreeingBalancesAreNamedAndStillParse) {
     EXPECT_FALSE(fs::exists(Output("hledger")));
 }
 
-// The assertions are live: an export whose stored balance were taken on
-// trust would pass whatever it held, so one edited assertion must fail.
+// The assertions are live: an export whose stored balances were taken on
+// trust would pass whatever they held, so one edited assertion must fail
+// in each program.
 TEST_F(TbexportTest, AnEditedAssertionFailsInTheProgram) {
-    REQUIRE_PROGRAM(hledger, "hledger");
+    struct Case {
+        std::string Format;
+        std::string Program;
+        std::vector<std::string> Arguments;  // before the file
+        std::string Assertion;
+        std::string Edited;
+    };
+    const std::vector<Case> cases = {
+        {"hledger", "hledger", {"check", "-f"}, "-650.00 = 1850.00", "-650.00 = 1851.00"},
+        {"ledger", "ledger", {"balance", "-f"}, "-650.00 = 1850.00", "-650.00 = 1851.00"},
+        {"beancount", "bean-check", {}, "Checking-Main  1850.00 XXX", "Checking-Main  1851.00 XXX"},
+    };
     Write(EveryAccountType());
-    ASSERT_EQ(Export("hledger").ExitCode, 0);
-    std::string journal = ReadText(Output("hledger"));
-    const std::size_t at = journal.find("-650.00 = 1850.00");
-    ASSERT_NE(at, std::string::npos);
-    journal.replace(at, 17, "-650.00 = 1850.01");
-    std::ofstream(Output("hledger"), std::ios::binary) << journal;
-    EXPECT_NE(RunProgram({hledger, "-f", Output("hledger"), "check"}, "/").ExitCode, 0);
+    for (const Case& c : cases) {
+        const std::string program = OnPath(c.Program);
+        if (program.empty()) {
+            std::cout << c.Program << " is not installed: not tried\n";
+            continue;
+        }
+        ASSERT_EQ(Export(c.Format).ExitCode, 0);
+        std::string journal = ReadText(Output(c.Format));
+        const std::size_t at = journal.find(c.Assertion);
+        ASSERT_NE(at, std::string::npos) << c.Format;
+        std::vector<std::string> command = {program};
+        command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
+        command.push_back(Output(c.Format));
+        EXPECT_EQ(RunProgram(command, "/").ExitCode, 0) << c.Format;
+        journal.replace(at, c.Assertion.size(), c.Edited);
+        std::ofstream(Output(c.Format), std::ios::binary) << journal;
+        EXPECT_NE(RunProgram(command, "/").ExitCode, 0) << c.Format;
+    }
 }
 
 TEST_F(TbexportTest, TheDataSetIsNeverWritten) {
