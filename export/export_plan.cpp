@@ -15,7 +15,7 @@ namespace {
 
 // Beyond this span of days the points are sorted by comparison rather
 // than counted into days.
-constexpr long LongestCountedSpan = 1L << 24;
+constexpr long LongestCountedSpan = 1L << 20;
 
 // The category list of one fiscal year, looked up as the suite looks it
 // up: the main category of a code (the last one of that code), and its
