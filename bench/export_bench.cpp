@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
             long exportPeak = 0;
             int status = 0;
             for (int round = 0; round < Rounds; ++round) {
+                fs::remove(output);  // a new file, as a first export writes
                 const auto start = std::chrono::steady_clock::now();
                 status |= RunProgram({exporter, "--format", format, dir.string(), "-o", output},
                                      peak, "", (work / "export-errors.txt").string());
