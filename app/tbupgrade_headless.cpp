@@ -20,6 +20,7 @@
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/virtual_machine.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ tb::platform::DateTime StartTime(const tb::HeadlessOptions& options) {
 
 // Counts the file operations from 1, fails the one the options name, and
 // logs each with its final status.
-void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::VirtualMachine& machine) {
+void WatchFileOperations(const tb::HeadlessOptions& options,
+                         tb::platform::VirtualMachine& machine) {
     tb::platform::FileOpObserver observer;
     // Operations are counted only for a failure to inject.
     if (std::optional<tb::HeadlessFailure> failure = options.Failure) {
@@ -118,9 +120,10 @@ void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::Virtu
         };
     }
     if (machine.LogWanted()) {
-        observer.After = [&machine](tb::platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name + " " +
-                             std::to_string(status));
+        observer.After = [&machine](tb::platform::FileOp op, const std::string& name,
+                                    int16_t status) {
+            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name +
+                             " " + std::to_string(status));
         };
     }
     tb::platform::SetFileOpObserver(std::move(observer));
@@ -136,6 +139,7 @@ tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     tb::HeadlessOptions options;
     std::string error;
     if (!tb::ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), ReadTextFile,
