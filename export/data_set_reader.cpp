@@ -208,7 +208,9 @@ YearFiles HostYearFiles(const fs::path& dir) {
     }
     return [names](std::string_view name, std::vector<uint8_t>& bytes) {
         const auto found = names->find(Upper(name));
-        return found != names->end() && inspect::ReadHostFile(found->second.string(), bytes);
+        std::string reason;
+        return found != names->end() &&
+               inspect::ReadHostFile(found->second.string(), bytes, reason);
     };
 }
 
@@ -253,7 +255,8 @@ bool ReadFiscalYear(int year, const YearFiles& files, ExportYear& result,
         std::vector<uint8_t> register_;
         if (!files(account.RegisterName, register_)) {
             registerNotes[a].push_back("account \"" + account.Name + "\" has no register " +
-                                       account.RegisterName + ": exported without entries");
+                                       account.RegisterName +
+                                       " that can be read: exported without entries");
         } else if (result.Earlier) {
             ReadRegister<OldRegisterRecord>(register_, account, registerNotes[a]);
         } else {
