@@ -495,13 +495,21 @@ TEST_F(TbexportTest, AnEditedAssertionFailsInTheProgram) {
 
 TEST_F(TbexportTest, TheDataSetIsNeverWritten) {
     Write(EveryAccountType());
+    const auto contents = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(Data())) {
+            if (entry.is_regular_file()) files[entry.path().string()] = ReadText(entry.path());
+        }
+        return files;
+    };
+    const auto before = contents();
     const ProgramResult refused =
         RunProgram({TB_EXPORT, "--format", "qif", Data(), "-o", Year() + "/out.qif"}, work.Path());
     EXPECT_EQ(refused.ExitCode, 2);
-    EXPECT_FALSE(fs::exists(Year() + "/out.qif"));
-    const auto listing = YearListing();
-    ASSERT_EQ(Export("hledger").ExitCode, 0);
-    EXPECT_EQ(YearListing(), listing);
+    EXPECT_NE(refused.Stderr.find("lies in the data set"), std::string::npos);
+    for (const std::string format : {"hledger", "ledger", "beancount", "qif"})
+        ASSERT_EQ(Export(format).ExitCode, 0);
+    EXPECT_EQ(contents(), before);
 }
 
 }  // namespace
