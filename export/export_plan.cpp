@@ -274,8 +274,9 @@ class Planner {
                 }
             } else {
                 day = previous;
-                note(e, "no valid date (" + inspect::DateText(date) +
-                            "), dated as the entry before it");
+                const std::string shown = inspect::DateText(date);
+                note(e, (shown.empty() ? std::string("no date") : "no valid date (" + shown + ")") +
+                            ", dated as the entry before it");
             }
             days.push_back(day);
             previous = day;

@@ -148,9 +148,7 @@ TEST(ExportPlanTest, FiscalYearsContinueOneAccountAndTwinsGetTheirFileNumber) {
     // The entry without a date takes the date of the one before it.
     EXPECT_EQ(DayText(plan.Points[5].Day), "1990-2-1");
     ASSERT_FALSE(plan.Notes.empty());
-    EXPECT_EQ(plan.Notes[0],
-              "1990 Account.001 record 1: no valid date (), dated as the entry "
-              "before it");
+    EXPECT_EQ(plan.Notes[0], "1990 Account.001 record 1: no date, dated as the entry before it");
     EXPECT_TRUE(plan.Disagreements.empty());
 }
 
