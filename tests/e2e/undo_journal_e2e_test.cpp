@@ -75,6 +75,23 @@ void MixLetterCase(const fs::path& directory) {
     }
 }
 
+// The journal of the latest run of the one data set in the undo
+// directory; empty when there is none.
+std::string LatestJournal(const std::string& undoDir) {
+    std::string latest;
+    long number = 0;
+    if (!fs::is_directory(undoDir)) return latest;
+    for (const auto& set : fs::directory_iterator(undoDir)) {
+        for (const auto& run : fs::directory_iterator(set.path())) {
+            const std::string name = run.path().filename().string();
+            if (!name.starts_with("run-") || std::stol(name.substr(4)) < number) continue;
+            number = std::stol(name.substr(4));
+            latest = run.path() / "journal";
+        }
+    }
+    return latest;
+}
+
 class UndoJournalE2eTest : public DataSetFixture {
   protected:
     std::string UndoDir() const { return journal / "undo"; }
@@ -82,11 +99,24 @@ class UndoJournalE2eTest : public DataSetFixture {
         extra.insert(extra.begin(), {"--undo-dir", UndoDir()});
         return extra;
     }
+    // --undo, --history or --discard-undo on the data set C:\DATA.
     HeadlessResult Undo(std::vector<std::string> extra = {}) {
+        extra.insert(extra.begin(), {"--data-dir", Data()});
         return RunHeadless(WithUndo(extra), work.Path());
     }
-    bool JournalExists() const { return fs::exists(UndoDir() + "/journal"); }
-    std::string JournalText() const { return ReadFile(UndoDir() + "/journal"); }
+    // --undo until no run is left: the runs undone, each of whose output
+    // names files of the work tree.
+    int UndoAll(std::string* output = nullptr) {
+        int runs = 0;
+        for (HeadlessResult undone; (undone = Undo({"--undo"})).ExitCode == 0; ++runs) {
+            EXPECT_NE(undone.Stdout.find(" " + work.Path() + "/"), std::string::npos)
+                << "no file named: " << undone.Stdout;
+            if (output != nullptr) *output += undone.Stdout;
+        }
+        return runs;
+    }
+    bool JournalExists() const { return !LatestJournal(UndoDir()).empty(); }
+    std::string JournalText() const { return ReadFile(LatestJournal(UndoDir())); }
 
     void WriteMixedCase(const oldwriter::OldDataSet& set) {
         Write(set);
@@ -143,14 +173,17 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
         std::string Name;
         std::vector<std::string> Extra;
         bool Completes;
+        bool Blocks;  // the next run is refused
     };
+    // The first replacing step is TB.CFG's, in the program directory: a
+    // run stopped there changed nothing of the data set and blocks none.
     const std::vector<Case> cases = {
-        {"completed", {}, true},
-        {"stopped at the first replacing step", failAt(0), false},
-        {"stopped at the second", failAt(1), false},
-        {"stopped a third of the way", failAt(replacing.size() / 3), false},
-        {"stopped half way", failAt(replacing.size() / 2), false},
-        {"stopped at the last replacing step", failAt(replacing.size() - 1), false},
+        {"completed", {}, true, false},
+        {"stopped at the first replacing step", failAt(0), false, false},
+        {"stopped at the second", failAt(1), false, true},
+        {"stopped a third of the way", failAt(replacing.size() / 3), false, true},
+        {"stopped half way", failAt(replacing.size() / 2), false, true},
+        {"stopped at the last replacing step", failAt(replacing.size() - 1), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -159,12 +192,10 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
         ASSERT_FALSE(Snapshot(work.Path()) == before);
         EXPECT_NE(JournalText().find(c.Completes ? "end completed" : "end stopped"),
                   std::string::npos);
-        EXPECT_EQ(RefusesRun(), !c.Completes);
-
-        HeadlessResult undone = Undo({"--undo"});
-        EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
-        EXPECT_NE(undone.Stdout.find(" " + work.Path() + "/"), std::string::npos)
-            << "no file named: " << undone.Stdout;
+        EXPECT_EQ(JournalText().find(Data() + "/") != std::string::npos, c.Blocks || c.Completes);
+        // A run let in adds its own run to the history, undone first.
+        EXPECT_EQ(RefusesRun(), c.Blocks);
+        EXPECT_GE(UndoAll(), 1);
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
         EXPECT_FALSE(JournalExists());
@@ -207,11 +238,11 @@ long CountLines(const std::string& text, const std::string& start) {
 // Runs the headless program and kills it as soon as its journal holds the
 // given number of guards; true when it was still running then.
 bool KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& journalFile, long guards) {
+                     const std::string& undoDir, long guards) {
     pid_t child = Start(args, dir);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        std::ifstream in(journalFile, std::ios::binary);
+        std::ifstream in(LatestJournal(undoDir), std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (GuardCount(text) >= guards) {
             kill(child, SIGKILL);
@@ -264,21 +295,22 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         // be caught between two looks at the journal; the stops of the
         // test before reach them.
         const long target = 1 + (whole - 1) * point / Points;
-        const bool killed = KillAfterGuards(args, work.Path(), UndoDir() + "/journal", target);
+        const bool killed = KillAfterGuards(args, work.Path(), UndoDir(), target);
         EXPECT_TRUE(killed) << "the run ended before its guard " << target;
         const std::string text = JournalText();
         const bool ended = text.find("\nend ") != std::string::npos;
         EXPECT_FALSE(ended);
+        // Only a run that changed the data set blocks the next; one that
+        // wrote the program directory's TB.CFG alone lets it in.
         const bool refused = RefusesRun();
-        EXPECT_TRUE(refused);
-        HeadlessResult undone = Undo({"--undo"});
-        EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
+        EXPECT_EQ(refused, text.find(" " + Data() + "/") != std::string::npos);
+        std::string output;
+        EXPECT_GE(UndoAll(&output), 1);
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
         std::printf("%18ld  %2ld  %5s  %7s  %7ld  %8ld  %8s\n", GuardCount(text), whole,
-                    ended ? "yes" : "no", refused ? "yes" : "no",
-                    CountLines(undone.Stdout, "removed "), CountLines(undone.Stdout, "put back "),
-                    after == before ? "yes" : "NO");
+                    ended ? "yes" : "no", refused ? "yes" : "no", CountLines(output, "removed "),
+                    CountLines(output, "put back "), after == before ? "yes" : "NO");
     }
 }
 
@@ -304,7 +336,7 @@ TEST_F(UndoJournalE2eTest, AFileChangedSinceTheRunStopsTheUndoUnlessForced) {
 
 TEST_F(UndoJournalE2eTest, DiscardingTheJournalKeepsTheFilesAndAllowsARun) {
     Write(WholeDataSet());
-    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "60"})).ExitCode, 1);
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "1500"})).ExitCode, 1);
     const Tree stopped = Snapshot(work.Path());
     EXPECT_TRUE(RefusesRun());
 
