@@ -55,7 +55,7 @@ class ConversionHarness {
         machine_.OnExit = [](int) { throw RunEnded{}; };
         machine_.OnKeysExhausted = [] { throw RunEnded{}; };
         machine_.KeepEvents(false);
-        platform::InstallMachine(machine_);
+        tb::platform::InstallMachine(machine_);
     }
     ~ConversionHarness() { std::filesystem::remove_all(root_); }
 
@@ -68,7 +68,7 @@ class ConversionHarness {
         for (const auto& [name, bytes] : files) {
             std::ofstream(root_ + "/DATA/" + name, std::ios::binary) << bytes;
         }
-        if (!platform::InitDos({{'C', root_}}, "C:\\DATA\\1989")) std::abort();
+        if (!tb::platform::InitDos({{'C', root_}}, "C:\\DATA\\1989")) std::abort();
         StartUnits();
         try {
             conversion();
@@ -83,9 +83,9 @@ class ConversionHarness {
     // Every unit started afresh, then what the run has set up by the time
     // it converts: the plain key reader, the configuration's defaults.
     void StartUnits() {
-        std::vector<platform::ScriptKey> keys;
+        std::vector<tb::platform::ScriptKey> keys;
         std::string error;
-        platform::ParseKeyScript("yyyyyyyy", keys, error);
+        tb::platform::ParseKeyScript("yyyyyyyy", keys, error);
         machine_.SetKeys(keys);
         StartSharedUnits();
         KeyHook = [] { GetKey(); };
@@ -94,7 +94,7 @@ class ConversionHarness {
     }
 
     std::string root_;
-    platform::VirtualMachine machine_;
+    tb::platform::VirtualMachine machine_;
 };
 
 }  // namespace tb::fuzzing

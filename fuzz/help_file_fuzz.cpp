@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 20; ++i) script += "{PgDn}";
         for (int i = 0; i < 18; ++i) script += "9";
         script += "{Esc}";
-        std::vector<platform::ScriptKey> keys;
+        std::vector<tb::platform::ScriptKey> keys;
         std::string error;
-        platform::ParseKeyScript(script, keys, error);
-        static_cast<platform::VirtualMachine&>(platform::TheMachine()).SetKeys(keys);
+        tb::platform::ParseKeyScript(script, keys, error);
+        static_cast<tb::platform::VirtualMachine&>(tb::platform::TheMachine()).SetKeys(keys);
         tb::InitHelp();
         tb::CurrentTopic = topic;
         tb::ShowHelp();
