@@ -35,7 +35,10 @@ void StartRunJournal(const UndoCommands& commands, const UndoPlace& place,
     for (const std::string& parameter : parameters)
         arguments += (arguments.empty() ? "" : " ") + parameter;
     platform::JournalRefusal refusal;
-    switch (platform::StartJournal(place.StateDir, place.DataDir, arguments, refusal)) {
+    // TB.CFG, through its work file, is written at every start: a run cut
+    // off with nothing else changed leaves no data set half done.
+    switch (platform::StartJournal(place.StateDir, place.DataDir, arguments, {"TB.CFG", "TEMP.CFG"},
+                                   refusal)) {
         case platform::JournalStart::Started:
             return;
         case platform::JournalStart::UnfinishedRun:
@@ -48,7 +51,8 @@ void StartRunJournal(const UndoCommands& commands, const UndoPlace& place,
         case platform::JournalStart::UnfinishedUndo:
             std::cerr << commands.Program << ": the undo of " << RunOf(refusal.DataSet, refusal.Run)
                       << " did not finish; nothing is started.\n"
-                      << "  " << commands.Undo << "  goes on with it\n";
+                      << "  " << commands.Undo << "  goes on with it\n"
+                      << "  " << commands.Discard << "  keeps the files as they are now\n";
             break;
         case platform::JournalStart::Unusable:
             std::cerr << commands.Program << ": "

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -161,13 +162,28 @@ void ReleaseJournal() {
     CloseDataSetStore(Journal.Store);
 }
 
-// Whether a run's changes reach into the data directory: a path counts
-// as inside when its directory resolves into it, or cannot be resolved.
-bool ChangedDataSet(const JournalContents& run, const std::string& dataSet) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether an unfinished run leaves the data set half done: it changed a
+// path in the data directory (or one whose directory no longer resolves),
+// or a file other than those every run writes at start-up.
+bool LeavesDataSetHalfDone(const JournalContents& run, const std::string& dataSet,
+                           const std::vector<std::string>& startUpFiles) {
     for (const Guard& guard : run.Guards) {
+        const size_t slash = guard.Path.rfind('/');
+        const std::string_view name = std::string_view(guard.Path).substr(slash + 1);
+        if (std::none_of(startUpFiles.begin(), startUpFiles.end(), [name](const std::string& file) {
+                return SameNameIgnoringCase(name, file);
+            }))
+            return true;
         std::string ignored;
-        std::string parent = guard.Path.substr(0, std::max<size_t>(guard.Path.rfind('/'), 1));
-        std::string resolved = ResolvedDirectory(parent, ignored);
+        std::string resolved =
+            ResolvedDirectory(guard.Path.substr(0, std::max<size_t>(slash, 1)), ignored);
         if (resolved.empty() || PathWithin(resolved, dataSet)) return true;
     }
     return false;
@@ -185,7 +201,8 @@ std::vector<std::string> DriveRoots() {
 }  // namespace
 
 JournalStart StartJournal(const std::string& stateDir, const std::string& dataDir,
-                          const std::string& arguments, JournalRefusal& refusal) {
+                          const std::string& arguments,
+                          const std::vector<std::string>& startUpFiles, JournalRefusal& refusal) {
     ReleaseJournal();
     JournalOn = false;
     Journal = RunJournal{};
@@ -205,7 +222,8 @@ JournalStart StartJournal(const std::string& stateDir, const std::string& dataDi
         }
         JournalStart refused =
             latest.Undoing ? JournalStart::UnfinishedUndo
-            : latest.End != RunEnd::Completed && ChangedDataSet(latest, Journal.Store.DataSet)
+            : latest.End != RunEnd::Completed &&
+                    LeavesDataSetHalfDone(latest, Journal.Store.DataSet, startUpFiles)
                 ? JournalStart::UnfinishedRun
                 : JournalStart::Started;
         if (refused != JournalStart::Started) {

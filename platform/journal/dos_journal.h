@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tb::platform {
 
@@ -35,13 +36,14 @@ struct JournalRefusal {
 // dataDir under stateDir (made when missing): the run adds its own entry
 // to the data set's history at its first change; a run that changes
 // nothing adds none. UnfinishedRun when the latest run of the data set did
-// not complete and changed files in the data directory (one that changed
-// only files elsewhere, such as the program directory's TB.CFG, does not
-// block), UnfinishedUndo when an undo of it was cut short; the journal is
-// then not on. Unusable when the store cannot be used. arguments are the
-// run's parameters, kept for the history.
+// not complete and left the data set half done: one that changed nothing
+// but startUpFiles (names, in any letter case) outside the data directory
+// does not block. UnfinishedUndo when an undo of it was cut short; the
+// journal is then not on. Unusable when the store cannot be used.
+// arguments are the run's parameters, kept for the history.
 JournalStart StartJournal(const std::string& stateDir, const std::string& dataDir,
-                          const std::string& arguments, JournalRefusal& refusal);
+                          const std::string& arguments,
+                          const std::vector<std::string>& startUpFiles, JournalRefusal& refusal);
 
 // The host directory that the DOS layer's current directory stands for.
 std::string HostCurrentDirectory();

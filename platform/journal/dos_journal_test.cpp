@@ -63,7 +63,7 @@ class DosJournalTest : public testing::DosFixture {
     // The journal on for another run of the drive's data set.
     JournalStart StartAgain() {
         JournalRefusal refusal;
-        JournalStart started = StartJournal(journalDir, root, "", refusal);
+        JournalStart started = StartJournal(journalDir, root, "", {"TB.CFG"}, refusal);
         EXPECT_TRUE(started != JournalStart::Unusable) << refusal.Error;
         return started;
     }

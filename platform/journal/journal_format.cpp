@@ -142,7 +142,10 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
         contents.End = rest == "completed" ? RunEnd::Completed : RunEnd::Stopped;
         return rest == "completed" || rest == "stopped";
     }
-    if (kind == "undoing") return rest.empty();
+    if (kind == "undoing") {
+        contents.Undoing = true;
+        return rest.empty();
+    }
     return false;
 }
 

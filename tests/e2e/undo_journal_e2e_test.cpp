@@ -125,15 +125,19 @@ class UndoJournalE2eTest : public DataSetFixture {
     }
 
     // A run on top of the unfinished one does not start, and says how to
-    // go on.
+    // go on (its message kept for RunOutput).
     bool RefusesRun() {
         HeadlessResult refused = Run("{Enter}{Enter}yy", WithUndo());
+        lastRunStderr = refused.Stderr;
         return refused.ExitCode == 2 &&
                refused.Stderr.find("--undo-dir " + UndoDir() + " --undo") != std::string::npos &&
                refused.Stderr.find("--discard-undo") != std::string::npos;
     }
 
+    const std::string& RunOutput() const { return lastRunStderr; }
+
     TempDir journal{"tb-journal"};
+    std::string lastRunStderr;
 };
 
 // The numbers (from 1) of the file operations of a run's log that delete
@@ -369,6 +373,110 @@ TEST_F(UndoJournalE2eTest, UpTwiceChangesNothingTheSecondTime) {
     // did not touch them.
     EXPECT_EQ(Run("{Enter}{Enter}", WithUndo({"UP"})).ExitCode, 0);
     EXPECT_TRUE(Snapshot(work.Path()) == converted) << Difference(converted, Snapshot(work.Path()));
+}
+
+TEST_F(UndoJournalE2eTest, AnUndoKilledOrFailedAtAnyStepGoesOnWhenRepeated) {
+    WriteMixedCase(WholeDataSet());
+    const Tree before = Snapshot(work.Path());
+    // A measuring undo tells the steps: its mark, each change, the drop.
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+    HeadlessResult measured = Undo({"--undo"});
+    ASSERT_EQ(measured.ExitCode, 0) << measured.Stderr;
+    const long steps =
+        2 + CountLines(measured.Stdout, "removed ") + CountLines(measured.Stdout, "put back ");
+    ASSERT_GT(steps, 20);
+
+    std::printf("undo step  of  how   first exit  run refused  undo again  restored\n");
+    for (const char* how : {"kill", "EIO"}) {
+        for (long step = 1; step <= steps; ++step) {
+            SCOPED_TRACE(std::string(how) + " at undo step " + std::to_string(step));
+            ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+            const std::string fail = std::to_string(step) + (how[0] == 'k' ? ":kill" : "");
+            HeadlessResult cut = Undo({"--undo", "--fail-undo", fail});
+            EXPECT_NE(cut.ExitCode, 0);
+            // Once the undo is marked, no run is let in until it is done.
+            const bool refused = RefusesRun();
+            EXPECT_EQ(refused, step > 1);
+            if (refused) {
+                EXPECT_NE(RunOutput().find("undo of run"), std::string::npos);
+            }
+            HeadlessResult again = Undo({"--undo"});
+            EXPECT_EQ(again.ExitCode, 0) << again.Stderr;
+            if (!refused) UndoAll();
+            const Tree after = Snapshot(work.Path());
+            EXPECT_TRUE(after == before) << Difference(before, after);
+            EXPECT_FALSE(JournalExists());
+            std::printf("%9ld  %2ld  %4s  %10d  %11s  %10d  %8s\n", step, steps, how, cut.ExitCode,
+                        refused ? "yes" : "no", again.ExitCode, after == before ? "yes" : "NO");
+        }
+    }
+}
+
+TEST_F(UndoJournalE2eTest, RunsOfADataSetAreUndoneOneByOneBackToTheFirst) {
+    Write(WholeDataSet());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(WholeDataSet(), Data(), Data() + "/1990", error));
+    fs::create_directories(work / "TB2");
+    std::ofstream(work / "TB2/TB.EXE") << "stand-in";
+    const Tree before = Snapshot(work.Path());
+
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+    ASSERT_EQ(Run("{Enter}1990{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+    ASSERT_EQ(Run("{Enter}{Enter}", WithUndo({"UP"})).ExitCode, 0);
+    // Esc at the first prompt with another program directory: a default
+    // TB.CFG there is all it changes.
+    ASSERT_EQ(RunHeadless({"--drive", "C=" + work.Path(), "--cwd", "C:\\DATA", "--env",
+                           "TB=C:\\TB2", "--keys", "{Esc}", "--undo-dir", UndoDir()},
+                          work.Path())
+                  .ExitCode,
+              0);
+    HeadlessResult history = Undo({"--history"});
+    EXPECT_EQ(history.ExitCode, 0);
+    EXPECT_EQ(CountLines(history.Stdout, "run "), 4) << history.Stdout;
+    EXPECT_NE(history.Stdout.find("run 3  "), std::string::npos);
+    EXPECT_NE(history.Stdout.find("  UP  completed"), std::string::npos) << history.Stdout;
+    EXPECT_NE(history.Stdout.find(Data() + "/1990/"), std::string::npos);
+
+    // The latest first: Esc's TB.CFG, UP's, 1990, 1989.
+    HeadlessResult esc = Undo({"--undo"});
+    EXPECT_NE(esc.Stdout.find("removed  " + work / "TB2/TB.CFG"), std::string::npos) << esc.Stdout;
+    EXPECT_NE(esc.Stdout.find("3 earlier run(s)"), std::string::npos) << esc.Stdout;
+    EXPECT_EQ(UndoAll(), 3);
+    const Tree after = Snapshot(work.Path());
+    EXPECT_TRUE(after == before) << Difference(before, after);
+}
+
+TEST_F(UndoJournalE2eTest, EachDataSetHasItsOwnHistory) {
+    Write(WholeDataSet());
+    const std::string other = work / "OTHER";
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(WholeDataSet(), other, other + "/1989", error));
+    // OTHER's program directory is another, whose TB.CFG offers OTHER.
+    fs::create_directories(work / "TB2");
+    std::ofstream(work / "TB2/TB.EXE") << "stand-in";
+    const Tree before = Snapshot(work.Path());
+
+    // A stopped run on DATA.
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "1500"})).ExitCode, 1);
+    HeadlessResult refused = Run("{Enter}{Enter}yy", WithUndo());
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_NE(refused.Stderr.find("run 1 of " + Data() + " did not complete"), std::string::npos)
+        << refused.Stderr;
+    // OTHER is not blocked, and its undo leaves DATA as the stopped run left it.
+    const Tree stopped = Snapshot(Data());
+    HeadlessResult otherRun = RunHeadless(
+        WithUndo({"--drive", "C=" + work.Path(), "--cwd", "C:\\OTHER", "--env", "TB=C:\\TB2",
+                  "--date", "1989-12-21", "--keys", "{Enter}{Enter}yy{Enter}"}),
+        work.Path());
+    ASSERT_EQ(otherRun.ExitCode, 0) << otherRun.Stderr;
+    HeadlessResult undoneOther =
+        RunHeadless(WithUndo({"--data-dir", other, "--undo"}), work.Path());
+    EXPECT_EQ(undoneOther.ExitCode, 0) << undoneOther.Stderr;
+    EXPECT_EQ(undoneOther.Stdout.find(Data() + "/"), std::string::npos) << undoneOther.Stdout;
+    EXPECT_TRUE(Snapshot(Data()) == stopped);
+    EXPECT_EQ(UndoAll(), 1);
+    const Tree after = Snapshot(work.Path());
+    EXPECT_TRUE(after == before) << Difference(before, after);
 }
 
 }  // namespace
