@@ -106,7 +106,9 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
         return true;
     }
     if (kind == "root") {
-        if (!UnescapePath(rest, path)) return false;
+        // The roots come before the records they allow.
+        if (!contents.Guards.empty() || !contents.Left.empty() || !UnescapePath(rest, path))
+            return false;
         contents.Roots.push_back(path);
         return true;
     }
