@@ -16,6 +16,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 
 extern char** environ;
@@ -168,8 +169,10 @@ int main(int argc, char** argv) {
     }
     if (!tb::platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
 
-    // The data set is the directory the run starts in.
-    tb::StartRunJournal(UndoCommands, {UndoDirectory(), "."}, parameters);
+    // The data set is the directory the run starts in, until the run
+    // enters the data directory it converts.
+    tb::StartRunJournal(UndoCommands, {UndoDirectory(), tb::platform::HostCurrentDirectory()},
+                        parameters);
     // Registered before the terminal is opened, so that it runs after the
     // terminal is restored.
     std::atexit(ShowRunOutcome);

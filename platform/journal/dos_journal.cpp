@@ -32,6 +32,8 @@ namespace {
 using namespace journal;
 
 struct RunJournal {
+    std::string StateDirectory;
+    std::vector<std::string> StartUpFiles;  // see StartJournal
     DataSetStore Store;
     JournalContents Opening;  // data set, drive roots, start, parameters
     std::string Directory;    // the run's own directory, made at the first change
@@ -200,46 +202,108 @@ std::vector<std::string> DriveRoots() {
 
 }  // namespace
 
+namespace {
+
+// Opens the store of dataDir and looks at its latest run: Started when a
+// new run may follow it. The store stays open only then.
+JournalStart OpenStoreForRun(const std::string& stateDir, const std::string& dataDir,
+                             DataSetStore& store, JournalRefusal& refusal) {
+    refusal = {};
+    StoreOpen opened = OpenDataSetStore(stateDir, dataDir, true, store, refusal.Error);
+    refusal.DataSet = store.DataSet;
+    if (opened != StoreOpen::Opened) return JournalStart::Unusable;
+    JournalStart result = JournalStart::Started;
+    if (!store.Runs.empty()) {
+        refusal.Run = store.Runs.back();
+        JournalContents latest;
+        int failure = ReadJournal(RunDirectory(store, refusal.Run) + "/" + JournalFile, latest,
+                                  refusal.Error);
+        if (failure != 0 && failure != ENOENT) {
+            if (refusal.Error.empty()) refusal.Error = std::strerror(failure);
+            result = JournalStart::Unusable;
+        } else if (latest.Undoing) {
+            result = JournalStart::UnfinishedUndo;
+        } else if (latest.End != RunEnd::Completed &&
+                   LeavesDataSetHalfDone(latest, store.DataSet, Journal.StartUpFiles)) {
+            result = JournalStart::UnfinishedRun;
+        }
+    }
+    if (result != JournalStart::Started) CloseDataSetStore(store);
+    return result;
+}
+
+void LoadConverted() {
+    Journal.Converted.clear();
+    for (const LeftEntry& entry : ReadConverted(ConvertedPath(Journal.Store)))
+        Journal.Converted[entry.Path] = entry.Stamp;
+}
+
+}  // namespace
+
 JournalStart StartJournal(const std::string& stateDir, const std::string& dataDir,
                           const std::string& arguments,
                           const std::vector<std::string>& startUpFiles, JournalRefusal& refusal) {
     ReleaseJournal();
     JournalOn = false;
     Journal = RunJournal{};
-    refusal = {};
-    StoreOpen opened = OpenDataSetStore(stateDir, dataDir, true, Journal.Store, refusal.Error);
-    refusal.DataSet = Journal.Store.DataSet;
-    if (opened != StoreOpen::Opened) return JournalStart::Unusable;
-    if (!Journal.Store.Runs.empty()) {
-        refusal.Run = Journal.Store.Runs.back();
-        JournalContents latest;
-        int failure = ReadJournal(RunDirectory(Journal.Store, refusal.Run) + "/" + JournalFile,
-                                  latest, refusal.Error);
-        if (failure != 0 && failure != ENOENT) {
-            if (refusal.Error.empty()) refusal.Error = std::strerror(failure);
-            ReleaseJournal();
-            return JournalStart::Unusable;
-        }
-        JournalStart refused =
-            latest.Undoing ? JournalStart::UnfinishedUndo
-            : latest.End != RunEnd::Completed &&
-                    LeavesDataSetHalfDone(latest, Journal.Store.DataSet, startUpFiles)
-                ? JournalStart::UnfinishedRun
-                : JournalStart::Started;
-        if (refused != JournalStart::Started) {
-            ReleaseJournal();
-            return refused;
-        }
-    }
-    refusal.Error.clear();
+    Journal.StateDirectory = stateDir;
+    Journal.StartUpFiles = startUpFiles;
+    JournalStart started = OpenStoreForRun(stateDir, dataDir, Journal.Store, refusal);
+    if (started != JournalStart::Started) return started;
     Journal.Opening.DataSet = Journal.Store.DataSet;
     Journal.Opening.Roots = DriveRoots();
     Journal.Opening.Started = time(nullptr);
     Journal.Opening.Arguments = arguments;
-    for (const LeftEntry& entry : ReadConverted(ConvertedPath(Journal.Store)))
-        Journal.Converted[entry.Path] = entry.Stamp;
+    LoadConverted();
     JournalOn = true;
     return JournalStart::Started;
+}
+
+std::string EnterDataSetJournal(std::string_view dataDirectory) {
+    if (!JournalOn) return {};
+    HostEntry entry;
+    std::string ignored;
+    if (ResolveHostPath(ParseDosPath(dataDirectory), entry) != 0 ||
+        ResolvedDirectory(entry.Path, ignored) == Journal.Store.DataSet)
+        return {};
+    DataSetStore store;
+    JournalRefusal refusal;
+    switch (OpenStoreForRun(Journal.StateDirectory, entry.Path, store, refusal)) {
+        case JournalStart::Started:
+            break;
+        case JournalStart::UnfinishedRun:
+            return "run " + std::to_string(refusal.Run) + " of " + refusal.DataSet +
+                   " did not complete: --undo first";
+        case JournalStart::UnfinishedUndo:
+            return "the undo of run " + std::to_string(refusal.Run) + " of " + refusal.DataSet +
+                   " did not finish: --undo first";
+        case JournalStart::Unusable:
+            return refusal.Error;
+    }
+    // What the run changed so far (TB.CFG) moves with it into the history
+    // of the data set it works on.
+    if (Journal.Fd >= 0) {
+        const uint32_t run = store.Runs.empty() ? 1 : store.Runs.back() + 1;
+        const std::string moved = RunDirectory(store, run);
+        int error = std::rename(Journal.Directory.c_str(), moved.c_str()) == 0 ? 0 : errno;
+        Journal.Opening.DataSet = store.DataSet;
+        if (error == 0)
+            error = WriteAll(Journal.Fd, "data-set " + EscapePath(store.DataSet) + "\n");
+        if (error == 0 && fdatasync(Journal.Fd) != 0) error = errno;
+        if (error == 0) error = SyncDirectory(store.Directory);
+        if (error == 0) error = SyncDirectory(Journal.Store.Directory);
+        if (error != 0) {
+            CloseDataSetStore(store);
+            return "cannot move the journal to " + store.Directory + ": " + std::strerror(error);
+        }
+        Journal.Directory = moved;
+        store.Runs.push_back(run);
+    }
+    Journal.Opening.DataSet = store.DataSet;
+    CloseDataSetStore(Journal.Store);
+    Journal.Store = std::move(store);
+    LoadConverted();
+    return {};
 }
 
 std::string HostCurrentDirectory() {

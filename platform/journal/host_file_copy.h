@@ -13,4 +13,8 @@ namespace tb::platform {
 // 0, or an errno value; a failed copy leaves no file at to.
 int CopyHostFile(const std::string& from, const std::string& to, mode_t mode);
 
+// Moves every byte of the open file in to the open file out; 0 or an
+// errno value.
+int CopyHostBytes(int in, int out);
+
 }  // namespace tb::platform
