@@ -14,6 +14,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "inspect/scratch_guard.h"
+
 namespace tb::inspect {
 
 namespace fs = std::filesystem;
@@ -111,8 +113,11 @@ bool SameContents(const std::string& a, const std::string& b) {
 bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, ScratchTree& tree,
                      std::string& error) {
     std::error_code code;
+    RemoveStaleScratchTrees(fs::temp_directory_path(code).string());
     std::string pattern = (fs::temp_directory_path(code) / "tbinspect-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    const bool made = ::mkdtemp(pattern.data()) != nullptr;
+    if (!made || !GuardScratchTree(pattern)) {
+        if (made) fs::remove_all(pattern, code);
         error = "cannot make a scratch directory in " + fs::temp_directory_path(code).string();
         return false;
     }
@@ -125,14 +130,14 @@ bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, 
     fs::path year = FindEntry(dataDir, fiscalYear);
     if (!fs::is_directory(year, code)) year.clear();
     const fs::path scratchYear = fs::path(tree.DataDirectory) / fiscalYear;
-    bool made = fs::create_directories(tree.DataDirectory, code) &&
-                fs::create_directories(tree.ProgramDirectory, code) &&
-                fs::create_directories(tree.OutputDirectory, code) &&
-                (year.empty() || fs::create_directory(scratchYear, code));
-    if (made) std::ofstream(tree.ProgramDirectory + "/TB.EXE") << "stand-in";
-    made = made && FillDirectory(dataDir, tree.DataDirectory, error) &&
-           (year.empty() || FillDirectory(year, scratchYear, error));
-    if (!made) {
+    bool filled = fs::create_directories(tree.DataDirectory, code) &&
+                  fs::create_directories(tree.ProgramDirectory, code) &&
+                  fs::create_directories(tree.OutputDirectory, code) &&
+                  (year.empty() || fs::create_directory(scratchYear, code));
+    if (filled) std::ofstream(tree.ProgramDirectory + "/TB.EXE") << "stand-in";
+    filled = filled && FillDirectory(dataDir, tree.DataDirectory, error) &&
+             (year.empty() || FillDirectory(year, scratchYear, error));
+    if (!filled) {
         if (error.empty()) error = "cannot fill the scratch directory " + tree.Root;
         RemoveScratchTree(tree);
         return false;
@@ -144,6 +149,7 @@ bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, 
 void RemoveScratchTree(const ScratchTree& tree) {
     std::error_code code;
     if (!tree.Root.empty()) fs::remove_all(tree.Root, code);
+    ReleaseScratchTree();
 }
 
 void RemoveScratchTreeInBackground(const ScratchTree& tree) {
@@ -155,6 +161,8 @@ void RemoveScratchTreeInBackground(const ScratchTree& tree) {
     if (child > 0) {
         int status = 0;
         ::waitpid(child, &status, 0);
+        // The remover holds the tree's lock now.
+        ReleaseScratchTree();
         return;
     }
     // The child leaves at once; its own child, adopted by init, removes the
