@@ -66,7 +66,8 @@ std::unordered_map<std::string, mode_t> ErasedModes;
 int ReplaceAtName(const HostEntry& entry, bool create) {
     struct stat own;
     if (lstat(entry.Path.c_str(), &own) != 0) return errno;
-    if (!create && !S_ISLNK(own.st_mode) && own.st_nlink == 1) return 0;
+    const nlink_t others = own.st_nlink - (JournalKeepsLink(own.st_dev, own.st_ino) ? 1 : 0);
+    if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0;
     int in = create ? -1 : open(entry.Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (!create && in < 0) return errno;
     const mode_t mode = entry.Info.st_mode & 07777;

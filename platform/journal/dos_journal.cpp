@@ -364,6 +364,10 @@ int JournalBeforeRename(const std::string& source, const std::string& target) {
     return Record({target, {}, 0, {}});
 }
 
+bool JournalKeepsLink(dev_t device, ino_t inode) {
+    return JournalOn && Journal.LinkedInodes.contains({device, inode});
+}
+
 void MarkRunStopped() {
     Journal.StopMarked = true;
 }

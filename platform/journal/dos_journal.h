@@ -70,6 +70,10 @@ int JournalBeforeRemoval(const std::string& path);
 // there is nothing.
 int JournalBeforeRename(const std::string& source, const std::string& target);
 
+// Whether the journal keeps the file (device, inode) by a hard link of its
+// own: a link that does not make the file one with other names.
+bool JournalKeepsLink(dev_t device, ino_t inode);
+
 // The program ends with code: records what the run left and how it ended.
 void FinishJournal(int code);
 
