@@ -479,5 +479,32 @@ TEST_F(UndoJournalE2eTest, EachDataSetHasItsOwnHistory) {
     EXPECT_TRUE(after == before) << Difference(before, after);
 }
 
+// A run started in another directory is filed under the data set it
+// converts, and is held to that data set's history.
+TEST_F(UndoJournalE2eTest, ARunIsFiledUnderTheDataSetItConverts) {
+    Write(WholeDataSet());
+    const Tree before = Snapshot(work.Path());
+    // Esc in the data directory leaves a TB.CFG that offers it.
+    ASSERT_EQ(Run("{Esc}", WithUndo()).ExitCode, 0);
+    const std::vector<std::string> fromRoot = WithUndo({"--cwd", "C:\\"});
+    ASSERT_EQ(
+        Run("{Enter}{Enter}yy{Enter}", WithUndo({"--cwd", "C:\\", "--fail", "1500"})).ExitCode, 1);
+    // Refused from the data directory at the start, and from the root
+    // once the run has entered the data directory, before any change there.
+    EXPECT_TRUE(RefusesRun());
+    const Tree stopped = Snapshot(work.Path());
+    HeadlessResult entered = Run("{Enter}{Enter}yy{Enter}", fromRoot);
+    EXPECT_EQ(entered.ExitCode, 1);
+    EXPECT_NE(entered.Screen.at(24).find("run 2 of " + Data() + " did not complete"),
+              std::string::npos)
+        << entered.Screen.at(23) << "\n"
+        << entered.Screen.at(24);
+    EXPECT_TRUE(Snapshot(work.Path()) == stopped) << Difference(stopped, Snapshot(work.Path()));
+
+    EXPECT_EQ(UndoAll(), 2);
+    const Tree after = Snapshot(work.Path());
+    EXPECT_TRUE(after == before) << Difference(before, after);
+}
+
 }  // namespace
 }  // namespace tb::testing
