@@ -24,6 +24,7 @@
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ int RunUndoAction(const tb::HeadlessOptions& options, const tb::UndoCommands& co
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     tb::HeadlessOptions options;
     std::string error;
     if (!tb::ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), ReadTextFile,
