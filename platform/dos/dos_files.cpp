@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/dos/dos.h"
@@ -57,6 +58,28 @@ int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
 // into a deleted one's name takes its mode, as the file it replaces.
 std::unordered_map<std::string, mode_t> ErasedModes;
 
+// The modes the files that replace others take when the process ends, by
+// host path. Until then each stays writable by its owner, so that the run
+// can go on writing it where the original was read-only.
+std::unordered_map<std::string, mode_t> ModesAtEnd;
+
+void ApplyModesAtEnd() {
+    for (const auto& [path, mode] : ModesAtEnd) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) chmod(path.c_str(), mode);
+    }
+    ModesAtEnd.clear();
+}
+
+// Gives the file at path mode for the rest of the run, and mode at its end.
+int KeepMode(const std::string& path, int fd, mode_t mode) {
+    [[maybe_unused]] static const bool applyAtExit = std::atexit(ApplyModesAtEnd) == 0;
+    const mode_t during = mode | S_IRUSR | S_IWUSR;
+    if (during != mode) ModesAtEnd[path] = mode;
+    int result = fd >= 0 ? fchmod(fd, during) : chmod(path.c_str(), during);
+    return result == 0 ? 0 : errno;
+}
+
 // An existing file about to be created anew, or opened for writing while
 // it is a symbolic link or has other links, is replaced by a new file at
 // its name (journalled as a removal): nothing is written through a link
@@ -79,7 +102,7 @@ int ReplaceAtName(const HostEntry& entry, bool create) {
         if (out < 0) error = errno;
     }
     // The umask would take bits away: the mode is the old file's.
-    if (error == 0 && fchmod(out, mode) != 0) error = errno;
+    if (error == 0) error = KeepMode(entry.Path, out, mode);
     if (error == 0 && in >= 0) error = CopyHostBytes(in, out);
     if (out >= 0 && close(out) != 0 && error == 0) error = errno;
     if (in >= 0) close(in);
@@ -233,7 +256,7 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
         NoteHostEntryAdded(target.Path);
         auto replaced = ErasedModes.find(target.Path);
         if (replaced != ErasedModes.end()) {
-            chmod(target.Path.c_str(), replaced->second);
+            KeepMode(target.Path, -1, replaced->second);
             ErasedModes.erase(replaced);
         }
         file.Name = newName;

@@ -31,6 +31,8 @@ class CheckScratchE2eTest : public ::testing::Test {
         ASSERT_TRUE(oldwriter::WriteOldDataSet(oldwriter::LargeDataSet(40, 800), data / "DATA",
                                                data / "DATA/1989", error))
             << error;
+        fs::create_directories(data / "TB");
+        std::ofstream(data / "TB/TB.EXE") << "stand-in";
     }
 
     // Starts tbinspect --check with TMPDIR pointing at tmp.
@@ -41,8 +43,10 @@ class CheckScratchE2eTest : public ::testing::Test {
             freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);
             const std::string dir = data / "DATA";
-            execl(TB_INSPECT, TB_INSPECT, "--check", dir.c_str(), "1989",
-                  static_cast<char*>(nullptr));
+            const std::string program = data / "TB";
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            execl(TB_INSPECT, TB_INSPECT, "--check", "--program-dir", program.c_str(), dir.c_str(),
+                  "1989", static_cast<char*>(nullptr));
             _exit(127);
         }
         return child;
