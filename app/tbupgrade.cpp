@@ -3,8 +3,10 @@
 // its own parameters, and the host's directories through the drive map of
 // TBUPGRADE_DRIVES (C: is / by default, or the directory above the ones
 // the options name). --hot-keys lets the field prompts open the pop-up
-// tools. Every run keeps an undo journal; tbupgrade --undo [--force] puts
-// back what the last run changed, tbupgrade --discard-undo drops the journal.
+// tools. Every run keeps an undo journal in its data set's history;
+// tbupgrade --undo [--force] puts back what the latest run changed,
+// --history lists the runs, --discard-undo [--all] drops runs from the
+// history.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 #include "platform/standard_descriptors.h"
 
@@ -31,7 +34,7 @@ const tb::platform::DriveMap DefaultDrives = {{'C', "/"}};
 
 constexpr const char* Usage =
     "Usage: tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]\n"
-    "       tbupgrade --undo [--force] | tbupgrade --discard-undo\n"
+    "       tbupgrade --undo [--force] | --history | --discard-undo [--all]\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
     "\n"
@@ -41,9 +44,12 @@ constexpr const char* Usage =
     "the phone directory and the reminders (Y or N). Esc at a prompt or Ctrl-C\n"
     "leaves without converting. UP converts only the phone directory and the\n"
     "reminders. TB.CFG is written in the program directory, where the suite's\n"
-    "TB.EXE is. Every run keeps an undo journal: --undo puts back every file the\n"
-    "last run changed (--force: also over files changed since), --discard-undo\n"
-    "drops it.\n"
+    "TB.EXE is.\n"
+    "Every run keeps an undo journal in the history of the data set it converts.\n"
+    "In the data directory (or with --data-dir DIR): --undo puts back every file\n"
+    "the latest run changed, one run per call (--force: also over files changed\n"
+    "since); --history lists the runs; --discard-undo drops the latest run\n"
+    "(--all: every run), keeping the files.\n"
     "\n"
     "  --program-dir DIR  the host directory that holds the suite's TB.EXE\n"
     "                     (sets TB for the run)\n"
@@ -98,17 +104,31 @@ std::string UndoDirectory() {
     return std::string(home) + "/.local/state/tbupgrade";
 }
 
-// --undo [--force] or --discard-undo: the whole command line, or nothing.
-// Returns the exit status of the action, or -1 when the arguments ask for a run.
+// --undo [--force], --history or --discard-undo [--all], each with an
+// optional --data-dir DIR: the whole command line, or nothing. Returns the
+// exit status of the action, or -1 when the arguments ask for a run.
 int RunUndoArguments(const std::vector<std::string>& args) {
-    if (args.empty() || (args[0] != "--undo" && args[0] != "--discard-undo")) return -1;
-    const bool force = args.size() == 2 && args[0] == "--undo" && args[1] == "--force";
-    if (args.size() > (force ? 2 : 1)) {
-        Refuse(args[0] + " takes " + (args[0] == "--undo" ? "only --force" : "no other argument") +
-               "; see tbupgrade --help");
+    if (args.empty() ||
+        (args[0] != "--undo" && args[0] != "--discard-undo" && args[0] != "--history"))
+        return -1;
+    tb::UndoPlace place{UndoDirectory(), "."};
+    bool modifier = false;
+    const std::string allowed = args[0] == "--undo"           ? "--force"
+                                : args[0] == "--discard-undo" ? "--all"
+                                                              : "";
+    for (size_t at = 1; at < args.size(); ++at) {
+        if (args[at] == "--data-dir" && at + 1 < args.size()) {
+            place.DataDir = args[++at];
+        } else if (!allowed.empty() && args[at] == allowed) {
+            modifier = true;
+        } else {
+            Refuse(args[0] + " takes " + (allowed.empty() ? std::string() : "[" + allowed + "] ") +
+                   "[--data-dir DIR] only; see tbupgrade --help");
+        }
     }
-    return args[0] == "--undo" ? tb::UndoLastRun(UndoCommands, UndoDirectory(), force)
-                               : tb::DiscardUndo(UndoCommands, UndoDirectory());
+    if (args[0] == "--undo") return tb::UndoLastRun(UndoCommands, place, modifier);
+    if (args[0] == "--history") return tb::ShowHistory(UndoCommands, place);
+    return tb::DiscardUndo(UndoCommands, place, modifier);
 }
 
 // The drive map of the run, as the user would write it, and where it came
@@ -133,7 +153,7 @@ tb::UndoCommands PastableUndoCommands(const char* argv0) {
     if (given != nullptr && *given != 0) {
         program = "TBUPGRADE_UNDO_DIR=" + tb::ShellWord(UndoDirectory()) + " " + program;
     }
-    return {"tbupgrade", program + " --undo", program + " --discard-undo"};
+    return {"tbupgrade", program + " --undo", program + " --discard-undo", program + " --history"};
 }
 
 // The host's environment; TB, where given, names the program directory.
@@ -263,7 +283,14 @@ int main(int argc, char** argv) {
         Refuse("--data-dir: " + dataDir + " cannot be entered");
     }
 
-    tb::StartRunJournal(UndoCommands, UndoDirectory());
+    // The data set is the directory the run starts in, until the run
+    // enters the data directory it converts.
+    tb::StartRunJournal(
+        UndoCommands,
+        {UndoDirectory(), options.DataDir.empty()
+                              ? tb::platform::HostCurrentDirectory()
+                              : std::filesystem::absolute(options.DataDir).string()},
+        options.Parameters);
     // Registered before the terminal is opened, so that it runs after the
     // terminal is restored.
     std::atexit(ShowRunOutcome);

@@ -27,9 +27,12 @@ TEST(TbupgradeOptionsE2eTest, RefusedCommandLinesEndWithStatusTwoAndOneLine) {
         {{"--data-dir="}, "tbupgrade: --data-dir needs a directory; see tbupgrade --help"},
         {{"--program-dir", work / "dos/missing"},
          "tbupgrade: --program-dir: \"" + (work / "dos/missing") + "\" is no directory"},
-        {{"--undo", "UP"}, "tbupgrade: --undo takes only --force; see tbupgrade --help"},
+        {{"--undo", "UP"},
+         "tbupgrade: --undo takes [--force] [--data-dir DIR] only; see tbupgrade --help"},
         {{"--discard-undo", "--force"},
-         "tbupgrade: --discard-undo takes no other argument; see tbupgrade --help"},
+         "tbupgrade: --discard-undo takes [--all] [--data-dir DIR] only; see tbupgrade --help"},
+        {{"--history", "--all"},
+         "tbupgrade: --history takes [--data-dir DIR] only; see tbupgrade --help"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> command = {"/usr/bin/env", "-u", "TBUPGRADE_DRIVES", TB_UPGRADE};

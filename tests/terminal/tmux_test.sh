@@ -189,7 +189,7 @@ prompt_line="$(line_of '^\$ ?$' last)"
 # Under the kept screen, how the run is undone.
 # Under the kept screen, how the run is undone, with the program's own path
 # and the journal's directory, so that it works when pasted.
-joined_screen | grep -qxF -- "TBUPGRADE_UNDO_DIR=$work/undo $program --undo puts every file back as it was before this run." ||
+joined_screen | grep -qxF -- "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before this run." ||
     fail "no line on how to undo the run"
 
 # The terminal is usable again: the shell answers, and input is back in
@@ -203,8 +203,6 @@ terminal_sane() {
     screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
 }
 terminal_sane
-# The configuration the run left, for runs that are to change nothing.
-cp "$work/sample/TB/TB.CFG" "$work/converted-TB.CFG"
 
 # The exit status tells a script how a run ended. A second run finds the
 # data set converted and says so: 0. A run that stops on a file error (a
@@ -254,7 +252,8 @@ run_to_phone_question() {
 # Puts every file back with tbupgrade --undo and checks that the sample is
 # the data set in directory $1 again, name for name and byte for byte.
 undo_to() {
-    "$program" --undo >"$work/undo-output" || fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
+    "$program" --undo --data-dir "$work/sample/DATA" >"$work/undo-output" ||
+        fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
     grep -q '^put back .*/CODES.FIL$' "$work/undo-output" || fail "the undo did not name CODES.FIL"
     diff -r "$1" "$work/sample" >/dev/null || fail "the files differ after the undo"
     [ "$(cd "$1" && find . | sort)" = "$(cd "$work/sample" && find . | sort)" ] ||
@@ -268,7 +267,7 @@ printf '\377\177' | dd of="$work/short/DATA/TB.PH1" conv=notrunc status=none
 run_to_phone_question "$work/short"
 send_keys y
 wait_for_exit
-joined_screen | grep -qxF -- "The run stopped: TBUPGRADE_UNDO_DIR=$work/undo $program --undo puts every file back as it was before the run." ||
+joined_screen | grep -qxF -- "The run stopped: TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before the run." ||
     fail "no line on how to undo the stopped run"
 undo_to "$work/short"
 
@@ -288,7 +287,8 @@ for ((tries = 50; tries > 0; tries--)); do
     program_running || break
     sleep 0.1
 done
-grep -q '^absent ' "$work/undo/journal" || fail "the closed run kept no journal"
+cat "$work"/undo/set-*/run-*/journal 2>/dev/null | grep -q '^absent ' ||
+    fail "the closed run kept no journal"
 status=0
 (cd "$work/sample/DATA" && TBUPGRADE_DRIVES="C=$work/sample" TB='C:\TB' "$program" \
     </dev/null >/dev/null 2>"$work/refused") || status=$?
@@ -313,8 +313,8 @@ run_hint() {
 }
 
 # Ctrl-C at the waits, in a window of 80 x 24, a common default. The
-# program directory holds a TB.CFG, so that start-up writes nothing.
-cp "$work/converted-TB.CFG" "$work/sample/TB/TB.CFG"
+# program directory holds no TB.CFG: start-up writes one, which does not
+# count as a change of the data set.
 tm new-session -d -s "$session" -x 80 -y 24 -c "$work/sample/DATA" \
     "env PS1='$ ' bash --norc --noprofile -i"
 wait_for '^\$ ?$'
@@ -353,7 +353,8 @@ wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the question"
 hint="$(joined_screen | sed -n 's/^The run stopped: \(.*\) puts every file back as it was before the run\.$/\1/p')"
 [ -n "$hint" ] || fail "no line on how to undo the run ended by Ctrl-C"
-[ "$(tail -1 "$work/undo/journal")" = "end stopped" ] || fail "the journal does not say the run stopped: $(tail -1 "$work/undo/journal")"
+journal="$(ls -d "$work"/undo/set-*/run-* | tail -1)/journal"
+[ "$(tail -1 "$journal")" = "end stopped" ] || fail "the journal does not say the run stopped: $(tail -1 "$journal")"
 run_hint "$hint"
 diff -r "$work/pristine" "$work/sample" >/dev/null || fail "the pasted undo hint did not put the files back"
 
@@ -387,7 +388,7 @@ wait_for_exit
 screen | grep -q 'Congratulations!   Upgrade completed\.' || fail "the newcomer's copy was not converted"
 [ -f "$work/newcomer/dos/Tb/TB.CFG" ] || fail "no TB.CFG in the program directory"
 hint="$(joined_screen | sed -n 's/^\(.*\) puts every file back as it was before this run\.$/\1/p')"
-[ "$hint" = "$program --undo" ] || fail "the undo hint is \"$hint\""
+[ "$hint" = "$program --undo --data-dir $work/newcomer/dos/Data" ] || fail "the undo hint is \"$hint\""
 run_hint "$hint"
 diff -r "$work/newcomer-pristine" "$work/newcomer" >/dev/null || fail "the pasted undo hint did not put the newcomer's copy back"
 
