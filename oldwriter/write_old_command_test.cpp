@@ -150,7 +150,9 @@ TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
     // Every line but one that holds a path fits 80 columns.
     std::istringstream lines(said);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find('/') == std::string::npos) EXPECT_LE(line.size(), 80u) << line;
+        if (line.find('/') == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
     }
     EXPECT_NE(said.find("C:\\DATA"), std::string::npos) << said;
     EXPECT_NE(said.find("Enter Fiscal Year:  1989"), std::string::npos) << said;
