@@ -21,6 +21,7 @@
 #include "oldwriter/old_data_set_writer.h"
 #include "support/child_process.h"
 #include "tests/e2e/data_set_fixture.h"
+#include "tests/e2e/file_tree.h"
 #include "tests/e2e/headless_runner.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/e2e/whole_data_set.h"
@@ -29,40 +30,6 @@ namespace tb::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every entry below a directory by its path relative to it, exact in letter
-// case: a file by its bytes, a directory by "/".
-using Tree = std::map<std::string, std::string>;
-
-Tree Snapshot(const fs::path& root) {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_directory()) {
-            tree[name] = "/";
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            tree[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        }
-    }
-    return tree;
-}
-
-// The names where two trees differ, for the failure message.
-std::string Difference(const Tree& expected, const Tree& actual) {
-    std::string names;
-    for (const auto& [name, bytes] : expected) {
-        auto found = actual.find(name);
-        if (found == actual.end())
-            names += " missing:" + name;
-        else if (found->second != bytes)
-            names += " changed:" + name;
-    }
-    for (const auto& [name, bytes] : actual) {
-        if (!expected.contains(name)) names += " added:" + name;
-    }
-    return names;
-}
 
 // Gives every file of the data and fiscal-year directories a name in mixed
 // case, "Codes.fil", as the earlier version's files often have.
@@ -75,23 +42,6 @@ void MixLetterCase(const fs::path& directory) {
         }
         fs::rename(entry.path(), directory / name);
     }
-}
-
-// The journal of the latest run of the one data set in the undo
-// directory; empty when there is none.
-std::string LatestJournal(const std::string& undoDir) {
-    std::string latest;
-    long number = 0;
-    if (!fs::is_directory(undoDir)) return latest;
-    for (const auto& set : fs::directory_iterator(undoDir)) {
-        for (const auto& run : fs::directory_iterator(set.path())) {
-            const std::string name = run.path().filename().string();
-            if (!name.starts_with("run-") || std::stol(name.substr(4)) < number) continue;
-            number = std::stol(name.substr(4));
-            latest = run.path() / "journal";
-        }
-    }
-    return latest;
 }
 
 class UndoJournalE2eTest : public DataSetFixture {
