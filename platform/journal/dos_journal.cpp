@@ -385,23 +385,6 @@ bool LeftByCompletedRun(std::string_view path) {
            StampOf(entry.Path) == converted->second;
 }
 
-// Puts on disk what the run left at the paths it changed, names included,
-// before the journal records their stamps: else a power loss could keep
-// the stamps and lose the writes, and the undo would take the files for
-// changed since the run.
-void SyncLeftFiles() {
-    std::unordered_set<std::string> directories;
-    for (const Guard& guard : Journal.Guards) {
-        directories.insert(guard.Path.substr(0, std::max<size_t>(guard.Path.rfind('/'), 1)));
-        int fd = open(guard.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fsync(fd);
-        close(fd);
-    }
-    for (const std::string& directory : directories) SyncDirectory(directory);
-}
-
 void FinishJournal(int code) {
     if (!JournalOn || Journal.Finished) return;
     Journal.Finished = true;
@@ -413,7 +396,6 @@ void FinishJournal(int code) {
     // What the open files hold reaches the host first, so that the sizes
     // and times are those the run leaves.
     WriteBackOpenFiles();
-    SyncLeftFiles();
     std::vector<LeftEntry> left;
     std::string text;
     for (const Guard& guard : Journal.Guards) {

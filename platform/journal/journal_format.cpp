@@ -282,6 +282,11 @@ int ReadJournal(const std::string& path, JournalContents& contents, std::string&
             return EINVAL;
         }
     }
+    // The stamps of what the run left and its end line are written and
+    // synced as one record: stamps without the end are a record cut off by
+    // a power loss, which may have kept them and lost the files' last
+    // writes. The run counts as cut off before its end.
+    if (contents.End == RunEnd::NotEnded) contents.Left.clear();
     return 0;
 }
 

@@ -5,17 +5,20 @@
 // leave when everything done before it reached the disk and everything
 // after it was lost; the state after the program's exit is one more. For
 // each journal that grows between one sync and the next, a second state
-// has it torn: the growth cut at half. From every state, --undo (repeated while it undoes a run)
-// must leave the tree exactly as before the run and no run in the history.
+// has it torn: the growth cut at half. From every state, --undo (repeated
+// while it undoes a run) must leave the tree exactly as before the run and
+// no run in the history.
 //
-// What the model covers: operations lost after any sync point, a journal
-// append torn at any sync point, in the run and in the undo. What it does
-// not: a reordering of the writes, renames and unlinks made before one sync
-// (each sync is taken as putting everything before it on disk, the renames
-// and unlinks atomic and in their order); a write torn in a file other than
-// the undo directory's; and the loss of the converted data files' own
-// writes, which the run never syncs and which the state of a later sync
-// holds as written.
+// What the model covers: everything done after a sync lost, at each sync of
+// the run and of the undo; the journal's last append torn at half, with
+// the data set's writes since that sync lost. What it does not: a sync
+// that leaves earlier unsynced work on other files behind, in any order
+// (each sync is taken as putting everything done before it on disk, the
+// renames and unlinks atomic and in their order); a write torn in a file
+// other than the journal; states between two syncs. The run never syncs
+// the converted files themselves: a power loss that keeps its completed
+// journal and loses their last writes is not modelled, and there the undo
+// takes those files for changed since the run and needs --force.
 #include <gtest/gtest.h>
 
 #include <cstdio>
