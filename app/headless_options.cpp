@@ -9,7 +9,9 @@ namespace tb {
 const char HeadlessUsage[] =
     "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"
     "Runs the upgrade on an in-memory machine with scripted keys.\n"
-    "  --drive X=DIR          DOS drive X: is host directory DIR (repeatable; default C=/)\n"
+    "  --drive X=DIR          DOS drive X: is host directory DIR (repeatable; default C=/),\n"
+    "                         or a FAT disk image: X=FILE.img, X=FILE.img@N (partition N),\n"
+    "                         X=FILE.img::\\DIR (a directory inside it)\n"
     "  --cwd PATH             current drive and directory at start, a DOS path\n"
     "  --env NAME=VALUE       a variable of the program's environment (repeatable)\n"
     "  --keys TEXT            the keys to type: a b {Enter} {F1} {C-P} {x7B} {Caps} ...\n"
@@ -20,6 +22,8 @@ const char HeadlessUsage[] =
     "  --locks LETTERS        lock keys on at start: any of C, N, S\n"
     "  --memory BYTES         the largest free memory block\n"
     "  --fail N[:STATUS]      the Nth file operation fails with STATUS (default 101)\n"
+    "  --kill-at-image-step N the process kills itself before step N of a disk\n"
+    "                         image's write-back\n"
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
@@ -65,7 +69,8 @@ bool Refuse(ParseState& state, const std::string& value, const char* expected) {
 bool ParseDrive(const std::string& value, ParseState& state) {
     platform::DriveMap given;
     if (!platform::ParseDriveMap(value, given) || given.empty()) {
-        return Refuse(state, value, "X=DIR with a drive letter X and a host directory DIR");
+        return Refuse(state, value,
+                      "X=DIR with a drive letter X and a host directory or disk image DIR");
     }
     platform::DriveMap& drives = state.Options.Drives;
     for (const auto& drive : given) {
@@ -201,6 +206,15 @@ bool ParseFail(const std::string& value, ParseState& state) {
     return true;
 }
 
+bool ParseKillAtImageStep(const std::string& value, ParseState& state) {
+    uint64_t step = 0;
+    if (!ParseNumber(value, UINT32_MAX, step) || step == 0) {
+        return Refuse(state, value, "a step number from 1");
+    }
+    state.Options.KillAtImageStep = static_cast<uint32_t>(step);
+    return true;
+}
+
 bool ParseOutputFile(const std::string& value, std::string& file, ParseState& state) {
     if (value.empty()) return Refuse(state, value, "a file name");
     file = value;
@@ -278,6 +292,7 @@ constexpr Option Options[] = {
     {"--locks", ParseLocks},
     {"--memory", ParseMemory},
     {"--fail", ParseFail},
+    {"--kill-at-image-step", ParseKillAtImageStep},
     {"--screen", ParseScreen},
     {"--attrs", ParseAttrs},
     {"--log", ParseLog},

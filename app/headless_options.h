@@ -46,6 +46,8 @@ struct HeadlessOptions {
     uint8_t LockFlags = 0;
     std::optional<uint32_t> MemoryBudget;
     std::optional<HeadlessFailure> Failure;
+    // The process kills itself before this step of a disk image's write-back.
+    std::optional<uint32_t> KillAtImageStep;
     std::string ScreenFile;  // empty: not written
     std::string AttrsFile;
     std::string LogFile;

@@ -15,6 +15,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/machine/terminal_machine.h"
 
 extern char** environ;
@@ -42,7 +43,9 @@ constexpr const char* Usage =
     "\n"
     "Settings:\n"
     "  TBUPGRADE_DRIVES   DOS drives onto host directories, e.g.\n"
-    "                     C=/home/ann/dos;D=/mnt/old (default C=/)\n"
+    "                     C=/home/ann/dos;D=/mnt/old (default C=/), or onto FAT\n"
+    "                     disk images: A=/home/ann/disk.img, C=hd.img@1 (partition\n"
+    "                     1), D=hd.img::\\DATA (a directory inside the image)\n"
     "  TB, PATH           searched, as DOS lists, for the suite's TB.EXE\n"
     "  TBUPGRADE_ADAPTER  mono, cga or ega: the display adapter reported\n"
     "  NO_COLOR           when set, run as on a monochrome adapter\n"
@@ -143,6 +146,9 @@ int main(int argc, char** argv) {
         Refuse("TBUPGRADE_DRIVES is malformed: \"" + driveText +
                "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
     }
+    if (std::string problem; !tb::platform::OpenImageDrives(map, problem)) {
+        Refuse("TBUPGRADE_DRIVES: " + problem);
+    }
     if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
         Refuse("TBUPGRADE_DRIVES: " + problem);
     }
@@ -154,7 +160,8 @@ int main(int argc, char** argv) {
     std::atexit(ShowRunOutcome);
 
     std::string error;
-    std::unique_ptr<tb::platform::TerminalMachine> machine = tb::platform::TerminalMachine::Open(error);
+    std::unique_ptr<tb::platform::TerminalMachine> machine =
+        tb::platform::TerminalMachine::Open(error);
     if (!machine) Refuse(error);
     tb::platform::InstallMachine(*machine);
     tb::RunUpgrade();

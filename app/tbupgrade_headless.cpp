@@ -13,12 +13,14 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <csignal>
 
 #include "app/headless_options.h"
 #include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/machine/virtual_machine.h"
 
 namespace {
@@ -107,7 +109,8 @@ tb::platform::DateTime StartTime(const tb::HeadlessOptions& options) {
 
 // Counts the file operations from 1, fails the one the options name, and
 // logs each with its final status.
-void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::VirtualMachine& machine) {
+void WatchFileOperations(const tb::HeadlessOptions& options,
+                         tb::platform::VirtualMachine& machine) {
     tb::platform::FileOpObserver observer;
     // Operations are counted only for a failure to inject.
     if (std::optional<tb::HeadlessFailure> failure = options.Failure) {
@@ -118,12 +121,23 @@ void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::Virtu
         };
     }
     if (machine.LogWanted()) {
-        observer.After = [&machine](tb::platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name + " " +
-                             std::to_string(status));
+        observer.After = [&machine](tb::platform::FileOp op, const std::string& name,
+                                    int16_t status) {
+            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name +
+                             " " + std::to_string(status));
         };
     }
     tb::platform::SetFileOpObserver(std::move(observer));
+}
+
+// The tests stop the process at each step of a disk image's write-back.
+void KillAtImageStep(const tb::HeadlessOptions& options) {
+    if (!options.KillAtImageStep) return;
+    auto count = std::make_shared<uint32_t>(0);
+    tb::platform::SetImageStepObserver(
+        [count, step = *options.KillAtImageStep](const std::string&) {
+            if (++*count == step) raise(SIGKILL);
+        });
 }
 
 // The undo journal's commands as this program is given them.
@@ -156,6 +170,11 @@ int main(int argc, char** argv) {
     const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
     if (options.Undo) return tb::UndoLastRun(undoCommands, undoDir, options.Force);
     if (options.DiscardUndo) return tb::DiscardUndo(undoCommands, undoDir);
+    if (std::string problem; !tb::platform::OpenImageDrives(options.Drives, problem)) {
+        std::cerr << "tbupgrade-headless: " << problem << "\n";
+        return tb::RefusedToStartStatus;
+    }
+    KillAtImageStep(options);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }

@@ -52,6 +52,15 @@ int JournalBeforeRemoval(const std::string& path);
 // there is nothing.
 int JournalBeforeRename(const std::string& source, const std::string& target);
 
+// The disk image at path is about to be replaced whole by a copy that
+// holds the run's changes: the image is kept by a hard link (a copy where
+// the file systems allow no link), recorded and synced before the change.
+// The files of the image's working tree are not guarded one by one.
+int JournalBeforeImageReplace(const std::string& path);
+
+// True once the run has been marked as stopped on a failure.
+bool RunStopMarked();
+
 // The program ends with code: records what the run left and how it ended.
 void FinishJournal(int code);
 

@@ -73,9 +73,10 @@ std::string StampedText(const LeftEntry& entry) {
 bool ParseLine(std::string_view line, JournalContents& contents) {
     std::string_view rest = line;
     std::string_view kind = NextField(rest);
-    if (kind == "kept") {
+    if (kind == "kept" || kind == "image") {
         Guard guard;
         guard.KeptName = NextField(rest);
+        guard.WholeImage = kind == "image";
         contents.Guards.push_back(guard);
         return !contents.Guards.back().KeptName.empty() &&
                UnescapePath(rest, contents.Guards.back().Path);
@@ -148,8 +149,9 @@ std::string EscapePath(std::string_view path) {
 }
 
 std::string GuardLine(const Guard& guard) {
-    return guard.KeptName.empty() ? "absent " + EscapePath(guard.Path) + "\n"
-                                  : "kept " + guard.KeptName + " " + EscapePath(guard.Path) + "\n";
+    if (guard.KeptName.empty()) return "absent " + EscapePath(guard.Path) + "\n";
+    return (guard.WholeImage ? "image " : "kept ") + guard.KeptName + " " + EscapePath(guard.Path) +
+           "\n";
 }
 
 std::string LeftLine(const LeftEntry& entry) {

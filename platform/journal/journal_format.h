@@ -8,6 +8,8 @@
 // The journal's lines:
 //   tbupgrade undo journal 1
 //   kept NAME PATH        PATH held a file before the run: kept/NAME
+//   image NAME PATH       the disk image at PATH was replaced whole by the
+//                         run's copy; kept/NAME is the image before the run
 //   absent PATH           nothing was at PATH before the run
 //   left PATH SIZE S NS   what the run left at PATH (size, modification time)
 //   gone PATH             the run left nothing at PATH
@@ -47,6 +49,7 @@ FileStamp StampOf(const std::string& path);
 struct Guard {
     std::string Path;
     std::string KeptName;
+    bool WholeImage = false;  // an "image" line: put back like a kept file
 };
 
 struct LeftEntry {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/dos/image_drives.h"
 #include "platform/journal/dos_journal.h"
 
 namespace tb::platform {
@@ -44,6 +45,7 @@ void NoMachineInstalled() {
 }
 
 void EndProcess(int code) {
+    code = FinishImageDrives(code);
     FinishJournal(code);
     TheMachine().Exit(code);
     // A machine's Exit never returns; the compiler cannot see that through
