@@ -19,6 +19,8 @@
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
 #include "layouts/settings_record.h"
+#include "platform/dos/disk_image.h"
+#include "platform/dos/image_drives.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ constexpr const char* Usage =
     "       tbinspect --csv DIR [--as KIND] FILE...\n"
     "       tbinspect --json [--as KIND] FILE...\n"
     "       tbinspect --check DATA-DIR FISCAL-YEAR [--up]\n"
+    "A FILE or DATA-DIR inside a FAT disk image is written FILE.img::\\DIR\\NAME\n"
+    "(FILE.img@N::\\... for partition N of a hard-disk image).\n"
     "Shows every record of each FILE with its fields, of either version's layout;\n"
     "a damaged file is shown as far as it goes, with each problem and its offset.\n"
     "  --as KIND   read every FILE as KIND instead of recognising it\n"
@@ -118,8 +122,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+// A file on the host, or inside a disk image ("FILE.img::\DATA\TB.PH1").
+bool ReadFileOrImageFile(const std::string& name, std::vector<uint8_t>& bytes,
+                         std::string& error) {
+    if (tb::platform::NamesFileInImage(name)) return tb::platform::ReadImageFile(name, bytes, error);
+    error = "cannot read " + name;
+    return ReadHostFile(name, bytes);
+}
+
 // The file beside path whose name matches without regard to letter case.
 std::optional<std::vector<uint8_t>> ReadSibling(const fs::path& path, std::string_view name) {
+    if (tb::platform::NamesFileInImage(path.string())) {
+        // mtools matches names without regard to letter case.
+        const std::string text = path.string();
+        const size_t cut = text.find_last_of("\\/");
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (tb::platform::ReadImageFile(text.substr(0, cut + 1) + std::string(name), bytes, error))
+            return bytes;
+        return std::nullopt;
+    }
     std::error_code code;
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     for (const auto& entry : fs::directory_iterator(dir, code)) {
@@ -251,9 +273,9 @@ int ShowFiles(const Options& options) {
     int status = 0;
     std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        if (!ReadHostFile(name, bytes)) {
+        if (std::string error; !ReadFileOrImageFile(name, bytes, error)) {
             out.Flush();
-            std::cerr << "tbinspect: cannot read " << name << "\n";
+            std::cerr << "tbinspect: " << error << "\n";
             status = ProblemsFound;
             continue;
         }
@@ -276,11 +298,22 @@ int ShowFiles(const Options& options) {
 }
 
 int RunCheck(const Options& options) {
-    const std::string& dataDir = options.Files[0];
+    std::string dataDir = options.Files[0];
     const std::string& year = options.Files[1];
+    // A data directory inside a disk image is checked on the image's files,
+    // read out into a working tree as a run on the image reads them.
     std::error_code code;
     if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
         Refuse("FISCAL-YEAR is a year of up to four digits");
+    }
+    std::string imageTree;
+    if (tb::platform::ImagePlace place; tb::platform::ParseImagePlace(dataDir, place)) {
+        std::string error;
+        const bool copied = tb::platform::CopyImageOut(options.Files[0], imageTree, dataDir, error);
+        if (!copied || !fs::is_directory(fs::path(dataDir) / year, code)) {
+            fs::remove_all(imageTree, code);
+            Refuse(copied ? options.Files[0] + " holds no fiscal-year directory " + year : error);
+        }
     }
     if (!fs::is_directory(dataDir, code)) Refuse(dataDir + " is no directory");
     // The run would ask for the year again and again; there is nothing to check.
@@ -290,6 +323,7 @@ int RunCheck(const Options& options) {
     const std::string fullPath = fs::absolute(dataDir).lexically_normal().string();
     const CheckReport report = CheckDataSet(HeadlessProgramPath(), fullPath, year, options.Up);
     std::cout << CheckReportText(report, fullPath);
+    if (!imageTree.empty()) fs::remove_all(imageTree, code);
     return report.WouldComplete() ? 0 : ProblemsFound;
 }
 

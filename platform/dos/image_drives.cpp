@@ -103,11 +103,41 @@ bool FindInside(const std::string& root, const std::vector<std::string>& names,
     return true;
 }
 
+// A private directory for an image's working tree and scratch files.
+std::string MakeWorkRoot(std::string& root) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") +
+                          "/tbupgrade-image-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return Describe("no working tree for the image", errno);
+    root = pattern;
+    return {};
+}
+
+std::string InsideText(const ImagePlace& place) {
+    std::string path;
+    for (const std::string& name : place.Inside) path += "\\" + name;
+    return path.empty() ? "\\" : path;
+}
+
+// Checks the located image and reads its files into workRoot/fs; treeDir
+// is the directory inside that the place names.
+std::string ReadImageTree(const ImagePlace& place, const DiskImage& image,
+                          const std::string& workRoot, std::string& treeDir) {
+    const std::string tree = workRoot + "/fs";
+    if (mkdir(tree.c_str(), 0700) != 0 && errno != EEXIST) return Describe(tree, errno);
+    if (std::string damage = CheckFileSystem(image, workRoot); !damage.empty())
+        return image.File + ": " + damage;
+    if (std::string problem = ExtractImage(image, tree); !problem.empty())
+        return image.File + ": " + problem;
+    if (!FindInside(tree, place.Inside, treeDir))
+        return image.File + " holds no directory " + InsideText(place);
+    return {};
+}
+
 std::string OpenImage(const ImagePlace& place, ImageDrive& drive, std::string& treeDir) {
     drive.Image.File = AbsolutePath(place.File);
     for (const ImageDrive& other : Drives) {
-        if (other.Image.File == drive.Image.File)
-            return drive.Image.File + " is given for two drives";
+        if (other.Image.File == drive.Image.File) return drive.Image.File + " is given for two drives";
     }
     if (std::string problem = TakeImage(drive.Image.File, drive.LockFd); !problem.empty())
         return problem;
@@ -115,28 +145,15 @@ std::string OpenImage(const ImagePlace& place, ImageDrive& drive, std::string& t
     absolute.File = drive.Image.File;
     if (std::string problem = LocateFileSystem(absolute, drive.Image); !problem.empty())
         return problem;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/tbupgrade-image-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return Describe("no working tree for the image", errno);
-    drive.WorkRoot = pattern;
+    if (std::string problem = MakeWorkRoot(drive.WorkRoot); !problem.empty()) return problem;
     drive.TreeRoot = drive.WorkRoot + "/fs";
-    if (mkdir(drive.TreeRoot.c_str(), 0700) != 0) return Describe(drive.TreeRoot, errno);
-    if (std::string damage = CheckFileSystem(drive.Image, drive.WorkRoot); !damage.empty())
-        return drive.Image.File + ": " + damage;
     // What a write-back that was stopped left beside the image.
     unlink(CopyPath(drive.Image.File).c_str());
-    if (std::string problem = ExtractImage(drive.Image, drive.TreeRoot); !problem.empty())
-        return drive.Image.File + ": " + problem;
+    if (std::string problem = ReadImageTree(absolute, drive.Image, drive.WorkRoot, treeDir);
+        !problem.empty())
+        return problem;
     drive.Before = ReadTree(drive.TreeRoot);
     for (auto& [path, letters] : ImageAttributes(drive.Image)) drive.Attributes[path] = letters;
-    if (!FindInside(drive.TreeRoot, place.Inside, treeDir)) {
-        return drive.Image.File + " holds no directory \\" + [&place] {
-            std::string path;
-            for (const std::string& name : place.Inside) path += (path.empty() ? "" : "\\") + name;
-            return path;
-        }();
-    }
     return {};
 }
 
@@ -323,6 +340,20 @@ int FinishImageDrives(int code) {
     }
     Drives.clear();
     return result;
+}
+
+bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& treeDir,
+                  std::string& error) {
+    ImagePlace place;
+    DiskImage image;
+    if (!ParseImagePlace(text, place)) {
+        error = std::string(text) + " names no disk image";
+        return false;
+    }
+    error = LocateFileSystem(place, image);
+    if (error.empty()) error = MakeWorkRoot(workRoot);
+    if (error.empty()) error = ReadImageTree(place, image, workRoot, treeDir);
+    return error.empty();
 }
 
 void SetImageStepObserver(std::function<void(const std::string& step)> observer) {

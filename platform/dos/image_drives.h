@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dos.h"
 
@@ -27,6 +28,14 @@ bool OpenImageDrives(DriveMap& map, std::string& error);
 // image could not be written (no room, the check of the copy failed),
 // which is then said on standard error, the image unchanged.
 int FinishImageDrives(int code);
+
+// Reads the files of the image that text names ("FILE.img::\\DATA") into a
+// new private directory workRoot, without taking the image for a run:
+// treeDir is the directory inside that text names. The caller removes
+// workRoot. False with the reason when the image is no FAT file system or
+// damaged, or the directory is not there.
+bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& treeDir,
+                  std::string& error);
 
 // Called before each step of a write-back, with its name; for the tests
 // that stop the process at every step.
