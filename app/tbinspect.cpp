@@ -123,9 +123,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 // A file on the host, or inside a disk image ("FILE.img::\DATA\TB.PH1").
-bool ReadFileOrImageFile(const std::string& name, std::vector<uint8_t>& bytes,
-                         std::string& error) {
-    if (tb::platform::NamesFileInImage(name)) return tb::platform::ReadImageFile(name, bytes, error);
+bool ReadFileOrImageFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {
+    if (tb::platform::NamesFileInImage(name))
+        return tb::platform::ReadImageFile(name, bytes, error);
     error = "cannot read " + name;
     return ReadHostFile(name, bytes);
 }

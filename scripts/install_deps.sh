@@ -2,12 +2,16 @@
 # Installs what the build and the tests need, from Debian's packages, when it
 # is missing: compilers (g++, and clang with libFuzzer), cmake, make,
 # GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, python3 (its CSV
-# test). What is there is found by looking for the tools,
+# test), mtools and dosfstools (drives on FAT disk images: mcopy and the
+# rest, fsck.fat and mkfs.fat), fdisk (sfdisk, for the tests' hard-disk
+# images). What is there is found by looking for the tools,
 # headers and libraries themselves, so that a tool installed another way
 # counts too; only when something is missing is apt-get run.
 set -euo pipefail
 
 has_tool() { command -v "$1" >/dev/null 2>&1; }
+# fsck.fat and sfdisk live in /usr/sbin, outside an ordinary user's PATH.
+has_sbin_tool() { has_tool "$1" || [ -x "/usr/sbin/$1" ] || [ -x "/sbin/$1" ]; }
 
 # A header that a C++ compiler finds.
 has_header() {
@@ -33,6 +37,9 @@ has_header ncursesw/curses.h || missing+=(libncurses-dev)
 has_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 has_tool tmux || missing+=(tmux)
 [ -x /usr/bin/python3 ] || missing+=(python3)  # the CSV test runs it by this path
+has_tool mcopy || missing+=(mtools)
+has_sbin_tool fsck.fat || missing+=(dosfstools)
+has_sbin_tool sfdisk || missing+=(fdisk)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2

@@ -115,8 +115,10 @@ std::string FirstLines(const std::string& text, size_t count) {
     return lines;
 }
 
-// Copies length bytes of the file from offset into the new file to.
-int CopyRange(const std::string& from, uint64_t offset, uint64_t length, const std::string& to) {
+}  // namespace
+
+int CopyFileBytes(const std::string& from, uint64_t offset, uint64_t length,
+                  const std::string& to) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -132,10 +134,34 @@ int CopyRange(const std::string& from, uint64_t offset, uint64_t length, const s
     return error;
 }
 
+namespace {
+
 // mtools reads the host's drive settings of /etc/mtools.conf and checks
 // the geometry of a floppy against them; an image is taken as it is.
 void QuietMtools() {
     setenv("MTOOLS_SKIP_CHECK", "1", 1);
+}
+
+// The attribute letters (R, H, S) mtools shows for each entry that has any.
+std::vector<std::pair<std::string, std::string>> ImageAttributes(const DiskImage& image) {
+    HostCommandResult result = RunMtools("mattrib", image, {"-/", "::"});
+    std::vector<std::pair<std::string, std::string>> attributes;
+    // Each line: the attribute letters in fixed columns, then "::/PATH".
+    size_t start = 0;
+    while (start < result.Output.size()) {
+        size_t end = result.Output.find('\n', start);
+        if (end == std::string::npos) end = result.Output.size();
+        std::string_view line(result.Output.data() + start, end - start);
+        start = end + 1;
+        size_t path = line.find("::/");
+        if (path == std::string_view::npos) continue;
+        std::string letters;
+        for (char ch : line.substr(0, path)) {
+            if (ch == 'R' || ch == 'H' || ch == 'S') letters += ch;
+        }
+        if (!letters.empty()) attributes.emplace_back(std::string(line.substr(path + 3)), letters);
+    }
+    return attributes;
 }
 
 }  // namespace
@@ -202,7 +228,7 @@ std::string CheckFileSystem(const DiskImage& image, const std::string& scratchDi
     std::string checked = image.File;
     if (image.Offset != 0) {
         checked = scratchDir + "/partition.img";
-        if (int error = CopyRange(image.File, image.Offset, image.Size, checked); error != 0) {
+        if (int error = CopyFileBytes(image.File, image.Offset, image.Size, checked); error != 0) {
             return "cannot copy the partition for its check: " + std::string(std::strerror(error));
         }
     }
@@ -218,14 +244,16 @@ std::string CheckFileSystem(const DiskImage& image, const std::string& scratchDi
     return "fsck.fat -n finds it damaged: " + FirstLines(report, 3);
 }
 
-std::string ExtractImage(const DiskImage& image, const std::string& dir) {
+std::string ExtractImage(const DiskImage& image, const std::string& dir,
+                         std::vector<std::pair<std::string, std::string>>& attributes) {
     HostCommandResult result = RunMtools("mcopy", image, {"-s", "-m", "-n", "::*", dir + "/"});
     // An image without files has nothing that "*" matches.
     const bool empty = result.Errors.find("\"::*\" not found") != std::string::npos;
     if (result.ExitCode < 0) return "mcopy cannot be run (install mtools)";
     if (result.ExitCode != 0 && !empty)
         return "mcopy cannot read it: " + FirstLines(result.Errors, 2);
-    for (const auto& [path, letters] : ImageAttributes(image)) {
+    attributes = ImageAttributes(image);
+    for (const auto& [path, letters] : attributes) {
         if (letters.find('R') == std::string::npos) continue;
         const std::string host = dir + "/" + path;
         struct stat info {};
@@ -233,27 +261,6 @@ std::string ExtractImage(const DiskImage& image, const std::string& dir) {
             chmod(host.c_str(), info.st_mode & ~static_cast<mode_t>(0222));
     }
     return {};
-}
-
-std::vector<std::pair<std::string, std::string>> ImageAttributes(const DiskImage& image) {
-    HostCommandResult result = RunMtools("mattrib", image, {"-/", "::"});
-    std::vector<std::pair<std::string, std::string>> attributes;
-    // Each line: the attribute letters in fixed columns, then "::/PATH".
-    size_t start = 0;
-    while (start < result.Output.size()) {
-        size_t end = result.Output.find('\n', start);
-        if (end == std::string::npos) end = result.Output.size();
-        std::string_view line(result.Output.data() + start, end - start);
-        start = end + 1;
-        size_t path = line.find("::/");
-        if (path == std::string_view::npos) continue;
-        std::string letters;
-        for (char ch : line.substr(0, path)) {
-            if (ch == 'R' || ch == 'H' || ch == 'S') letters += ch;
-        }
-        if (!letters.empty()) attributes.emplace_back(std::string(line.substr(path + 3)), letters);
-    }
-    return attributes;
 }
 
 std::string ImagePath(std::string_view relative) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/host_command.h"
@@ -48,12 +49,15 @@ std::string CheckFileSystem(const DiskImage& image, const std::string& scratchDi
 // Copies every file and directory of the image into dir, which exists and
 // is empty: names as the FAT directory holds them (the long name where one
 // is kept), modification times kept, read-only files without write
-// permission. Empty, or what failed.
-std::string ExtractImage(const DiskImage& image, const std::string& dir);
+// permission; attributes holds the attribute letters (R, H, S) of each
+// entry that has any, by its path below the root ("DATA/TB.PH1").
+// Empty, or what failed.
+std::string ExtractImage(const DiskImage& image, const std::string& dir,
+                         std::vector<std::pair<std::string, std::string>>& attributes);
 
-// The attribute letters (R, H, S) mtools shows for each entry, by its
-// path below the root ("DATA/TB.PH1"); entries with none are left out.
-std::vector<std::pair<std::string, std::string>> ImageAttributes(const DiskImage& image);
+// Copies length bytes of the file from, from offset on, into the file to
+// (created or emptied, mode 0600), unsynced. 0 or an errno value.
+int CopyFileBytes(const std::string& from, uint64_t offset, uint64_t length, const std::string& to);
 
 // mtools's name of a path inside the image: "::/DATA/1989".
 std::string ImagePath(std::string_view relative);

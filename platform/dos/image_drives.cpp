@@ -20,7 +20,6 @@
 #include "platform/dos/image_trees.h"
 #include "platform/dos/tree_changes.h"
 #include "platform/journal/dos_journal.h"
-#include "platform/journal/host_file_copy.h"
 
 namespace tb::platform {
 
@@ -106,8 +105,8 @@ bool FindInside(const std::string& root, const std::vector<std::string>& names,
 // A private directory for an image's working tree and scratch files.
 std::string MakeWorkRoot(std::string& root) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") +
-                          "/tbupgrade-image-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/tbupgrade-image-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return Describe("no working tree for the image", errno);
     root = pattern;
     return {};
@@ -122,13 +121,16 @@ std::string InsideText(const ImagePlace& place) {
 // Checks the located image and reads its files into workRoot/fs; treeDir
 // is the directory inside that the place names.
 std::string ReadImageTree(const ImagePlace& place, const DiskImage& image,
-                          const std::string& workRoot, std::string& treeDir) {
+                          const std::string& workRoot, std::string& treeDir,
+                          std::map<std::string, std::string>& attributes) {
     const std::string tree = workRoot + "/fs";
     if (mkdir(tree.c_str(), 0700) != 0 && errno != EEXIST) return Describe(tree, errno);
     if (std::string damage = CheckFileSystem(image, workRoot); !damage.empty())
         return image.File + ": " + damage;
-    if (std::string problem = ExtractImage(image, tree); !problem.empty())
+    std::vector<std::pair<std::string, std::string>> letters;
+    if (std::string problem = ExtractImage(image, tree, letters); !problem.empty())
         return image.File + ": " + problem;
+    attributes = std::map<std::string, std::string>(letters.begin(), letters.end());
     if (!FindInside(tree, place.Inside, treeDir))
         return image.File + " holds no directory " + InsideText(place);
     return {};
@@ -137,7 +139,8 @@ std::string ReadImageTree(const ImagePlace& place, const DiskImage& image,
 std::string OpenImage(const ImagePlace& place, ImageDrive& drive, std::string& treeDir) {
     drive.Image.File = AbsolutePath(place.File);
     for (const ImageDrive& other : Drives) {
-        if (other.Image.File == drive.Image.File) return drive.Image.File + " is given for two drives";
+        if (other.Image.File == drive.Image.File)
+            return drive.Image.File + " is given for two drives";
     }
     if (std::string problem = TakeImage(drive.Image.File, drive.LockFd); !problem.empty())
         return problem;
@@ -149,11 +152,11 @@ std::string OpenImage(const ImagePlace& place, ImageDrive& drive, std::string& t
     drive.TreeRoot = drive.WorkRoot + "/fs";
     // What a write-back that was stopped left beside the image.
     unlink(CopyPath(drive.Image.File).c_str());
-    if (std::string problem = ReadImageTree(absolute, drive.Image, drive.WorkRoot, treeDir);
+    if (std::string problem =
+            ReadImageTree(absolute, drive.Image, drive.WorkRoot, treeDir, drive.Attributes);
         !problem.empty())
         return problem;
     drive.Before = ReadTree(drive.TreeRoot);
-    for (auto& [path, letters] : ImageAttributes(drive.Image)) drive.Attributes[path] = letters;
     return {};
 }
 
@@ -249,8 +252,12 @@ std::string WriteBack(ImageDrive& drive) {
     DiskImage copy = drive.Image;
     copy.File = copyPath;
     Step("copy");
-    unlink(copyPath.c_str());
-    int failure = CopyHostFile(drive.Image.File, copyPath);
+    // Synced once it holds the changes.
+    struct stat info {};
+    int failure = fstat(drive.LockFd, &info) != 0 ? errno : 0;
+    if (failure == 0)
+        failure = CopyFileBytes(drive.Image.File, 0, static_cast<uint64_t>(info.st_size), copyPath);
+    if (failure == 0 && chmod(copyPath.c_str(), info.st_mode & 07777) != 0) failure = errno;
     std::string error = failure != 0 ? Describe("cannot copy the image", failure) : "";
     if (error.empty()) error = WriteChanges(drive, changes, copy);
     if (error.empty()) {
@@ -352,7 +359,8 @@ bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& tre
     }
     error = LocateFileSystem(place, image);
     if (error.empty()) error = MakeWorkRoot(workRoot);
-    if (error.empty()) error = ReadImageTree(place, image, workRoot, treeDir);
+    std::map<std::string, std::string> attributes;
+    if (error.empty()) error = ReadImageTree(place, image, workRoot, treeDir, attributes);
     return error.empty();
 }
 
