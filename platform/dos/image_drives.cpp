@@ -321,7 +321,7 @@ bool OpenImageDrives(DriveMap& map, std::string& error) {
             DropImageDrives();
             return false;
         }
-        NoteImageTree(drive.TreeRoot);
+        NoteImageTree(drive.TreeRoot, drive.Image.File);
         Drives.push_back(std::move(drive));
         dir = treeDir;
     }

@@ -7,9 +7,14 @@
 
 namespace tb::platform {
 
-void NoteImageTree(const std::string& root);
+// root is the working tree of the image file image (an absolute host path).
+void NoteImageTree(const std::string& root, const std::string& image);
 void ForgetImageTree(const std::string& root);
 // True for a host path inside one of the trees.
 bool InImageTree(const std::string& path);
+// The place in its image of a host path inside a tree, as the user writes
+// it ("/home/ann/disk.img::\DATA\1989"), for naming a data set that lives
+// in an image; empty for a path outside every tree.
+std::string ImagePlaceOf(const std::string& path);
 
 }  // namespace tb::platform
