@@ -314,6 +314,13 @@ bool OpenImageDrives(DriveMap& map, std::string& error) {
         if (!ParseImagePlace(dir, place)) continue;
         ImageDrive drive;
         std::string treeDir;
+        // A file that is no disk image at all is no drive either.
+        if (DiskImage probe; !(error = LocateFileSystem(place, probe)).empty()) {
+            error = std::string("drive ") + letter + ": is " + dir + ", which is no directory; " +
+                    error;
+            DropImageDrives();
+            return false;
+        }
         error = OpenImage(place, drive, treeDir);
         if (!error.empty()) {
             error = std::string("drive ") + letter + ": " + error;
