@@ -36,6 +36,9 @@ struct ImageDrive {
 
 std::vector<ImageDrive> Drives;
 std::function<void(const std::string&)> StepObserver;
+// Why an image was left unchanged, said as the process ends: after the
+// terminal program has given the terminal back.
+std::string WriteBackProblem;
 
 std::string Describe(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
@@ -303,11 +306,17 @@ void DropImageDrives() {
     Drives.clear();
 }
 
+void EndImageDrives() {
+    DropImageDrives();
+    if (!WriteBackProblem.empty()) std::fputs(WriteBackProblem.c_str(), stderr);
+}
+
 }  // namespace
 
 bool OpenImageDrives(DriveMap& map, std::string& error) {
-    // A process that ends otherwise than through the run leaves no tree.
-    static const bool dropAtExit = std::atexit(DropImageDrives) == 0;
+    // A process that ends otherwise than through the run leaves no tree;
+    // what went wrong in a write-back is said last.
+    static const bool dropAtExit = std::atexit(EndImageDrives) == 0;
     (void)dropAtExit;
     for (auto& [letter, dir] : map) {
         ImagePlace place;
@@ -345,8 +354,8 @@ int FinishImageDrives(int code) {
         if (completed && result == code) {
             std::string error = WriteBack(drive);
             if (!error.empty()) {
-                std::fprintf(stderr, "tbupgrade: %s: %s; the image is unchanged\n",
-                             drive.Image.File.c_str(), error.c_str());
+                WriteBackProblem +=
+                    "tbupgrade: " + drive.Image.File + ": " + error + "; the image is unchanged\n";
                 result = 1;
             }
         }

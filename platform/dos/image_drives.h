@@ -26,7 +26,7 @@ bool OpenImageDrives(DriveMap& map, std::string& error);
 // what a completed run changed (code 0, the run not marked as stopped),
 // drops the working trees. Returns the exit code: code, or 1 when an
 // image could not be written (no room, the check of the copy failed),
-// which is then said on standard error, the image unchanged.
+// which is said on standard error as the process ends, the image unchanged.
 int FinishImageDrives(int code);
 
 // Reads the files of the image that text names ("FILE.img::\\DATA") into a
