@@ -265,14 +265,18 @@ TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) 
         std::ofstream out(pattern + "/" + journal::JournalFile, std::ios::binary);
         out << journal::Header << "\n"
             << journal::GuardLine({odd, "7"}) << journal::GuardLine({"/data/NEW.FIL", ""})
-            << "kept 8 /data/cut-off";
+            << journal::GuardLine({"/images/disk.img", "9", true}) << "kept 8 /data/cut-off";
     }
     journal::JournalContents contents;
     ASSERT_EQ(journal::ReadJournal(pattern, contents), 0);
-    ASSERT_EQ(contents.Guards.size(), 2u);
+    ASSERT_EQ(contents.Guards.size(), 3u);
     EXPECT_EQ(contents.Guards[0].Path, odd);
     EXPECT_EQ(contents.Guards[0].KeptName, "7");
     EXPECT_EQ(contents.Guards[1].KeptName, "");
+    // A disk image kept whole reads back as such.
+    EXPECT_EQ(contents.Guards[2].Path, "/images/disk.img");
+    EXPECT_TRUE(contents.Guards[2].WholeImage);
+    EXPECT_FALSE(contents.Guards[0].WholeImage);
     EXPECT_EQ(contents.End, journal::RunEnd::NotEnded);
 
     // Cut off within its header: there is no journal.
