@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,6 +29,7 @@ namespace {
 struct ImageDrive {
     DiskImage Image;
     std::string WorkRoot;  // private: the tree, scratch files
+    int WorkLockFd = -1;
     std::string TreeRoot;  // WorkRoot/fs, the image's root
     int LockFd = -1;
     std::vector<TreeEntry> Before;
@@ -105,13 +107,43 @@ bool FindInside(const std::string& root, const std::vector<std::string>& names,
     return true;
 }
 
-// A private directory for an image's working tree and scratch files.
-std::string MakeWorkRoot(std::string& root) {
+constexpr const char* WorkRootPrefix = "tbupgrade-image-";
+
+std::string TemporaryDirectory() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/tbupgrade-image-XXXXXX";
+    return tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+}
+
+// The working trees that runs killed before their end left: each holds a
+// lock file that its process keeps locked, so a tree whose lock is free is
+// left over. Only this user's trees are looked at.
+void RemoveLeftoverWorkRoots() {
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(TemporaryDirectory(), code)) {
+        const std::string path = entry.path().string();
+        struct stat info {};
+        if (!entry.path().filename().string().starts_with(WorkRootPrefix) ||
+            lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        int fd = open((path + "/lock").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            for (const auto& inner : std::filesystem::recursive_directory_iterator(path, code))
+                chmod(inner.path().c_str(), 0700);
+            std::filesystem::remove_all(path, code);
+        }
+        close(fd);
+    }
+}
+
+// A private directory for an image's working tree and scratch files,
+// locked for as long as the process holds lockFd.
+std::string MakeWorkRoot(std::string& root, int& lockFd) {
+    std::string pattern = TemporaryDirectory() + "/" + WorkRootPrefix + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return Describe("no working tree for the image", errno);
     root = pattern;
+    lockFd = open((root + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0) return Describe("cannot lock " + root, errno);
     return {};
 }
 
@@ -151,7 +183,8 @@ std::string OpenImage(const ImagePlace& place, ImageDrive& drive, std::string& t
     absolute.File = drive.Image.File;
     if (std::string problem = LocateFileSystem(absolute, drive.Image); !problem.empty())
         return problem;
-    if (std::string problem = MakeWorkRoot(drive.WorkRoot); !problem.empty()) return problem;
+    if (std::string problem = MakeWorkRoot(drive.WorkRoot, drive.WorkLockFd); !problem.empty())
+        return problem;
     drive.TreeRoot = drive.WorkRoot + "/fs";
     // What a write-back that was stopped left beside the image.
     unlink(CopyPath(drive.Image.File).c_str());
@@ -173,7 +206,9 @@ void CloseImage(ImageDrive& drive) {
             chmod(entry.path().c_str(), 0700);
         std::filesystem::remove_all(drive.WorkRoot, code);
     }
-    if (drive.LockFd >= 0) close(drive.LockFd);
+    for (int fd : {drive.LockFd, drive.WorkLockFd}) {
+        if (fd >= 0) close(fd);
+    }
     drive = ImageDrive{};
 }
 
@@ -318,6 +353,11 @@ bool OpenImageDrives(DriveMap& map, std::string& error) {
     // what went wrong in a write-back is said last.
     static const bool dropAtExit = std::atexit(EndImageDrives) == 0;
     (void)dropAtExit;
+    if (std::any_of(map.begin(), map.end(), [](const auto& drive) {
+            ImagePlace place;
+            return ParseImagePlace(drive.second, place);
+        }))
+        RemoveLeftoverWorkRoots();
     for (auto& [letter, dir] : map) {
         ImagePlace place;
         if (!ParseImagePlace(dir, place)) continue;
@@ -374,7 +414,9 @@ bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& tre
         return false;
     }
     error = LocateFileSystem(place, image);
-    if (error.empty()) error = MakeWorkRoot(workRoot);
+    // Held until the process ends; the caller removes the tree.
+    int lockFd = -1;
+    if (error.empty()) error = MakeWorkRoot(workRoot, lockFd);
     std::map<std::string, std::string> attributes;
     if (error.empty()) error = ReadImageTree(place, image, workRoot, treeDir, attributes);
     return error.empty();

@@ -4,6 +4,7 @@
 // and the images that are refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -219,6 +220,10 @@ TEST_F(DiskImageE2eTest, AFailedFileOperationLeavesTheImageAsItWas) {
 }
 
 TEST_F(DiskImageE2eTest, AKillAtAnyStepOfTheWriteBackLeavesTheImageOldOrNewAndUndoable) {
+    // The working trees go where this test can count them.
+    const std::string trees = work / "tmp";
+    fs::create_directory(trees);
+    setenv("TMPDIR", trees.c_str(), 1);
     MakeImage(Floppy144);
     const std::string before = ReadBytes(Image());
     const Tree original = ReadBack(Floppy144);
@@ -244,6 +249,9 @@ TEST_F(DiskImageE2eTest, AKillAtAnyStepOfTheWriteBackLeavesTheImageOldOrNewAndUn
     EXPECT_GT(step, 6);
     EXPECT_TRUE(ReadBack(Floppy144) == Converted());
     EXPECT_FALSE(fs::exists(work / ".disk.img.tbupgrade-new"));
+    // Each run removed the tree that the killed one before it left.
+    EXPECT_TRUE(fs::is_empty(trees));
+    unsetenv("TMPDIR");
 }
 
 TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
