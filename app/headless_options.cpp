@@ -38,9 +38,9 @@ const char HeadlessUsage[] =
     "Exit status: the program's own (0 completed, converted already or left with\n"
     "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
     "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
-    "drive that is no directory, an output file that cannot be written or an\n"
-    "unfinished run's journal in --undo-dir. --undo and --discard-undo: 0 done,\n"
-    "1 nothing to do, refused or failed.\n";
+    "drive that is no directory, a disk image refused, an output file that\n"
+    "cannot be written or an unfinished run's journal in --undo-dir. --undo and\n"
+    "--discard-undo: 0 done, 1 nothing to do, refused or failed.\n";
 
 namespace {
 

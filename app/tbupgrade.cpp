@@ -61,8 +61,10 @@ constexpr const char* Usage =
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
-    "a file error or before a change it could not make safely; 2 when it cannot\n"
-    "start (a malformed setting, a drive that is no directory, no usable\n"
+    "a file error or before a change it could not make safely, or when the\n"
+    "converted files could not be written into a disk image (left unchanged); 2\n"
+    "when it cannot start (a malformed setting, a drive that is no directory, a\n"
+    "disk image that is read-only, in use, damaged or no FAT, no usable\n"
     "terminal, the journal of a run that did not complete). --undo and\n"
     "--discard-undo: 0 done, 1 nothing to do, refused or failed.\n";
 

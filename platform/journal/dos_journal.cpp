@@ -161,6 +161,23 @@ void ReleaseJournal() {
     }
 }
 
+// Keeps the file at path in the journal by a hard link, or by a copy.
+int KeepByLink(const std::string& path, bool wholeImage) {
+    int error = EnsureJournalFile();
+    if (error != 0) return error;
+    const std::string name = NewKeptName();
+    const std::string kept = KeptPath(name);
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return errno;
+    error = link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    if (error == 0) {
+        Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
+    } else if (LinkImpossible(error)) {
+        error = CopyHostFile(path, kept);
+    }
+    return error == 0 ? Record({path, name, wholeImage}) : error;
+}
+
 }  // namespace
 
 JournalStart StartJournal(const std::string& dir, std::string& error) {
@@ -212,23 +229,6 @@ int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inod
     error = CopyHostFile(path, KeptPath(name));
     if (error == 0) error = Record({path, name});
     return error == 0 ? SyncJournal() : error;
-}
-
-// Keeps the file at path in the journal by a hard link, or by a copy.
-int KeepByLink(const std::string& path, bool wholeImage) {
-    int error = EnsureJournalFile();
-    if (error != 0) return error;
-    const std::string name = NewKeptName();
-    const std::string kept = KeptPath(name);
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return errno;
-    error = link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
-    if (error == 0) {
-        Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
-    } else if (LinkImpossible(error)) {
-        error = CopyHostFile(path, kept);
-    }
-    return error == 0 ? Record({path, name, wholeImage}) : error;
 }
 
 int JournalBeforeRemoval(const std::string& path) {
