@@ -6,12 +6,9 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
-#include "platform/ascii_case.h"
 
 namespace tb::platform {
 

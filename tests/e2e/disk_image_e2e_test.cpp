@@ -199,16 +199,24 @@ TEST_F(DiskImageE2eTest, AFailedFileOperationLeavesTheImageAsItWas) {
     MakeImage(Floppy144);
     HeadlessResult counted = RunOn(Floppy144, {"--log", work / "count.log"});
     ASSERT_EQ(counted.ExitCode, 0);
+    // Every create, delete and rename, where a family of files is replaced,
+    // and every fortieth operation of the rest.
+    std::vector<int> failing;
     int operations = 0;
-    for (std::ifstream log(work / "count.log"); std::getline(log, counted.Stdout);)
-        operations += counted.Stdout.starts_with("file ") ? 1 : 0;
+    for (std::ifstream log(work / "count.log"); std::getline(log, counted.Stdout);) {
+        const std::string& line = counted.Stdout;
+        if (!line.starts_with("file ")) continue;
+        ++operations;
+        if (line.starts_with("file create ") || line.starts_with("file delete ") ||
+            line.starts_with("file rename ") || operations % 40 == 1)
+            failing.push_back(operations);
+    }
     ASSERT_GT(operations, 100);
     fs::remove(Image());
     MakeImage(Floppy144);
     const std::string fresh = ReadBytes(Image());
 
-    // Every delete and rename, and a sample of the rest.
-    for (int operation = 1; operation <= operations; operation += operation < 40 ? 1 : 7) {
+    for (int operation : failing) {
         SCOPED_TRACE("operation " + std::to_string(operation));
         HeadlessResult run = RunOn(Floppy144, WithUndo({"--fail", std::to_string(operation)}));
         ASSERT_EQ(run.ExitCode, 1) << run.Stderr;
