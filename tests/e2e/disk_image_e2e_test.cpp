@@ -59,12 +59,15 @@ struct ImageKind {
     std::string Name;
     std::string Drive;  // what follows "C=" for the image file "disk.img"
     uint64_t Offset;    // of the file system, for mtools
+    // For a bare volume: mkfs.fat's options, then the size in KiB.
+    std::vector<std::string> Format;
 };
 
-const ImageKind Floppy360{"360 KB floppy", "disk.img", 0};
-const ImageKind Floppy144{"1.44 MB floppy", "disk.img", 0};
-const ImageKind HardDisk{"32 MB hard disk, first FAT partition", "disk.img", 1 << 20};
-const ImageKind HardDiskPartition1{"32 MB hard disk, partition 1", "disk.img@1", 1 << 20};
+const ImageKind Floppy360{"360 KB floppy", "disk.img", 0, {"360"}};
+const ImageKind Floppy144{"1.44 MB floppy", "disk.img", 0, {"1440"}};
+const ImageKind Fat32{"64 MB FAT32 volume", "disk.img", 0, {"-F", "32", "65536"}};
+const ImageKind HardDisk{"32 MB hard disk, first FAT partition", "disk.img", 1 << 20, {}};
+const ImageKind HardDiskPartition1{"32 MB hard disk, partition 1", "disk.img@1", 1 << 20, {}};
 
 class DiskImageE2eTest : public ::testing::Test {
   protected:
@@ -105,7 +108,8 @@ class DiskImageE2eTest : public ::testing::Test {
         std::vector<std::string> mkfs = {"mkfs.fat"};
         mkfs.insert(mkfs.end(), format.begin(), format.end());
         if (kind.Offset == 0) {
-            mkfs.insert(mkfs.end(), {"-C", Image(), &kind == &Floppy360 ? "360" : "1440"});
+            mkfs.insert(mkfs.end(), kind.Format.begin(), kind.Format.end() - 1);
+            mkfs.insert(mkfs.end(), {"-C", Image(), kind.Format.back()});
         } else {
             ASSERT_EQ(Tool({"truncate", "-s", "32M", Image()}, work.Path()).ExitCode, 0);
             ProgramResult table = RunProgram({"/bin/sh", "-c",
@@ -173,7 +177,7 @@ class DiskImageE2eTest : public ::testing::Test {
 };
 
 TEST_F(DiskImageE2eTest, ConvertsInPlaceAsOnADirectoryAndUndoesToTheByte) {
-    for (const ImageKind* kind : {&Floppy360, &Floppy144, &HardDisk, &HardDiskPartition1}) {
+    for (const ImageKind* kind : {&Floppy360, &Floppy144, &Fat32, &HardDisk, &HardDiskPartition1}) {
         SCOPED_TRACE(kind->Name);
         MakeImage(*kind);
         const std::string before = ReadBytes(Image());
