@@ -2,6 +2,7 @@
 // as text, CSV or JSON Lines; and checks a data set by running the
 // conversion on a scratch copy of it. It never writes to the files it reads.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,7 +21,11 @@
 #include "inspect/text_output.h"
 #include "layouts/settings_record.h"
 #include "platform/dos/disk_image.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/image_drives.h"
+#include "platform/standard_descriptors.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,18 +41,27 @@ constexpr const char* Usage =
     "Usage: tbinspect [--as KIND] FILE...\n"
     "       tbinspect --csv DIR [--as KIND] FILE...\n"
     "       tbinspect --json [--as KIND] FILE...\n"
-    "       tbinspect --check DATA-DIR FISCAL-YEAR [--up]\n"
+    "       tbinspect --check [--program-dir DIR] [--data-dir DIR | DATA-DIR]\n"
+    "                 FISCAL-YEAR [--up]\n"
     "A FILE or DATA-DIR inside a FAT disk image is written FILE.img::\\DIR\\NAME\n"
-    "(FILE.img@N::\\... for partition N of a hard-disk image).\n"
+    "(FILE.img@N::\\... for partition N of a hard-disk image); drives on disk\n"
+    "images in TBUPGRADE_DRIVES are checked on the images' files.\n"
     "Shows every record of each FILE with its fields, of either version's layout;\n"
     "a damaged file is shown as far as it goes, with each problem and its offset.\n"
     "  --as KIND   read every FILE as KIND instead of recognising it\n"
     "  --csv DIR   write DIR/FILE.csv for each FILE: a header row, one row a record\n"
+    "              (DIR is made when missing)\n"
     "  --json      JSON Lines on standard output, one record a line\n"
-    "  --check     run the conversion on a scratch copy of the data set and say\n"
-    "              whether it would complete, where it would stop, which files it\n"
-    "              would change and what it would leave behind; the data set is\n"
-    "              not changed (--up: the run with the parameter UP)\n"
+    "  --check     say what tbupgrade, started here with the same settings\n"
+    "              (TBUPGRADE_DRIVES, TB, PATH), would find: the program directory,\n"
+    "              the data directory and fiscal year, paths too long, names that\n"
+    "              differ only in case, places it may not write; then run the\n"
+    "              conversion on a scratch copy and say whether it would complete,\n"
+    "              where it would stop, which files it would change and what it\n"
+    "              would leave behind. Nothing is changed. (--up: the run with UP)\n"
+    "  --program-dir DIR  with --check: the program directory, as tbupgrade takes it\n"
+    "  --data-dir DIR     with --check: the data directory (else DATA-DIR, else the\n"
+    "              one the run offers: TB.CFG's or the current directory)\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "Exit status: 0 no problem found (--check: the run would complete), 1 problems\n"
@@ -62,17 +76,36 @@ struct Options {
     std::vector<std::string> Files;
     bool Check = false;
     bool Up = false;
+    std::string ProgramDir;
+    std::string DataDir;
 };
 
 [[noreturn]] void Refuse(const std::string& why) {
-    std::cerr << "tbinspect: " << why << "\n" << Usage;
+    std::cerr << "tbinspect: " << why << "; see tbinspect --help\n";
     std::exit(BadOptions);
 }
 
-std::string KindList() {
+// The kinds' names, comma-separated, in lines of at most 80 columns after
+// a lead of first columns.
+std::string KindList(std::size_t first) {
     std::string list;
-    for (const FileKindInfo& info : FileKinds())
-        list += (list.empty() ? "" : ", ") + std::string(info.Name);
+    std::size_t column = first;
+    for (const FileKindInfo& info : FileKinds()) {
+        const std::string name(info.Name);
+        if (!list.empty()) {
+            list += ',';
+            ++column;
+            if (column + 1 + name.size() + 1 > 80) {
+                list += "\n ";
+                column = 1;
+            } else {
+                list += ' ';
+                ++column;
+            }
+        }
+        list += name;
+        column += name.size();
+    }
     return list;
 }
 
@@ -85,7 +118,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (arg == "--help") {
-            std::cout << Usage << "KIND is one of: " << KindList() << "\n";
+            std::cout << Usage << "KIND is one of: " << KindList(16) << "\n";
             std::exit(0);
         } else if (arg == "--version") {
             std::cout << "tbinspect " << int{tb::DataVersionMajor} << ".0"
@@ -98,11 +131,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.OutputFormat = Format::Json;
         } else if (arg == "--as") {
             options.As = KindNamed(value());
-            if (!options.As) Refuse("no kind \"" + args[i] + "\"; the kinds: " + KindList());
+            if (!options.As) Refuse("no kind \"" + args[i] + "\"");
         } else if (arg == "--check") {
             options.Check = true;
         } else if (arg == "--up") {
             options.Up = true;
+        } else if (arg == "--program-dir") {
+            options.ProgramDir = value();
+        } else if (arg == "--data-dir") {
+            options.DataDir = value();
         } else if (arg == "--") {
             options.Files.insert(options.Files.end(), args.begin() + static_cast<long>(i) + 1,
                                  args.end());
@@ -113,11 +150,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.Files.push_back(arg);
         }
     }
-    if (options.Check &&
-        (options.Files.size() != 2 || options.As || options.OutputFormat != Format::Text)) {
-        Refuse("--check takes DATA-DIR and FISCAL-YEAR, and no other option but --up");
+    if (options.Check && options.Files.size() == 2 && options.DataDir.empty()) {
+        options.DataDir = options.Files[0];
+        options.Files.erase(options.Files.begin());
     }
-    if (options.Up && !options.Check) Refuse("--up goes with --check");
+    if (options.Check &&
+        (options.Files.size() != 1 || options.As || options.OutputFormat != Format::Text)) {
+        Refuse(
+            "--check takes [DATA-DIR] FISCAL-YEAR, and no other options but --up, --program-dir "
+            "and --data-dir");
+    }
+    if ((options.Up || !options.ProgramDir.empty() || !options.DataDir.empty()) && !options.Check) {
+        Refuse("--up, --program-dir and --data-dir go with --check");
+    }
     if (options.Files.empty()) Refuse("no FILE given");
     return options;
 }
@@ -266,16 +311,20 @@ int ShowFiles(const Options& options) {
             }
         }
         std::error_code code;
-        if (!fs::is_directory(options.CsvDirectory, code))
-            Refuse(options.CsvDirectory + " is no directory");
+        fs::create_directories(options.CsvDirectory, code);
+        if (!fs::is_directory(options.CsvDirectory, code)) {
+            std::cerr << "tbinspect: cannot make the directory " << options.CsvDirectory
+                      << (code ? ": " + code.message() : std::string()) << "\n";
+            return ProblemsFound;
+        }
     }
     Output out(std::cout);
     int status = 0;
     std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        if (std::string error; !ReadFileOrImageFile(name, bytes, error)) {
+        if (std::string reason; !ReadFileOrImageFile(name, bytes, reason)) {
             out.Flush();
-            std::cerr << "tbinspect: " << error << "\n";
+            std::cerr << "tbinspect: cannot read " << name << ": " << reason << "\n";
             status = ProblemsFound;
             continue;
         }
@@ -297,39 +346,106 @@ int ShowFiles(const Options& options) {
     return status;
 }
 
+// The disk images a check reads: each drive of TBUPGRADE_DRIVES on an
+// image, and a data directory inside one, read out into a working tree as
+// a run on the image reads them; the trees go when the check is done.
+class ImageTrees {
+  public:
+    ~ImageTrees() { RemoveAll(); }
+
+    // The drive map with each image replaced by its tree.
+    std::string DrivesOnTrees(const std::string& drives) {
+        tb::platform::DriveMap map;
+        if (!tb::platform::ParseDriveMap(drives, map)) return drives;
+        std::string text;
+        for (auto& [letter, dir] : map) {
+            if (tb::platform::ImagePlace place; tb::platform::ParseImagePlace(dir, place)) {
+                dir = CopyOut(dir, place);
+            }
+            text += (text.empty() ? "" : ";") + std::string(1, letter) + "=" + dir;
+        }
+        return text;
+    }
+
+    // A host directory as it stands, or the tree of one inside an image:
+    // the tree of a drive on the same image where there is one.
+    std::string HostDirectory(const std::string& dir) {
+        tb::platform::ImagePlace place;
+        if (!tb::platform::ParseImagePlace(dir, place)) return dir;
+        for (const Tree& tree : trees_) {
+            std::string found;
+            if (SameImage(tree.Place, place) &&
+                tb::platform::FindInImageTree(tree.WorkRoot, place.Inside, found))
+                return found;
+        }
+        return CopyOut(dir, place);
+    }
+
+  private:
+    struct Tree {
+        tb::platform::ImagePlace Place;
+        std::string WorkRoot;
+    };
+
+    static bool SameImage(const tb::platform::ImagePlace& a, const tb::platform::ImagePlace& b) {
+        std::error_code code;
+        return a.Partition == b.Partition && fs::equivalent(a.File, b.File, code);
+    }
+
+    std::string CopyOut(const std::string& text, const tb::platform::ImagePlace& place) {
+        std::string workRoot;
+        std::string treeDir;
+        std::string error;
+        const bool copied = tb::platform::CopyImageOut(text, workRoot, treeDir, error);
+        if (!workRoot.empty()) trees_.push_back({place, workRoot});
+        if (!copied) {
+            RemoveAll();
+            Refuse(error);
+        }
+        return treeDir;
+    }
+
+    void RemoveAll() {
+        std::error_code code;
+        for (const Tree& tree : trees_) fs::remove_all(tree.WorkRoot, code);
+        trees_.clear();
+    }
+
+    std::vector<Tree> trees_;
+};
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 int RunCheck(const Options& options) {
-    std::string dataDir = options.Files[0];
-    const std::string& year = options.Files[1];
-    // A data directory inside a disk image is checked on the image's files,
-    // read out into a working tree as a run on the image reads them.
-    std::error_code code;
+    const std::string& year = options.Files[0];
     if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
         Refuse("FISCAL-YEAR is a year of up to four digits");
     }
-    std::string imageTree;
-    if (tb::platform::ImagePlace place; tb::platform::ParseImagePlace(dataDir, place)) {
-        std::string error;
-        const bool copied = tb::platform::CopyImageOut(options.Files[0], imageTree, dataDir, error);
-        if (!copied || !fs::is_directory(fs::path(dataDir) / year, code)) {
-            fs::remove_all(imageTree, code);
-            Refuse(copied ? options.Files[0] + " holds no fiscal-year directory " + year : error);
-        }
+    ImageTrees images;
+    RunSettings settings;
+    settings.Drives = images.DrivesOnTrees(Variable("TBUPGRADE_DRIVES"));
+    settings.DataDir = images.HostDirectory(options.DataDir);
+    std::error_code code;
+    for (const std::string& dir : {options.ProgramDir, settings.DataDir}) {
+        if (!dir.empty() && !fs::is_directory(dir, code)) Refuse(dir + " is no directory");
     }
-    if (!fs::is_directory(dataDir, code)) Refuse(dataDir + " is no directory");
-    // The run would ask for the year again and again; there is nothing to check.
-    if (!fs::is_directory(fs::path(dataDir) / year, code)) {
-        Refuse(dataDir + " holds no fiscal-year directory " + year);
-    }
-    const std::string fullPath = fs::absolute(dataDir).lexically_normal().string();
-    const CheckReport report = CheckDataSet(HeadlessProgramPath(), fullPath, year, options.Up);
-    std::cout << CheckReportText(report, fullPath);
-    if (!imageTree.empty()) fs::remove_all(imageTree, code);
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        settings.Environment.emplace_back(*entry);
+    settings.ProgramDir = options.ProgramDir;
+    settings.FiscalYear = year;
+    settings.UpMode = options.Up;
+    const CheckReport report = CheckDataSet(HeadlessProgramPath(), settings);
+    std::cout << CheckReportText(report, settings);
     return report.WouldComplete() ? 0 : ProblemsFound;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     return options.Check ? RunCheck(options) : ShowFiles(options);
 }

@@ -22,6 +22,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/image_drives.h"
 #include "platform/machine/virtual_machine.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     tb::HeadlessOptions options;
     std::string error;
     if (!tb::ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), ReadTextFile,

@@ -422,6 +422,11 @@ bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& tre
     return error.empty();
 }
 
+bool FindInImageTree(const std::string& workRoot, const std::vector<std::string>& names,
+                     std::string& found) {
+    return FindInside(workRoot + "/fs", names, found);
+}
+
 void SetImageStepObserver(std::function<void(const std::string& step)> observer) {
     StepObserver = std::move(observer);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos.h"
 
@@ -36,6 +37,12 @@ int FinishImageDrives(int code);
 // damaged, or the directory is not there.
 bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& treeDir,
                   std::string& error);
+
+// The directory that names lead to from the image's root in a tree that
+// CopyImageOut made in workRoot, each name matched without regard to
+// letter case; false when there is none.
+bool FindInImageTree(const std::string& workRoot, const std::vector<std::string>& names,
+                     std::string& found);
 
 // Called before each step of a write-back, with its name; for the tests
 // that stop the process at every step.
