@@ -140,8 +140,9 @@ void TakePermissions(const fs::path& from, const fs::path& to) {
 // A copy of TB.CFG that offers the scratch data directory at the prompt.
 bool PlaceConfig(const std::string& config, const std::string& to, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!ReadHostFile(config, bytes)) {
-        error = "cannot read " + config;
+    std::string reason;
+    if (!ReadHostFile(config, bytes, reason)) {
+        error = "cannot read " + config + ": " + reason;
         return false;
     }
     if (bytes.size() >= offsetof(ConfigRecord, PrinterFileName)) {
