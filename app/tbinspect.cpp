@@ -167,12 +167,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-// A file on the host, or inside a disk image ("FILE.img::\DATA\TB.PH1").
-bool ReadFileOrImageFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {
+// A file on the host, or inside a disk image ("FILE.img::\DATA\TB.PH1"):
+// false with the reason when it cannot be read.
+bool ReadFileOrImageFile(const std::string& name, std::vector<uint8_t>& bytes,
+                         std::string& reason) {
     if (tb::platform::NamesFileInImage(name))
-        return tb::platform::ReadImageFile(name, bytes, error);
-    error = "cannot read " + name;
-    return ReadHostFile(name, bytes);
+        return tb::platform::ReadImageFile(name, bytes, reason);
+    return ReadHostFile(name, bytes, reason);
 }
 
 // The file beside path whose name matches without regard to letter case.

@@ -347,8 +347,11 @@ TEST_F(DiskImageE2eTest, TbinspectReadsAndChecksADataSetInsideAnImage) {
     EXPECT_EQ(records(inImage.Stdout), records(onHost.Stdout));
 
     const std::string before = ReadBytes(Image());
+    // With the drive map and TB a run on the image is given.
     ProgramResult check =
-        RunProgram({TB_INSPECT, "--check", "disk.img::\\DATA", "1989"}, work.Path());
+        RunProgram({"/usr/bin/env", "TBUPGRADE_DRIVES=C=disk.img", "TB=C:\\TB", TB_INSPECT,
+                    "--check", "--data-dir", "disk.img::\\DATA", "1989"},
+                   work.Path());
     EXPECT_EQ(check.ExitCode, 0) << check.Stdout << check.Stderr;
     EXPECT_NE(check.Stdout.find("The run would complete."), std::string::npos) << check.Stdout;
     EXPECT_TRUE(ReadBytes(Image()) == before);
