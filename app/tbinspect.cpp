@@ -382,6 +382,23 @@ class ImageTrees {
         return CopyOut(dir, place);
     }
 
+    // The trees' host paths in text named as places in their images:
+    // "/home/ann/disk.img::/DATA/1989".
+    std::string NamedByImages(std::string text) const {
+        for (const Tree& tree : trees_) {
+            const std::string root = tree.WorkRoot + "/fs";
+            const std::string image =
+                fs::absolute(tree.Place.File).lexically_normal().string() + "::";
+            for (size_t at = 0; (at = text.find(root, at)) != std::string::npos;) {
+                const bool atRoot =
+                    at + root.size() == text.size() || text[at + root.size()] != '/';
+                text.replace(at, root.size(), atRoot ? image + "/" : image);
+                at += image.size();
+            }
+        }
+        return text;
+    }
+
   private:
     struct Tree {
         tb::platform::ImagePlace Place;
@@ -439,7 +456,7 @@ int RunCheck(const Options& options) {
     settings.FiscalYear = year;
     settings.UpMode = options.Up;
     const CheckReport report = CheckDataSet(HeadlessProgramPath(), settings);
-    std::cout << CheckReportText(report, settings);
+    std::cout << images.NamedByImages(CheckReportText(report, settings));
     return report.WouldComplete() ? 0 : ProblemsFound;
 }
 
