@@ -354,6 +354,8 @@ TEST_F(DiskImageE2eTest, TbinspectReadsAndChecksADataSetInsideAnImage) {
                    work.Path());
     EXPECT_EQ(check.ExitCode, 0) << check.Stdout << check.Stderr;
     EXPECT_NE(check.Stdout.find("The run would complete."), std::string::npos) << check.Stdout;
+    EXPECT_NE(check.Stdout.find("(" + Image() + "::/DATA/1989)"), std::string::npos)
+        << check.Stdout;
     EXPECT_TRUE(ReadBytes(Image()) == before);
 }
 
