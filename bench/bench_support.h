@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace tb::bench {
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {
@@ -20,18 +22,11 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 // Its standard output goes to outputFile when one is given.
 inline int RunProgram(const std::vector<std::string>& args, long& peakKiB,
                       const std::string& outputFile = "") {
-    pid_t child = fork();
-    if (child == 0) {
-        if (!outputFile.empty()) {
-            const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-        }
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const int out =
+        outputFile.empty() ? -1 : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!outputFile.empty() && out < 0) return 126;
+    const pid_t child = testing::StartChild(args, {"", out, -1, {}});
+    if (out >= 0) close(out);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);

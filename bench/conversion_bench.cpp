@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using namespace tb::oldwriter;
+using tb::bench::Seconds;
 namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
@@ -47,10 +49,6 @@ size_t RecordCount(const OldDataSet& set) {
         set.Categories.size() + set.Bills.size() + set.Phones.size() + set.Reminders.size();
     for (const OldAccount& account : set.Accounts) records += account.Entries.size();
     return records;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 struct RunResult {
@@ -83,14 +81,7 @@ void ReadCallCounts(pid_t child, RunResult& result) {
 RunResult RunProgram(const std::vector<std::string>& args) {
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = tb::testing::StartChild(args);
     siginfo_t info{};
     waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
     result.Seconds = Seconds(start);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "oldwriter/old_amount_encoder.h"
-#include "tests/support/old_amount_steps.h"
+#include "support/old_amount_steps.h"
 
 namespace tb {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "convert/old_amount.h"
-#include "tests/support/old_amount_steps.h"
+#include "support/old_amount_steps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < tb::OldAmountSize) return 0;

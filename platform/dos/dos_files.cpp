@@ -246,12 +246,6 @@ int32_t FileSizeRecords(DosFile& file) {
     return records;
 }
 
-int32_t FilePositionRecords(const DosFile& file) {
-    if (file.Mode == FileMode::Closed) return -1;
-    return static_cast<int32_t>(
-        std::min<int64_t>(file.Host->Position / file.RecordSize, INT32_MAX));
-}
-
 void CloseFile(DosFile& file) {
     RunFileOp(FileOp::Close, file.Name, [&] { return CloseNow(file); });
 }
@@ -262,7 +256,8 @@ void EraseFile(DosFile& file) {
 
 void RenameFile(DosFile& file, std::string_view newName) {
     const std::string oldName = file.Name;
-    RunFileOp(FileOp::Rename, oldName, [&] { return RenameNow(file, newName); });
+    RunFileOp(
+        FileOp::Rename, oldName, [&] { return RenameNow(file, newName); }, file.Name);
 }
 
 }  // namespace tb::platform

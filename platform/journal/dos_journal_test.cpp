@@ -1,7 +1,6 @@
 #include "platform/journal/dos_journal.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,7 @@ class DosJournalTest : public testing::DosFixture {
   protected:
     void TearDown() override {
         JournalOn = false;
-        if (!journalDir.empty()) fs::remove_all(journalDir);
+        journalParent.reset();
         DosFixture::TearDown();
     }
 
@@ -54,9 +54,8 @@ class DosJournalTest : public testing::DosFixture {
 
     // The journal in a fresh directory under parent.
     void Start(const std::string& parent) {
-        std::string pattern = parent + "/dos_journal_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        journalDir = pattern + "/undo";
+        journalParent.emplace("dos_journal", parent);
+        journalDir = journalParent->Path() + "/undo";
         std::string error;
         ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started) << error;
     }
@@ -70,6 +69,7 @@ class DosJournalTest : public testing::DosFixture {
         for (char ch : bytes) WriteRecord(file, &ch);
     }
 
+    std::optional<tb::testing::TempDirectory> journalParent;
     std::string journalDir;
 };
 
@@ -163,7 +163,7 @@ TEST_F(DosJournalTest, EveryKindOfChangeIsPutBack) {
             ASSERT_NE(Tree(root), before);
             Undo();
             EXPECT_EQ(Tree(root), before);
-            fs::remove_all(fs::path(journalDir).parent_path());
+            journalParent.reset();
             journalDir.clear();
         }
     }
@@ -229,7 +229,7 @@ TEST_F(DosJournalTest, AnUnfinishedRunWithChangesBlocksTheNext) {
         if (c.Ends) FinishJournal(0);
         std::string error;
         EXPECT_EQ(StartJournal(journalDir, error), c.Next);
-        fs::remove_all(fs::path(journalDir).parent_path());
+        journalParent.reset();
         journalDir.clear();
     }
 }
@@ -258,17 +258,17 @@ TEST_F(DosJournalTest, AFileIsRememberedAsLeftOnlyAfterACompletedRunAndUntilItCh
 }
 
 TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) {
-    std::string pattern = ::testing::TempDir() + "journal_format_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const tb::testing::TempDirectory directory("journal_format", ::testing::TempDir());
+    const std::string& path = directory.Path();
     const std::string odd = "/data/with blank/100%/new\nline\ttab";
     {
-        std::ofstream out(pattern + "/" + journal::JournalFile, std::ios::binary);
+        std::ofstream out(path + "/" + journal::JournalFile, std::ios::binary);
         out << journal::Header << "\n"
             << journal::GuardLine({odd, "7"}) << journal::GuardLine({"/data/NEW.FIL", ""})
             << journal::GuardLine({"/images/disk.img", "9", true}) << "kept 8 /data/cut-off";
     }
     journal::JournalContents contents;
-    ASSERT_EQ(journal::ReadJournal(pattern, contents), 0);
+    ASSERT_EQ(journal::ReadJournal(path, contents), 0);
     ASSERT_EQ(contents.Guards.size(), 3u);
     EXPECT_EQ(contents.Guards[0].Path, odd);
     EXPECT_EQ(contents.Guards[0].KeptName, "7");
@@ -280,16 +280,15 @@ TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) 
     EXPECT_EQ(contents.End, journal::RunEnd::NotEnded);
 
     // Cut off within its header: there is no journal.
-    std::ofstream(pattern + "/" + journal::JournalFile, std::ios::binary) << "tbupgrade undo";
-    EXPECT_EQ(journal::ReadJournal(pattern, contents), ENOENT);
+    std::ofstream(path + "/" + journal::JournalFile, std::ios::binary) << "tbupgrade undo";
+    EXPECT_EQ(journal::ReadJournal(path, contents), ENOENT);
 
     const std::vector<journal::LeftEntry> left = {{odd, {true, 12, 1700000000, 999999999}}};
-    ASSERT_EQ(journal::WriteConverted(pattern, left), 0);
-    const auto read = journal::ReadConverted(pattern);
+    ASSERT_EQ(journal::WriteConverted(path, left), 0);
+    const auto read = journal::ReadConverted(path);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Path, odd);
     EXPECT_EQ(read[0].Stamp, left[0].Stamp);
-    fs::remove_all(pattern);
 }
 
 }  // namespace

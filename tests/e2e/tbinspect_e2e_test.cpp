@@ -352,7 +352,7 @@ TEST_F(TbinspectE2eTest, TextCsvAndJsonAgree) {
         const ProgramResult text = Inspect(args);
         EXPECT_EQ(FromText(text.Stdout), json);
 
-        TempDir csvDir("tb-csv");
+        TempDirectory csvDir("tb-csv");
         args.insert(args.begin(), {"--csv", csvDir.Path()});
         ASSERT_LE(Inspect(args).ExitCode, 1);
         std::vector<std::string> reader = {"/usr/bin/python3", "-c", CsvReader};

@@ -19,6 +19,7 @@
 
 #include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
+#include "support/child_process.h"
 #include "tests/e2e/data_set_fixture.h"
 #include "tests/e2e/headless_runner.h"
 #include "tests/e2e/program_runner.h"
@@ -104,7 +105,7 @@ class UndoJournalE2eTest : public DataSetFixture {
                refused.Stderr.find("--discard-undo") != std::string::npos;
     }
 
-    TempDir journal{"tb-journal"};
+    TempDirectory journal{"tb-journal"};
 };
 
 // The numbers (from 1) of the file operations of a run's log that delete
@@ -127,7 +128,7 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
     ASSERT_TRUE(before.contains("DATA/1989/Codes.fil"));
 
     // A measuring run on a copy tells where the run replaces files.
-    TempDir scratch{"tb-journal-count"};
+    TempDirectory scratch{"tb-journal-count"};
     fs::copy(work.Path(), scratch.Path(), fs::copy_options::recursive);
     HeadlessResult counted =
         RunHeadless({"--drive", "C=" + scratch.Path(), "--cwd", "C:\\DATA", "--env", "TB=C:\\TB",
@@ -175,18 +176,10 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
 // Starts the headless program on args in dir, its output discarded.
 pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
     std::fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(TB_HEADLESS)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
+    std::vector<std::string> command = {TB_HEADLESS};
+    command.insert(command.end(), args.begin(), args.end());
+    const NullOutput discard;
+    return StartChild(command, {dir, discard.Fd(), discard.Fd(), {}});
 }
 
 // The guards a journal text holds: its "kept" and "absent" lines.
