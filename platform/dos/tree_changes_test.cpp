@@ -1,13 +1,14 @@
 #include "platform/dos/tree_changes.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/temp_directory.h"
 
 namespace tb::platform {
 namespace {
@@ -75,9 +76,8 @@ TEST(TreeChangesTest, OnlyWhatTheRunChangedIsWrittenBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::string pattern = ::testing::TempDir() + "tree_changes_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        const fs::path root = pattern;
+        const tb::testing::TempDirectory directory("tree_changes", ::testing::TempDir());
+        const fs::path root = directory.Path();
         fs::create_directories(root / "DATA/1989");
         fs::create_directories(root / "OLD/DEEP");
         Write(root / "DATA/TB.RMD", "reminders");
@@ -91,7 +91,6 @@ TEST(TreeChangesTest, OnlyWhatTheRunChangedIsWrittenBack) {
         EXPECT_EQ(changes.Renamed, c.Renamed);
         EXPECT_EQ(changes.AddedDirectories, c.AddedDirectories);
         EXPECT_EQ(changes.WrittenFiles, c.WrittenFiles);
-        fs::remove_all(root);
     }
 }
 

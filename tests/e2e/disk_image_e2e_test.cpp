@@ -141,7 +141,7 @@ class DiskImageE2eTest : public ::testing::Test {
 
     // The image's files, read back with mcopy.
     Tree ReadBack(const ImageKind& kind) {
-        TempDir out{"tb-image-out"};
+        TempDirectory out{"tb-image-out"};
         ProgramResult copied =
             Tool({"mcopy", "-s", "-n", "-i", ImageFor(kind), "::*", out.Path() + "/"}, work.Path());
         EXPECT_EQ(copied.ExitCode, 0) << copied.Stderr;
@@ -170,10 +170,10 @@ class DiskImageE2eTest : public ::testing::Test {
 
     Tree Converted() const { return Snapshot(reference.Path()); }
 
-    TempDir sample{"tb-image-sample"};
-    TempDir reference{"tb-image-reference"};
-    TempDir work{"tb-image-work"};
-    TempDir undo{"tb-image-undo"};
+    TempDirectory sample{"tb-image-sample"};
+    TempDirectory reference{"tb-image-reference"};
+    TempDirectory work{"tb-image-work"};
+    TempDirectory undo{"tb-image-undo"};
 };
 
 TEST_F(DiskImageE2eTest, ConvertsInPlaceAsOnADirectoryAndUndoesToTheByte) {
