@@ -377,7 +377,7 @@ bool OpenImageDrives(DriveMap& map, std::string& error) {
             DropImageDrives();
             return false;
         }
-        NoteImageTree(drive.TreeRoot, drive.Image.File);
+        NoteImageTree(drive.TreeRoot, drive.Image.File, place.Partition);
         Drives.push_back(std::move(drive));
         dir = treeDir;
     }

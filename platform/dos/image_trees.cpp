@@ -10,6 +10,7 @@ namespace {
 struct ImageTree {
     std::string Root;
     std::string Image;
+    int Partition;
 };
 
 std::vector<ImageTree> Trees;
@@ -21,8 +22,8 @@ bool Below(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-void NoteImageTree(const std::string& root, const std::string& image) {
-    Trees.push_back({root, image});
+void NoteImageTree(const std::string& root, const std::string& image, int partition) {
+    Trees.push_back({root, image, partition});
 }
 
 void ForgetImageTree(const std::string& root) {
@@ -34,12 +35,20 @@ bool InImageTree(const std::string& path) {
                        [&path](const ImageTree& tree) { return Below(path, tree.Root); });
 }
 
+std::vector<std::string> ImageFiles() {
+    std::vector<std::string> files;
+    for (const ImageTree& tree : Trees) files.push_back(tree.Image);
+    return files;
+}
+
 std::string ImagePlaceOf(const std::string& path) {
     for (const ImageTree& tree : Trees) {
         if (path != tree.Root && !Below(path, tree.Root)) continue;
         std::string inside = path.substr(tree.Root.size());
         std::replace(inside.begin(), inside.end(), '/', '\\');
-        return tree.Image + "::" + (inside.empty() ? "\\" : inside);
+        const std::string image =
+            tree.Partition == 0 ? tree.Image : tree.Image + "@" + std::to_string(tree.Partition);
+        return image + "::" + (inside.empty() ? "\\" : inside);
     }
     return {};
 }

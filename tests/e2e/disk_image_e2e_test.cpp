@@ -100,7 +100,20 @@ class DiskImageE2eTest : public ::testing::Test {
         extra.insert(extra.begin(), {"--undo-dir", undo / "journal"});
         return extra;
     }
-    HeadlessResult Undo() { return RunHeadless(WithUndo({"--undo"}), work.Path()); }
+    // The runs the undo journal keeps, of every data set.
+    int RunJournals() const {
+        int count = 0;
+        std::error_code code;
+        for (const auto& entry : fs::recursive_directory_iterator(undo / "journal", code))
+            count += entry.path().filename() == "journal" ? 1 : 0;
+        return count;
+    }
+
+    // The data set of a run on the image is named by its place there.
+    HeadlessResult Undo(const ImageKind& kind = Floppy144) {
+        return RunHeadless(WithUndo({"--undo", "--data-dir", work / kind.Drive + "::\\DATA"}),
+                           work.Path());
+    }
 
     // A fresh image of the kind holding the sample data set.
     void MakeImage(const ImageKind& kind, std::vector<std::string> format = {}) {
@@ -192,7 +205,7 @@ TEST_F(DiskImageE2eTest, ConvertsInPlaceAsOnADirectoryAndUndoesToTheByte) {
         EXPECT_EQ(UntouchedAttributes(*kind), attributes);
         EXPECT_FALSE(fs::exists(work / ".disk.img.tbupgrade-new"));
 
-        HeadlessResult undone = Undo();
+        HeadlessResult undone = Undo(*kind);
         ASSERT_EQ(undone.ExitCode, 0) << undone.Stderr;
         EXPECT_NE(undone.Stdout.find("put back " + Image()), std::string::npos) << undone.Stdout;
         EXPECT_TRUE(ReadBytes(Image()) == before);
@@ -226,7 +239,7 @@ TEST_F(DiskImageE2eTest, AFailedFileOperationLeavesTheImageAsItWas) {
         ASSERT_EQ(run.ExitCode, 1) << run.Stderr;
         ASSERT_TRUE(ReadBytes(Image()) == fresh);
         // Nothing was changed, so the next run starts afresh.
-        EXPECT_FALSE(fs::exists(undo / "journal/journal"));
+        EXPECT_EQ(RunJournals(), 0);
     }
     EXPECT_TRUE(FileSystemSound(Floppy144));
 }
@@ -253,7 +266,7 @@ TEST_F(DiskImageE2eTest, AKillAtAnyStepOfTheWriteBackLeavesTheImageOldOrNewAndUn
             // Killed after the rename: the journal holds the unfinished run.
             HeadlessResult undone = Undo();
             ASSERT_EQ(undone.ExitCode, 0) << undone.Stderr;
-        } else if (fs::exists(undo / "journal/journal")) {
+        } else if (RunJournals() > 0) {
             ASSERT_EQ(Undo().ExitCode, 0);
         }
         ASSERT_TRUE(ReadBytes(Image()) == before);
@@ -323,7 +336,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         EXPECT_NE(run.Stderr.find(c.Reason), std::string::npos) << run.Stderr;
         EXPECT_TRUE(ReadBytes(Image()) == spoilt);
-        EXPECT_FALSE(fs::exists(undo / "journal/journal"));
+        EXPECT_EQ(RunJournals(), 0);
         if (lockFd >= 0) close(lockFd);
         lockFd = -1;
         fs::permissions(Image(), fs::perms::owner_read | fs::perms::owner_write);
