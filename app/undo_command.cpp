@@ -126,12 +126,17 @@ int ShowHistory(const UndoCommands& commands, const UndoPlace& place) {
 }
 
 std::string RunOutcomeLine(const UndoCommands& commands) {
+    // A data set inside a disk image is not where the program started:
+    // the undo is told where it is.
+    const std::string dataSet = platform::JournalDataSet();
+    const std::string undo = dataSet.find("::") == std::string::npos
+                                 ? commands.Undo
+                                 : commands.Undo + " --data-dir '" + dataSet + "'";
     switch (platform::JournalOutcome()) {
         case platform::RunOutcome::Completed:
-            return commands.Undo + " puts every file back as it was before this run.";
+            return undo + " puts every file back as it was before this run.";
         case platform::RunOutcome::Stopped:
-            return "The run stopped: " + commands.Undo +
-                   " puts every file back as it was before the run.";
+            return "The run stopped: " + undo + " puts every file back as it was before the run.";
         case platform::RunOutcome::NoChanges:
             break;
     }

@@ -54,6 +54,10 @@ enum class RunOutcome : uint8_t { NoChanges, Completed, Stopped };
 // whether it completed or stopped on a failure.
 RunOutcome JournalOutcome();
 
+// The data set of the run, as its history names it: a resolved host path,
+// or a place in a disk image ("/home/ann/disk.img::\\DATA").
+std::string JournalDataSet();
+
 // ---- Inside the DOS layer ----------------------------------------------------
 
 extern bool JournalOn;
