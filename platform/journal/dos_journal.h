@@ -54,8 +54,9 @@ enum class RunOutcome : uint8_t { NoChanges, Completed, Stopped };
 // whether it completed or stopped on a failure.
 RunOutcome JournalOutcome();
 
-// The data set of the run, as its history names it: a resolved host path,
-// or a place in a disk image ("/home/ann/disk.img::\\DATA").
+// The data set in whose history the run is kept, once it is known: a
+// resolved host path, or a place in a disk image ("/home/ann/disk.img::\DATA");
+// empty while the journal is off.
 std::string JournalDataSet();
 
 // ---- Inside the DOS layer ----------------------------------------------------
