@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     std::atexit(ShowRunOutcome);
 
     std::string error;
-    std::unique_ptr<tb::platform::TerminalMachine> machine = tb::platform::TerminalMachine::Open(error);
+    std::unique_ptr<tb::platform::TerminalMachine> machine =
+        tb::platform::TerminalMachine::Open(error);
     if (!machine) Refuse(error);
     tb::platform::InstallMachine(*machine);
     tb::RunUpgrade();

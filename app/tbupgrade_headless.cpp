@@ -50,8 +50,10 @@ struct OutputFiles {
     std::ofstream Screen;
     std::ofstream Attrs;
     std::ofstream Log;
+    std::ofstream ScreenHashes;
 
     void Open(const tb::HeadlessOptions& options) {
+        OpenOne(ScreenHashes, ScreenHashesName = options.ScreenHashFile);
         OpenOne(Screen, ScreenName = options.ScreenFile);
         OpenOne(Attrs, AttrsName = options.AttrsFile);
         OpenOne(Log, LogName = options.LogFile);
@@ -64,8 +66,9 @@ struct OutputFiles {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
         bool failed = false;
-        for (auto [file, name] : {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
-                                  std::pair{&Log, &LogName}}) {
+        for (auto [file, name] :
+             {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
+              std::pair{&Log, &LogName}, std::pair{&ScreenHashes, &ScreenHashesName}}) {
             if (!file->is_open()) continue;
             file->close();
             if (file->fail()) {
@@ -78,6 +81,7 @@ struct OutputFiles {
 
   private:
     std::string ScreenName;
+    std::string ScreenHashesName;
     std::string AttrsName;
     std::string LogName;
 
@@ -107,7 +111,8 @@ tb::platform::DateTime StartTime(const tb::HeadlessOptions& options) {
 
 // Counts the file operations from 1, fails the one the options name, and
 // logs each with its final status.
-void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::VirtualMachine& machine) {
+void WatchFileOperations(const tb::HeadlessOptions& options,
+                         tb::platform::VirtualMachine& machine) {
     tb::platform::FileOpObserver observer;
     // Operations are counted only for a failure to inject.
     if (std::optional<tb::HeadlessFailure> failure = options.Failure) {
@@ -118,9 +123,10 @@ void WatchFileOperations(const tb::HeadlessOptions& options, tb::platform::Virtu
         };
     }
     if (machine.LogWanted()) {
-        observer.After = [&machine](tb::platform::FileOp op, const std::string& name, int16_t status) {
-            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name + " " +
-                             std::to_string(status));
+        observer.After = [&machine](tb::platform::FileOp op, const std::string& name,
+                                    int16_t status) {
+            machine.LogEvent("file " + std::string(tb::platform::FileOpName(op)) + " " + name +
+                             " " + std::to_string(status));
         };
     }
     tb::platform::SetFileOpObserver(std::move(observer));
@@ -180,6 +186,11 @@ int main(int argc, char** argv) {
     machine.KeepEvents(false);
     if (outputs.Log.is_open()) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
+    }
+    if (outputs.ScreenHashes.is_open()) {
+        machine.WatchScreens(options.ScreenHashStride, [&outputs](uint64_t hash) {
+            outputs.ScreenHashes << std::hex << hash << '\n';
+        });
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoDir);

@@ -93,7 +93,10 @@ class Machine {
     // machine that shows the screen can refresh it now and then during long
     // work without a key wait. Cheap: a counter, rarely a virtual call.
     void NoteVideoWrite() {
-        if (++videoWrites_ % 256 == 0) VideoActivity();
+        if (--writesBeforeActivity_ == 0) [[unlikely]] {
+            writesBeforeActivity_ = activityStride_;
+            VideoActivity();
+        }
     }
 
     // Memory: a budget of free bytes. Reserve fails (false) when the
@@ -104,7 +107,9 @@ class Machine {
     void SetMemoryBudget(uint32_t bytes) { freeMemory_ = bytes; }
 
   protected:
+    // Called after every activityStride video writes.
     virtual void VideoActivity() {}
+    void SetActivityStride(uint32_t writes) { activityStride_ = writesBeforeActivity_ = writes; }
 
     DisplayAdapter adapter_;
 
@@ -114,7 +119,8 @@ class Machine {
     uint8_t cursorStart_ = 6;
     uint8_t cursorEnd_ = 7;
     bool retracePhase_ = false;
-    uint32_t videoWrites_ = 0;
+    uint32_t activityStride_ = 256;
+    uint32_t writesBeforeActivity_ = 256;
     uint32_t freeMemory_ = 0xFFFFFFFFu;
 };
 

@@ -257,4 +257,22 @@ std::string VirtualMachine::AttributeText() const {
     return text;
 }
 
+void VirtualMachine::WatchScreens(uint32_t stride, std::function<void(uint64_t)> sink) {
+    screenSink_ = std::move(sink);
+    SetActivityStride(stride);
+}
+
+void VirtualMachine::VideoActivity() {
+    if (screenSink_) screenSink_(ScreenHash());
+}
+
+uint64_t VirtualMachine::ScreenHash() const {
+    // FNV-1a over the cells, then the cursor.
+    uint64_t hash = 0xCBF29CE484222325u;
+    auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001B3u; };
+    for (uint8_t byte : Video) add(byte);
+    for (uint8_t byte : {CursorRow(), CursorCol(), CursorStart(), CursorEnd()}) add(byte);
+    return hash;
+}
+
 }  // namespace tb::platform

@@ -75,7 +75,14 @@ class VirtualMachine : public Machine {
     // for a row off the screen.
     std::string Row(int row) const;
 
+    // Calls sink with ScreenHash() after every stride video writes, so that
+    // a test can compare the screens a run passes through.
+    void WatchScreens(uint32_t stride, std::function<void(uint64_t)> sink);
+    // A hash of video memory, the cursor position and the cursor lines.
+    uint64_t ScreenHash() const;
+
   private:
+    void VideoActivity() override;
     void Advance(uint32_t ms);
 
     std::deque<ScriptKey> keys_;
@@ -85,6 +92,7 @@ class VirtualMachine : public Machine {
     uint64_t elapsedMs_ = 0;
     std::vector<std::string> events_;
     bool keepEvents_ = true;
+    std::function<void(uint64_t)> screenSink_;
 };
 
 }  // namespace tb::platform
