@@ -62,7 +62,7 @@ struct OutputFiles {
     // The event log is written as the run goes (see main); the screen and
     // its attributes once, as the process ends. std::exit does not run the
     // destructors of main's locals, so the files are closed here.
-    void Write(const tb::platform::VirtualMachine& machine) {
+    void Write(tb::platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
         bool failed = false;

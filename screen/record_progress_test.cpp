@@ -44,7 +44,7 @@ TEST_F(RecordProgressTest, EveryCallLeavesTheWholeTextAndItsRow) {
         {3, 12345, Before::DefaultColours, "Processing record     3 of 12345"},
     };
     for (const Step& step : steps) {
-        if (step.What == Before::OtherLine2) MessageText2.Assign("something else");
+        if (step.What == Before::OtherLine2) SetMessageText2("something else");
         if (step.What == Before::OtherColours) {
             ColourScheme scheme = DefaultColourScheme;
             scheme.Normal = 0x1E;
