@@ -10,7 +10,7 @@ namespace tb::testing {
 template <typename T, typename V>
 void SetScreenState(const T& global, const V& value) {
     platform::TheMachine().NoteScreenChange();
-    const_cast<T&>(global) = value;
+    const_cast<T&>(global) = static_cast<T>(value);
 }
 
 }  // namespace tb::testing
