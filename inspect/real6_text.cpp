@@ -4,6 +4,7 @@
 // rounds) reads back when it lies closer to the value than half a unit of
 // m's last place (below the lowest m, half of that). Exactly on the bound,
 // Real6FromDecimal decides, as it does in the plain version.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -20,10 +21,37 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr int Real6Bias = 129;
 constexpr int FractionBits = 39;
 
-Wide Pow10(int n) {
+constexpr std::array<Wide, 39> PowersOfTen = [] {
+    std::array<Wide, 39> powers{};
     Wide power = 1;
-    while (n-- > 0) power *= 10;
-    return power;
+    for (Wide& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// 10^n for n from 0 to 38.
+Wide Pow10(int n) {
+    return PowersOfTen[static_cast<size_t>(n)];
+}
+
+// num / den and its remainder, in 64 bits where both fit.
+void Divide(Wide num, Wide den, Wide& quotient, Wide& remainder) {
+    if ((num >> 64) == 0) {
+        const auto n = static_cast<uint64_t>(num);
+        const auto d = static_cast<uint64_t>(den);  // den <= num, or the quotient is 0
+        if ((den >> 64) != 0 || d > n) {
+            quotient = 0;
+            remainder = num;
+        } else {
+            quotient = n / d;
+            remainder = n % d;
+        }
+        return;
+    }
+    quotient = num / den;
+    remainder = num % den;
 }
 
 // a 2^shift, false when it does not fit.
@@ -56,8 +84,10 @@ bool ScaleByPowerOfTen(uint64_t m, int q, int k, Scaled& scaled) {
     return true;
 }
 
-std::string DigitsOf(Wide value) {
-    char digits[40];
+// The digits of a value below 10^17.
+std::string DigitsOf(Wide wide) {
+    auto value = static_cast<uint64_t>(wide);
+    char digits[20];
     int count = 0;
     do {
         digits[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
@@ -84,7 +114,9 @@ bool AppendReal6TextExactly(std::string& text, const Real6& value) {
     for (;;) {
         Scaled scaled{};
         if (!ScaleByPowerOfTen(m, q, first, scaled)) return false;
-        const Wide digit = scaled.Num / scaled.Den;
+        Wide digit = 0;
+        Wide rest = 0;
+        Divide(scaled.Num, scaled.Den, digit, rest);
         if (digit == 0) {
             --first;
         } else if (digit >= 10) {
@@ -100,8 +132,9 @@ bool AppendReal6TextExactly(std::string& text, const Real6& value) {
         const int k = first - precision + 1;
         Scaled scaled{};
         if (!ScaleByPowerOfTen(m, q, k, scaled)) return false;
-        Wide digits = scaled.Num / scaled.Den;
-        const Wide rest = scaled.Num % scaled.Den;
+        Wide digits = 0;
+        Wide rest = 0;
+        Divide(scaled.Num, scaled.Den, digits, rest);
         const Wide twiceRest = rest * 2;  // rest < den < 2^127
         if (twiceRest > scaled.Den || (twiceRest == scaled.Den && (digits & 1) != 0)) ++digits;
         Wide placed = 0;
