@@ -2,6 +2,7 @@
 // as text, CSV or JSON Lines; and checks a data set by running the
 // conversion on a scratch copy of it. It never writes to the files it reads.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,9 @@
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
 #include "layouts/settings_record.h"
+#include "platform/standard_descriptors.h"
+
+extern char** environ;
 
 namespace {
 
@@ -34,16 +38,24 @@ constexpr const char* Usage =
     "Usage: tbinspect [--as KIND] FILE...\n"
     "       tbinspect --csv DIR [--as KIND] FILE...\n"
     "       tbinspect --json [--as KIND] FILE...\n"
-    "       tbinspect --check DATA-DIR FISCAL-YEAR [--up]\n"
+    "       tbinspect --check [--program-dir DIR] [--data-dir DIR | DATA-DIR]\n"
+    "                 FISCAL-YEAR [--up]\n"
     "Shows every record of each FILE with its fields, of either version's layout;\n"
     "a damaged file is shown as far as it goes, with each problem and its offset.\n"
     "  --as KIND   read every FILE as KIND instead of recognising it\n"
     "  --csv DIR   write DIR/FILE.csv for each FILE: a header row, one row a record\n"
+    "              (DIR is made when missing)\n"
     "  --json      JSON Lines on standard output, one record a line\n"
-    "  --check     run the conversion on a scratch copy of the data set and say\n"
-    "              whether it would complete, where it would stop, which files it\n"
-    "              would change and what it would leave behind; the data set is\n"
-    "              not changed (--up: the run with the parameter UP)\n"
+    "  --check     say what tbupgrade, started here with the same settings\n"
+    "              (TBUPGRADE_DRIVES, TB, PATH), would find: the program directory,\n"
+    "              the data directory and fiscal year, paths too long, names that\n"
+    "              differ only in case, places it may not write; then run the\n"
+    "              conversion on a scratch copy and say whether it would complete,\n"
+    "              where it would stop, which files it would change and what it\n"
+    "              would leave behind. Nothing is changed. (--up: the run with UP)\n"
+    "  --program-dir DIR  with --check: the program directory, as tbupgrade takes it\n"
+    "  --data-dir DIR     with --check: the data directory (else DATA-DIR, else the\n"
+    "              one the run offers: TB.CFG's or the current directory)\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "Exit status: 0 no problem found (--check: the run would complete), 1 problems\n"
@@ -58,17 +70,36 @@ struct Options {
     std::vector<std::string> Files;
     bool Check = false;
     bool Up = false;
+    std::string ProgramDir;
+    std::string DataDir;
 };
 
 [[noreturn]] void Refuse(const std::string& why) {
-    std::cerr << "tbinspect: " << why << "\n" << Usage;
+    std::cerr << "tbinspect: " << why << "; see tbinspect --help\n";
     std::exit(BadOptions);
 }
 
-std::string KindList() {
+// The kinds' names, comma-separated, in lines of at most 80 columns after
+// a lead of first columns.
+std::string KindList(std::size_t first) {
     std::string list;
-    for (const FileKindInfo& info : FileKinds())
-        list += (list.empty() ? "" : ", ") + std::string(info.Name);
+    std::size_t column = first;
+    for (const FileKindInfo& info : FileKinds()) {
+        const std::string name(info.Name);
+        if (!list.empty()) {
+            list += ',';
+            ++column;
+            if (column + 1 + name.size() + 1 > 80) {
+                list += "\n ";
+                column = 1;
+            } else {
+                list += ' ';
+                ++column;
+            }
+        }
+        list += name;
+        column += name.size();
+    }
     return list;
 }
 
@@ -81,7 +112,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (arg == "--help") {
-            std::cout << Usage << "KIND is one of: " << KindList() << "\n";
+            std::cout << Usage << "KIND is one of: " << KindList(16) << "\n";
             std::exit(0);
         } else if (arg == "--version") {
             std::cout << "tbinspect " << int{tb::DataVersionMajor} << ".0"
@@ -94,11 +125,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.OutputFormat = Format::Json;
         } else if (arg == "--as") {
             options.As = KindNamed(value());
-            if (!options.As) Refuse("no kind \"" + args[i] + "\"; the kinds: " + KindList());
+            if (!options.As) Refuse("no kind \"" + args[i] + "\"");
         } else if (arg == "--check") {
             options.Check = true;
         } else if (arg == "--up") {
             options.Up = true;
+        } else if (arg == "--program-dir") {
+            options.ProgramDir = value();
+        } else if (arg == "--data-dir") {
+            options.DataDir = value();
         } else if (arg == "--") {
             options.Files.insert(options.Files.end(), args.begin() + static_cast<long>(i) + 1,
                                  args.end());
@@ -109,11 +144,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.Files.push_back(arg);
         }
     }
-    if (options.Check &&
-        (options.Files.size() != 2 || options.As || options.OutputFormat != Format::Text)) {
-        Refuse("--check takes DATA-DIR and FISCAL-YEAR, and no other option but --up");
+    if (options.Check && options.Files.size() == 2 && options.DataDir.empty()) {
+        options.DataDir = options.Files[0];
+        options.Files.erase(options.Files.begin());
     }
-    if (options.Up && !options.Check) Refuse("--up goes with --check");
+    if (options.Check &&
+        (options.Files.size() != 1 || options.As || options.OutputFormat != Format::Text)) {
+        Refuse(
+            "--check takes [DATA-DIR] FISCAL-YEAR, and no other options but --up, --program-dir "
+            "and --data-dir");
+    }
+    if ((options.Up || !options.ProgramDir.empty() || !options.DataDir.empty()) && !options.Check) {
+        Refuse("--up, --program-dir and --data-dir go with --check");
+    }
     if (options.Files.empty()) Refuse("no FILE given");
     return options;
 }
@@ -244,16 +287,21 @@ int ShowFiles(const Options& options) {
             }
         }
         std::error_code code;
-        if (!fs::is_directory(options.CsvDirectory, code))
-            Refuse(options.CsvDirectory + " is no directory");
+        fs::create_directories(options.CsvDirectory, code);
+        if (!fs::is_directory(options.CsvDirectory, code)) {
+            std::cerr << "tbinspect: cannot make the directory " << options.CsvDirectory
+                      << (code ? ": " + code.message() : std::string()) << "\n";
+            return ProblemsFound;
+        }
     }
     Output out(std::cout);
     int status = 0;
     std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        if (!ReadHostFile(name, bytes)) {
+        std::string reason;
+        if (!ReadHostFile(name, bytes, reason)) {
             out.Flush();
-            std::cerr << "tbinspect: cannot read " << name << "\n";
+            std::cerr << "tbinspect: cannot read " << name << ": " << reason << "\n";
             status = ProblemsFound;
             continue;
         }
@@ -275,27 +323,37 @@ int ShowFiles(const Options& options) {
     return status;
 }
 
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 int RunCheck(const Options& options) {
-    const std::string& dataDir = options.Files[0];
-    const std::string& year = options.Files[1];
-    std::error_code code;
+    const std::string& year = options.Files[0];
     if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
         Refuse("FISCAL-YEAR is a year of up to four digits");
     }
-    if (!fs::is_directory(dataDir, code)) Refuse(dataDir + " is no directory");
-    // The run would ask for the year again and again; there is nothing to check.
-    if (!fs::is_directory(fs::path(dataDir) / year, code)) {
-        Refuse(dataDir + " holds no fiscal-year directory " + year);
+    std::error_code code;
+    for (const std::string& dir : {options.ProgramDir, options.DataDir}) {
+        if (!dir.empty() && !fs::is_directory(dir, code)) Refuse(dir + " is no directory");
     }
-    const std::string fullPath = fs::absolute(dataDir).lexically_normal().string();
-    const CheckReport report = CheckDataSet(HeadlessProgramPath(), fullPath, year, options.Up);
-    std::cout << CheckReportText(report, fullPath);
+    RunSettings settings;
+    settings.Drives = Variable("TBUPGRADE_DRIVES");
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        settings.Environment.emplace_back(*entry);
+    settings.ProgramDir = options.ProgramDir;
+    settings.DataDir = options.DataDir;
+    settings.FiscalYear = year;
+    settings.UpMode = options.Up;
+    const CheckReport report = CheckDataSet(HeadlessProgramPath(), settings);
+    std::cout << CheckReportText(report, settings);
     return report.WouldComplete() ? 0 : ProblemsFound;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     return options.Check ? RunCheck(options) : ShowFiles(options);
 }

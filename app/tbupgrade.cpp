@@ -1,7 +1,7 @@
 // tbupgrade [--hot-keys] [UP]: the upgrade run on this terminal. The
 // program sees the host's environment, its own parameters, and the host's
 // directories through the drive map of TBUPGRADE_DRIVES (C: is / by
-// default). --hot-keys lets every wait for a key open the pop-up tools.
+// default). --hot-keys lets the field prompts open the pop-up tools.
 // Every run keeps an undo journal; tbupgrade --undo [--force] puts back
 // what the last run changed, tbupgrade --discard-undo drops the journal.
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/terminal_machine.h"
+#include "platform/standard_descriptors.h"
 
 extern char** environ;
 
@@ -52,9 +53,11 @@ constexpr const char* Usage =
     "                     $XDG_STATE_HOME/tbupgrade or ~/.local/state/tbupgrade)\n"
     "The lock indicators follow the keyboard only on the Linux console.\n"
     "\n"
-    "  --hot-keys  every wait for a key opens the pop-up tools: F1 help (.HLP in\n"
-    "              the current directory), F9 date picker, F10 calculator,\n"
-    "              Shift-F1 printer set-up, saved in TB.CFG when the run completes\n"
+    "  --hot-keys  the field prompts (data directory, with its create question,\n"
+    "              and fiscal year) open the pop-up tools: F1 help (.HLP in the\n"
+    "              current directory), F9 date picker, F10 calculator, Shift-F1\n"
+    "              printer set-up, saved in TB.CFG when the run completes; the\n"
+    "              phone directory and reminder questions read plain keys\n"
     "  --help      print this and end\n"
     "  --version   print the version and end\n"
     "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
@@ -114,6 +117,7 @@ std::vector<std::string> HostEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {
         std::cout << Usage;

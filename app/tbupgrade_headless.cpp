@@ -20,6 +20,7 @@
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/virtual_machine.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     tb::HeadlessOptions options;
     std::string error;
     if (!tb::ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), ReadTextFile,

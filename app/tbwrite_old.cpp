@@ -6,8 +6,10 @@
 
 #include "app/program_version.h"
 #include "oldwriter/write_old_command.h"
+#include "platform/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    tb::platform::OpenClosedStandardDescriptors();
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::cout << "tbwrite-old " << tb::ProgramVersion << "\n";
         return 0;

@@ -56,14 +56,19 @@ std::string SearchFile(const std::string& name, std::string_view list) {
 
 }  // namespace
 
-void LocateProgramHome(std::string_view baseName) {
+std::string FindProgramHome(std::string_view baseName) {
     const std::string name = std::string(baseName) + ".EXE";
     std::string found = SearchFile(name, platform::GetCurrentDirectory());
     if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable("PATH"));
     if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable(baseName));
-    if (found.empty()) StopNotInstalled(baseName);
+    if (found.empty()) return {};
     const std::string path = platform::ExpandDosPath(found);
-    const std::string_view home = std::string_view(path).substr(0, path.rfind('\\') + 1);
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+void LocateProgramHome(std::string_view baseName) {
+    const std::string home = FindProgramHome(baseName);
+    if (home.empty()) StopNotInstalled(baseName);
     StopOnCutPath(home, ProgramDirectory.Capacity);
     ProgramDirectory.Assign(home);
 }

@@ -2,6 +2,7 @@
 // configuration file, is installed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/counted_string.h"
@@ -23,5 +24,10 @@ extern CountedString<67> ProgramDirectory;
 void StartProgramHome();
 
 void LocateProgramHome(std::string_view baseName);
+
+// The search of LocateProgramHome alone: the full DOS path of the directory
+// where baseName.EXE is found, with a trailing "\" ("C:\TB\"), or an empty
+// text when it is nowhere. Nothing is shown and nothing is changed.
+std::string FindProgramHome(std::string_view baseName);
 
 }  // namespace tb

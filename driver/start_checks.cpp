@@ -28,6 +28,8 @@ bool IsRegisterName(std::string_view upper) {
                        [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
+}  // namespace
+
 bool IsChangedFile(std::string_view upper, bool fiscalYearDirectory) {
     auto listed = [upper](const auto& names) {
         return std::find(names.begin(), names.end(), upper) != names.end();
@@ -35,6 +37,8 @@ bool IsChangedFile(std::string_view upper, bool fiscalYearDirectory) {
     return fiscalYearDirectory ? listed(FiscalYearFiles) || IsRegisterName(upper)
                                : listed(DataDirectoryFiles);
 }
+
+namespace {
 
 [[noreturn]] void StopBeforeChange(std::string_view line1, std::string_view line2) {
     ShowMessageLines(line1, line2);
@@ -53,17 +57,20 @@ void StopOnCaseTwins(const std::string& directory, bool fiscalYearDirectory) {
     const std::string twins =
         CaseTwinsAmong(platform::DirectoryNames(directory), fiscalYearDirectory);
     if (twins.empty()) return;
-    StopBeforeChange("Names that differ only in letter case; nothing was changed:",
-                     twins + " in " + directory);
+    StopBeforeChange(CaseTwinsText, twins + " in " + directory);
 }
 
 }  // namespace
 
+std::string CutPathProblem(std::string_view path, std::size_t limit) {
+    if (path.size() <= limit) return {};
+    return "Path longer than " + std::to_string(limit) +
+           " characters, the most it may have; nothing was changed:";
+}
+
 void StopOnCutPath(std::string_view path, std::size_t limit) {
-    if (path.size() <= limit) return;
-    StopBeforeChange("Path longer than " + std::to_string(limit) +
-                         " characters, the most it may have; nothing was changed:",
-                     path);
+    const std::string problem = CutPathProblem(path, limit);
+    if (!problem.empty()) StopBeforeChange(problem, path);
 }
 
 std::string CaseTwinsAmong(const std::vector<std::string>& names, bool fiscalYearDirectory) {

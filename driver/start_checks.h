@@ -14,6 +14,13 @@ namespace tb {
 // Stops the run when path is longer than limit, the length its field
 // keeps: the cut path would name another file or directory.
 void StopOnCutPath(std::string_view path, std::size_t limit);
+// The message StopOnCutPath shows above the path; empty when path fits.
+std::string CutPathProblem(std::string_view path, std::size_t limit);
+
+// True when a run changes (creates, converts, replaces or erases) the file
+// of that upper-case name in the fiscal-year directory or, with
+// fiscalYearDirectory false, in the data directory.
+bool IsChangedFile(std::string_view upper, bool fiscalYearDirectory);
 
 // Locks the program directory for this run before TB.CFG is read: a
 // missing one is written at once, and every run writes it at its end.
@@ -24,6 +31,10 @@ void GuardProgramHome(std::string_view programDirectory);
 // change that differ only in letter case. With upMode only the data
 // directory's files are changed, so only they are looked at.
 void GuardDataSet(std::string_view dataDirectory, bool upMode);
+
+// The first line of the stop on such names.
+constexpr std::string_view CaseTwinsText =
+    "Names that differ only in letter case; nothing was changed:";
 
 // The first pair of names among names that differ only in letter case and
 // name a file the run changes in that directory ("a and b"); empty when

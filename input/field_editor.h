@@ -30,9 +30,14 @@ enum class FieldKind : uint8_t {
 // key that ended it is left in Key. A text of length 0 is not edited.
 void FieldEdit(std::span<char> field, FieldKind kind);
 
+// A length byte above the capacity (read from a damaged file) edits the
+// whole field and is kept as it was unless the edit changes the text; a
+// changed text then takes the field's full length.
 template <std::size_t N>
 void FieldEdit(CountedString<N>& field, FieldKind kind) {
-    FieldEdit(std::span<char>(field.Chars.data(), field.Length), kind);
+    const CountedString<N> before = field;
+    FieldEdit(std::span<char>(field.Chars.data(), field.Size()), kind);
+    if (field.View() != before.View()) field.SetLength(field.Size());
 }
 
 }  // namespace tb

@@ -1,5 +1,6 @@
 #include "input/field_editor.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,43 @@ TEST_F(FieldEditorTest, InsertModeShowsTheLargeCursor) {
     EXPECT_EQ(shapes, (std::vector<uint8_t>{NormalCursor, LargeCursor, LargeCursor, NormalCursor,
                                             NormalCursor, LargeCursor, NormalCursor}));
     EXPECT_EQ(CursorShape, NormalCursor);
+}
+
+// A length byte above the field's capacity, as a damaged file gives it:
+// the whole field is edited and drawn, no cell past it; the byte is kept
+// unless the edit changes the text, which then has the full length.
+TEST_F(FieldEditorTest, ALengthByteBeyondTheFieldEditsTheFieldAlone) {
+    struct Case {
+        uint8_t Length;
+        const char* Keys;
+        uint8_t LengthAfter;
+        std::string TextAfter;
+    };
+    const Case cases[] = {
+        {9, "{Enter}", 9, "ABCDEFGH"},
+        {200, "{Enter}", 200, "ABCDEFGH"},
+        {255, "{Up}", 255, "ABCDEFGH"},
+        {200, "xy{Esc}", 200, "ABCDEFGH"},
+        {200, "{Home}{C-End}{Enter}", 8, "        "},
+        {255, "{Home}z{Enter}", 8, "zBCDEFGH"},
+    };
+    for (const Case& c : cases) {
+        struct {
+            CountedString<8> Field;
+            std::array<char, 8> Next;
+        } record{};
+        record.Field.Assign("ABCDEFGH");
+        record.Field.Length = c.Length;
+        record.Next.fill('#');
+        const std::string rowBefore = Row(FieldY);
+        Type(c.Keys);
+        GotoWin(FieldX, FieldY);
+        FieldEdit(record.Field, FieldKind::AnyText);
+        EXPECT_EQ(record.Field.Length, c.LengthAfter) << c.Keys;
+        EXPECT_EQ(std::string(record.Field.Chars.data(), 8), c.TextAfter) << c.Keys;
+        EXPECT_EQ(std::string(record.Next.data(), 8), "########") << c.Keys;
+        EXPECT_EQ(Row(FieldY).substr(FieldX + 7), rowBefore.substr(FieldX + 7)) << c.Keys;
+    }
 }
 
 TEST_F(FieldEditorTest, EmptyFieldIsNotEdited) {

@@ -15,6 +15,8 @@ namespace tb::inspect {
 
 // The data directory as the run in the scratch copy names it.
 constexpr std::string_view ScratchDataDirectory = "C:\\DATA";
+// The program directory as the run in the scratch copy names it.
+constexpr std::string_view ScratchProgramDirectory = "C:\\TB";
 
 struct HeadlessEnd {
     int ExitStatus = -1;              // -1 when it could not be run or was killed

@@ -130,9 +130,9 @@ TB_LAYOUT(BillLayout, BillRecord, TB_FIELD(BillRecord, Description), TB_FIELD(Bi
           TB_FIELD(BillRecord, PayByDate), TB_FIELD(BillRecord, AmountDue),
           TB_FIELD(BillRecord, Balance), TB_FIELD(BillRecord, Byte45), TB_FIELD(BillRecord, Byte46))
 
-TB_LAYOUT(PhoneEntry1Layout, PhoneRecord1, TB_FIELD(PhoneRecord1, Bytes))
+TB_LAYOUT(PhoneEntry1Layout, PhoneRecord1, TB_FIELD(PhoneRecord1, Name))
 
-TB_LAYOUT(PhoneEntry2Layout, PhoneRecord2, TB_FIELD(PhoneRecord2, Bytes))
+TB_LAYOUT(PhoneEntry2Layout, PhoneRecord2, TB_FIELD(PhoneRecord2, Address))
 
 TB_LAYOUT(ReminderLayout, ReminderRecord, TB_FIELD(ReminderRecord, Block0),
           TB_FIELD(ReminderRecord, Block5), TB_FIELD(ReminderRecord, Byte10),

@@ -8,11 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
+
+#include "inspect/host_file.h"
+#include "layouts/config_record.h"
 
 namespace tb::inspect {
 
@@ -62,20 +68,95 @@ bool PlaceFile(const fs::path& from, const fs::path& to, bool link, std::string&
         fs::create_hard_link(from, to, code);
         if (!code) return true;
     }
-    fs::copy_file(from, to, code);
-    if (code) error = "cannot copy " + from.string() + ": " + code.message();
-    return !code;
+    // The copy keeps the file's permissions, so that the run meets them too.
+    std::string reason;
+    if (CopyHostFile(from, to, reason)) return true;
+    error = "cannot copy " + from.string() + ": " + reason;
+    return false;
 }
 
-bool FillDirectory(const fs::path& from, const fs::path& to, std::string& error) {
+// An entry that is not a regular file, made as the same kind: an empty
+// directory, a FIFO, a socket or a device node. False when it cannot be
+// made (a device node needs privileges).
+bool MakeSameKind(const struct stat& info, const fs::path& to) {
+    if (S_ISDIR(info.st_mode)) return ::mkdir(to.c_str(), info.st_mode & 07777) == 0;
+    return ::mknod(to.c_str(), info.st_mode, info.st_rdev) == 0;
+}
+
+// Places one entry of the data set as the same kind of thing: a file by
+// PlaceFile, any other kind by MakeSameKind; a symbolic link as a link to
+// a copy of what it names (outside the data directory, under links), or,
+// when it names nothing, as a link that names nothing either.
+bool PlaceEntry(const fs::path& from, const fs::path& to, const fs::path& links, ScratchTree& tree,
+                std::string& error) {
+    struct stat own {};
+    if (::lstat(from.c_str(), &own) != 0) return true;  // gone since it was listed
+    fs::path source = from;
+    fs::path target = to;
+    struct stat info = own;
+    if (S_ISLNK(own.st_mode)) {
+        std::error_code code;
+        fs::create_directories(links, code);
+        target = links / std::to_string(tree.LinkCount++);
+        fs::create_symlink(target, to, code);
+        if (code) {
+            error = "cannot make a link for " + from.string() + ": " + code.message();
+            return false;
+        }
+        if (::stat(from.c_str(), &info) != 0) return true;  // a link to nothing
+        // A hard link to the link itself would name nothing from its new place.
+        source = fs::canonical(from, code);
+        if (code) return true;
+    }
+    const std::string name = from.filename().string();
+    if (S_ISREG(info.st_mode)) {
+        return PlaceFile(source, target, ReadThenDeleted(Upper(name)), error);
+    }
+    if (!MakeSameKind(info, target)) tree.NotMade.push_back(name);
+    return true;
+}
+
+// Fills to with the entries of from, apart from the one named skip (the
+// fiscal-year directory, which is filled on its own).
+bool FillDirectory(const fs::path& from, const fs::path& to, const fs::path& links,
+                   const fs::path& skip, ScratchTree& tree, std::string& error) {
     std::error_code code;
     for (const auto& entry : fs::directory_iterator(from, code)) {
-        if (!entry.is_regular_file(code)) continue;
-        const std::string name = entry.path().filename().string();
-        if (!PlaceFile(entry.path(), to / name, ReadThenDeleted(Upper(name)), error)) return false;
+        if (entry.path().filename() == skip) continue;
+        if (!PlaceEntry(entry.path(), to / entry.path().filename(), links, tree, error)) {
+            return false;
+        }
     }
     if (code) error = "cannot read " + from.string() + ": " + code.message();
     return !code;
+}
+
+// The scratch directory gets the permissions of the one it stands for.
+void TakePermissions(const fs::path& from, const fs::path& to) {
+    struct stat info {};
+    if (::stat(from.c_str(), &info) == 0) ::chmod(to.c_str(), info.st_mode & 07777);
+}
+
+// A copy of TB.CFG that offers the scratch data directory at the prompt.
+bool PlaceConfig(const std::string& config, const std::string& to, std::string& error) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadHostFile(config, bytes, reason)) {
+        error = "cannot read " + config;
+        return false;
+    }
+    if (bytes.size() >= offsetof(ConfigRecord, PrinterFileName)) {
+        CountedString<67> directory;
+        directory.Chars.fill(' ');
+        directory.Assign("C:\\DATA\\");
+        std::memcpy(bytes.data() + offsetof(ConfigRecord, DataDirectory), &directory,
+                    sizeof directory);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) error = "cannot write " + to;
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -108,8 +189,7 @@ bool SameContents(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
 }
 
-bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, ScratchTree& tree,
-                     std::string& error) {
+bool MakeScratchTree(const ScratchSource& source, ScratchTree& tree, std::string& error) {
     std::error_code code;
     std::string pattern = (fs::temp_directory_path(code) / "tbinspect-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -120,30 +200,48 @@ bool MakeScratchTree(const std::string& dataDir, const std::string& fiscalYear, 
     tree.DataDirectory = tree.Root + "/DATA";
     tree.ProgramDirectory = tree.Root + "/TB";
     tree.OutputDirectory = tree.Root + "/OUT";
+    const fs::path links = tree.Root + "/LINKS";
     // Without a fiscal-year directory (gone since the caller looked) the
     // run stops at its prompt, as it would on the data set.
-    fs::path year = FindEntry(dataDir, fiscalYear);
+    fs::path year = FindEntry(source.DataDirectory, source.FiscalYear);
     if (!fs::is_directory(year, code)) year.clear();
-    const fs::path scratchYear = fs::path(tree.DataDirectory) / fiscalYear;
+    const fs::path scratchYear = fs::path(tree.DataDirectory) / source.FiscalYear;
     bool made = fs::create_directories(tree.DataDirectory, code) &&
                 fs::create_directories(tree.ProgramDirectory, code) &&
                 fs::create_directories(tree.OutputDirectory, code) &&
                 (year.empty() || fs::create_directory(scratchYear, code));
     if (made) std::ofstream(tree.ProgramDirectory + "/TB.EXE") << "stand-in";
-    made = made && FillDirectory(dataDir, tree.DataDirectory, error) &&
-           (year.empty() || FillDirectory(year, scratchYear, error));
+    made = made &&
+           (source.Config.empty() ||
+            PlaceConfig(source.Config, tree.ProgramDirectory + "/TB.CFG", error)) &&
+           FillDirectory(source.DataDirectory, tree.DataDirectory, links, year.filename(), tree,
+                         error) &&
+           (year.empty() || FillDirectory(year, scratchYear, links, {}, tree, error));
     if (!made) {
         if (error.empty()) error = "cannot fill the scratch directory " + tree.Root;
         RemoveScratchTree(tree);
         return false;
     }
-    tree.Before = ListDataSet(tree.DataDirectory, fiscalYear);
+    tree.Before = ListDataSet(tree.DataDirectory, source.FiscalYear);
+    if (!year.empty()) TakePermissions(year, scratchYear);
+    TakePermissions(source.DataDirectory, tree.DataDirectory);
+    if (!source.ProgramDirectory.empty()) {
+        TakePermissions(source.ProgramDirectory, tree.ProgramDirectory);
+    }
     return true;
 }
 
 void RemoveScratchTree(const ScratchTree& tree) {
+    if (tree.Root.empty()) return;
+    // The directories that took a read-only mode are opened up first.
     std::error_code code;
-    if (!tree.Root.empty()) fs::remove_all(tree.Root, code);
+    for (const std::string& dir : {tree.DataDirectory, tree.ProgramDirectory})
+        ::chmod(dir.c_str(), 0700);
+    for (const auto& entry : fs::recursive_directory_iterator(tree.DataDirectory, code)) {
+        if (entry.is_directory(code) && !entry.is_symlink(code))
+            ::chmod(entry.path().c_str(), 0700);
+    }
+    fs::remove_all(tree.Root, code);
 }
 
 void RemoveScratchTreeInBackground(const ScratchTree& tree) {

@@ -4,6 +4,17 @@ namespace tb::inspect {
 
 namespace {
 
+// A text between quotes: a quote or a backslash in it gets a backslash
+// before it, so that the text ends only at its closing quote.
+void AppendQuoted(std::string& out, const std::string& text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
 void AppendProblem(std::string& out, const Problem& problem) {
     out += "  ! offset ";
     out += std::to_string(problem.Offset);
@@ -32,9 +43,8 @@ void AppendTextRecord(std::string& out, const DecodedRecord& record) {
         out += field.Name;
         out += ':';
         if (field.Type == ValueType::Text) {
-            out += " \"";
-            out += field.Text;
-            out += '"';
+            out += ' ';
+            AppendQuoted(out, field.Text);
         } else if (!field.Text.empty()) {
             out += ' ';
             out += field.Text;

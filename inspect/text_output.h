@@ -1,6 +1,7 @@
 // The inspector's text for people: a heading per file, each record with
 // its fields one a line, and the problems where they were found. Text
-// fields are quoted, so that their blanks show; other values stand bare.
+// fields are quoted, so that their blanks show, with a backslash before
+// each quote or backslash inside; other values stand bare.
 #pragma once
 
 #include <string>

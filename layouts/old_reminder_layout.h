@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/counted_string.h"
+#include "core/date5.h"
 #include "layouts/reminder_record.h"
 
 namespace tb {
@@ -14,8 +15,8 @@ namespace tb {
 constexpr uint16_t OldReminderRecordSize = 68;
 
 struct OldReminderRecord {
-    std::array<uint8_t, ReminderBlockSize> Block0;
-    std::array<uint8_t, ReminderBlockSize> Block5;
+    Date5 Block0;  // the writer and the suite keep dates here
+    Date5 Block5;
     uint8_t Byte10;
     uint8_t Byte11;
     CountedString<55> Text;

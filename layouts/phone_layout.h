@@ -12,15 +12,16 @@
 
 namespace tb {
 
-// An entry of TB.PH1 and of TB.PH2. The upgrade carries entries unchanged,
-// so their fields are not named here.
+// An entry of TB.PH1 and of TB.PH2, the same in both versions: the upgrade
+// carries entries unchanged. The first file holds the name, the second the
+// address.
 constexpr int PhoneRecord1Size = 32;
 constexpr int PhoneRecord2Size = 256;
 struct PhoneRecord1 {
-    std::array<uint8_t, PhoneRecord1Size> Bytes;
+    CountedString<31> Name;
 };
 struct PhoneRecord2 {
-    std::array<uint8_t, PhoneRecord2Size> Bytes;
+    CountedString<255> Address;
 };
 static_assert(sizeof(PhoneRecord1) == PhoneRecord1Size);
 static_assert(sizeof(PhoneRecord2) == PhoneRecord2Size);

@@ -6,14 +6,15 @@
 #include <type_traits>
 
 #include "core/counted_string.h"
+#include "core/date5.h"
 
 namespace tb {
 
 constexpr int ReminderBlockSize = 5;
 
 struct ReminderRecord {
-    std::array<uint8_t, ReminderBlockSize> Block0;
-    std::array<uint8_t, ReminderBlockSize> Block5;
+    Date5 Block0;  // the writer and the suite keep dates here
+    Date5 Block5;
     uint8_t Byte10;
     uint8_t Byte11;
     CountedString<51> Text;

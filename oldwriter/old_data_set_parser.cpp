@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "oldwriter/old_record_sizes.h"
+#include "platform/machine/cp437.h"
 
 namespace tb::oldwriter {
 namespace {
@@ -33,6 +36,42 @@ int HexDigit(char ch) {
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     return -1;
+}
+
+// The line with each character past ASCII, written in UTF-8, as its code
+// page 437 byte. False, with error, for a character the code page does not
+// hold or bytes that are not UTF-8.
+bool EncodeCp437(std::string_view line, std::string& out, std::string& error) {
+    out.clear();
+    for (std::size_t i = 0; i < line.size();) {
+        const auto lead = static_cast<unsigned char>(line[i]);
+        if (lead < 0x80) {
+            out += line[i++];
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        uint32_t code = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
+        bool valid = length != 0 && i + length <= line.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(line[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        if (!valid) {
+            error = "a byte that is no UTF-8 text; write a byte as \\xHH in a quoted text";
+            return false;
+        }
+        uint8_t byte = 0;
+        if (!platform::Cp437FromUnicode(code, byte)) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+            error = std::string("the character ") + name + " has no place in code page 437";
+            return false;
+        }
+        out += static_cast<char>(byte);
+        i += length;
+    }
+    return true;
 }
 
 // Reads the quoted text that starts at line[pos]; pos ends past its closing quote.
@@ -171,6 +210,7 @@ class Statement {
     const std::string& Keyword() const { return keyword_; }
     std::size_t Count() const { return values_.size(); }
     const Token& Value(std::size_t index) const { return values_[index]; }
+    const std::vector<Token>& Settings() const { return settings_; }
 
     bool Fail(const std::string& message) {
         error_ = keyword_ + ": " + message;
@@ -323,7 +363,7 @@ class Parser {
   public:
     explicit Parser(OldDataSet& set) : set_(set) {}
 
-    bool Line(std::string_view line, std::string& error);
+    bool Line(std::string_view line, std::size_t number, std::string& error);
 
     // A main category without subs= declares the sub statements of its code.
     void CountSubCategories() {
@@ -347,6 +387,22 @@ class Parser {
     };
     static const Form Forms[];
 
+    // A record that one statement gives whole: a second statement for it
+    // is refused, naming the line of the first.
+    bool Once(Statement& s, const std::string& what) {
+        const auto [first, fresh] = defined_.emplace(what, line_);
+        return fresh ||
+               s.Fail(what + " is given on line " + std::to_string(first->second) + " already");
+    }
+
+    // A header may be given over several lines, each of its settings once.
+    bool SettingsOnce(Statement& s, const std::string& header) {
+        for (const Token& setting : s.Settings()) {
+            if (!Once(s, setting.Name + "= of " + header)) return false;
+        }
+        return true;
+    }
+
     void Target(std::vector<Patch>& patches, std::size_t recordSize) {
         target_ = &patches;
         targetSize_ = recordSize;
@@ -361,6 +417,7 @@ class Parser {
     }
 
     bool Control(Statement& s) {
+        if (!SettingsOnce(s, "the control header")) return false;
         OldControlHeader& header = set_.Control;
         Target(header.Patches, ControlRecordSize);
         return s.NumberSetting("version", header.DataVersion) &&
@@ -390,9 +447,9 @@ class Parser {
 
     bool Account(Statement& s) {
         OldAccount account;
-        if (!s.Number(s.Value(0), "file number", account.FileNumber)) return false;
-        if (accounts_.count(account.FileNumber) != 0) {
-            return s.Fail("an account above has the file number " + s.Value(0).Value);
+        if (!s.Number(s.Value(0), "file number", account.FileNumber) ||
+            !Once(s, "the account with the file number " + std::to_string(account.FileNumber))) {
+            return false;
         }
         if (!AccountType(s, s.Value(1), account.AccountType) ||
             !s.Text(s.Value(2), "name", account.Name) ||
@@ -435,6 +492,7 @@ class Parser {
     }
 
     bool Codes(Statement& s) {
+        if (!SettingsOnce(s, "the codes header")) return false;
         Target(set_.Codes.Patches, CodesRecordSize);
         return s.NumberSetting("total", set_.Codes.CodesTotal);
     }
@@ -489,10 +547,14 @@ class Parser {
 
     bool Summary(Statement& s) {
         if (set_.Categories.empty()) return s.Fail("follows no category");
+        if (!Once(s, "the summary of category " + std::to_string(set_.Categories.size()))) {
+            return false;
+        }
         return Amounts(s, 0, set_.Categories.back().Summary);
     }
 
     bool Summaries(Statement& s) {
+        if (!SettingsOnce(s, "the summaries header")) return false;
         Target(set_.Summary.Patches, SummaryRecordSize);
         return s.NumberSetting("count", set_.Summary.OldSummaryCount);
     }
@@ -503,10 +565,12 @@ class Parser {
         if (number < 1 || number > set_.SummaryTotals.size()) {
             return s.Fail("the totals records are 1, 2 and 3, not " + s.Value(0).Value);
         }
+        if (!Once(s, "totals record " + std::to_string(number))) return false;
         return Amounts(s, 1, set_.SummaryTotals[number - 1]);
     }
 
     bool Bills(Statement& s) {
+        if (!SettingsOnce(s, "the bills header")) return false;
         OldBillsHeader& header = set_.BillsHeader;
         Target(header.Patches, BillsRecordSize);
         if (!s.NumberSetting("total", header.BillsTotal) ||
@@ -538,6 +602,7 @@ class Parser {
     }
 
     bool Phones(Statement& s) {
+        if (!SettingsOnce(s, "the phones header")) return false;
         PhoneHeader1& header = set_.PhoneSettings;
         Target(header.Patches, Phone1RecordSize);
         return s.NumberSetting("count", header.EntryCount) &&
@@ -548,6 +613,7 @@ class Parser {
     }
 
     bool Labels(Statement& s) {
+        if (!SettingsOnce(s, "the labels header")) return false;
         PhoneHeader2& header = set_.PhoneLabels;
         Target(header.Patches, Phone2RecordSize);
         return s.TextSetting("return", header.ReturnLabelCodes) &&
@@ -616,6 +682,8 @@ class Parser {
     OldDataSet& set_;
     std::map<uint8_t, std::size_t> accounts_;  // file number to index in Accounts
     std::vector<std::size_t> countedMains_;
+    std::map<std::string, std::size_t> defined_;  // what a statement gave whole, to its line
+    std::size_t line_ = 0;
     std::vector<Patch>* target_ = nullptr;  // the patches of the last record made
     std::size_t targetSize_ = 0;
 };
@@ -644,7 +712,8 @@ const Parser::Form Parser::Forms[] = {
     {"omit", 1, 1, "omit NAME", &Parser::Omit},
 };
 
-bool Parser::Line(std::string_view line, std::string& error) {
+bool Parser::Line(std::string_view line, std::size_t number, std::string& error) {
+    line_ = number;
     std::vector<Token> tokens;
     if (!SplitLine(line, tokens, error)) return false;
     if (tokens.empty()) return true;
@@ -678,7 +747,8 @@ bool ParseOldDataSet(std::string_view text, OldDataSet& set, std::string& error)
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string lineError;
-        if (!parser.Line(line, lineError)) {
+        std::string encoded;
+        if (!EncodeCp437(line, encoded, lineError) || !parser.Line(encoded, number, lineError)) {
             error = "line " + std::to_string(number) + ": " + lineError;
             return false;
         }

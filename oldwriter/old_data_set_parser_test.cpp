@@ -55,6 +55,14 @@ reminder 1989-12-24 1989-12-20 Gifts byte10=0x10 byte11=0x11
     }
 }
 
+// Text is stored in the PC's code page: UTF-8 "Zoë ─" as 5A 6F 89 20 C4.
+TEST(ParseOldDataSetTest, TextIsEncodedToCodePage437) {
+    const OldDataSet set = Parsed("phone \"Zo\u00EB \u2500\" \"\\x89\"\n");
+    ASSERT_EQ(set.Phones.size(), 1u);
+    EXPECT_EQ(set.Phones[0].Name.Chars, "Zo\x89 \xC4");
+    EXPECT_EQ(set.Phones[0].Address.Chars, "\x89") << "an escaped byte stays as it is";
+}
+
 TEST(ParseOldDataSetTest, ValuesInEveryNotation) {
     const OldDataSet set = Parsed(
         "account 0x10 3 \"Say \\\"hi\\\" \\\\ \\x41\" x4000000000000000001F name-length=25\r\n"
@@ -152,7 +160,7 @@ TEST(ParseOldDataSetTest, ErrorsNameTheLineAndTheFault) {
          "significant digits between 1E-63 and 1E64"},
         {"account 1 checking A x00", "line 1: account: balance x00 is not x and 20 hex digits"},
         {"account 1 checking A 0\naccount 1 loan B 0",
-         "line 2: account: an account above has the file number 1"},
+         "line 2: account: the account with the file number 1 is given on line 1 already"},
         {"account 1 checking A 0 colour=3", "line 1: account: takes no setting colour"},
         {"account 1 checking A 0 top=1 top=2", "line 1: account: the setting top is given twice"},
         {"entry 4 1989-01-01 x 0 0 0 0", "line 1: entry: no account above has the file number 4"},
@@ -185,6 +193,14 @@ TEST(ParseOldDataSetTest, ErrorsNameTheLineAndTheFault) {
         {"raw X 000", "line 1: raw: bytes 000 is no hex digit pairs, with *N to repeat"},
         {"raw X 00*-1", "line 1: raw: bytes 00*-1 is no hex digit pairs, with *N to repeat"},
         {"bills block=00*25", "line 1: bills: block holds 24 bytes at most"},
+        {"main 1 A\nsummary 1\n# the same again\nsummary 2",
+         "line 4: summary: the summary of category 1 is given on line 2 already"},
+        {"control current=1\ncontrol pause=1 current=2",
+         "line 2: control: current= of the control header is given on line 1 already"},
+        {"totals 2 1\ntotals 2 3", "line 2: totals: totals record 2 is given on line 1 already"},
+        {"phone Zo\u00EB \u20AC", "line 1: the character U+20AC has no place in code page 437"},
+        {"phone \"\xff\" B",
+         "line 1: a byte that is no UTF-8 text; write a byte as \\xHH in a quoted text"},
     };
     for (const BadLine& line : bad) {
         OldDataSet set;

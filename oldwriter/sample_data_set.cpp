@@ -99,7 +99,11 @@ bool WriteSampleDataSet(const std::string& dir, std::string& error) {
     if (!WriteOldDataSet(set, dataDir.string(), (dataDir / SampleFiscalYear).string(), error)) {
         return false;
     }
-    const std::filesystem::path programDir = root / SampleProgramDirectory;
+    return WriteProgramDirectory((root / SampleProgramDirectory).string(), error);
+}
+
+bool WriteProgramDirectory(const std::string& dir, std::string& error) {
+    const std::filesystem::path programDir(dir);
     std::error_code failure;
     std::filesystem::create_directories(programDir, failure);
     std::ofstream program(programDir / "TB.EXE", std::ios::binary | std::ios::trunc);

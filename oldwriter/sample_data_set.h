@@ -17,4 +17,8 @@ constexpr const char* SampleFiscalYear = "1989";
 // list, with figures; bills, phone entries and reminders.
 bool WriteSampleDataSet(const std::string& dir, std::string& error);
 
+// Makes dir, when missing, a program directory: dir/TB.EXE, a stand-in that
+// the upgrade finds by its name.
+bool WriteProgramDirectory(const std::string& dir, std::string& error);
+
 }  // namespace tb::oldwriter

@@ -15,12 +15,25 @@ namespace tb::oldwriter {
 namespace {
 
 constexpr const char* Usage =
-    "usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"
+    "usage: tbwrite-old [--program-dir DIR] DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"
     "       tbwrite-old --sample DIR\n"
     "       tbwrite-old --help | --version\n"
-    "Writes a data set of the earlier version: the files described in DESCRIPTION-FILE\n"
-    "(- for standard input), or a complete sample under DIR. The description format is\n"
-    "told in oldwriter/old_data_set_parser.h.\n";
+    "Writes a data set of the earlier version: the files described in\n"
+    "DESCRIPTION-FILE (- for standard input), or a complete sample under DIR.\n"
+    "FISCAL-YEAR-DIR is a name inside DATA-DIR (1989), or a path when it holds\n"
+    "a \"/\" (./1989).\n"
+    "  --program-dir DIR  also write a program directory DIR with a stand-in TB.EXE\n"
+    "The description format is told in tbwrite-old(1).\n";
+
+constexpr const char* UsageError =
+    "tbwrite-old: expected DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR or --sample DIR; see "
+    "tbwrite-old --help\n";
+
+// A name without "/" is a directory inside the data directory.
+std::string FiscalYearDirectory(const std::string& dataDir, const std::string& given) {
+    if (given.find('/') != std::string::npos) return given;
+    return (std::filesystem::path(dataDir) / given).string();
+}
 
 bool ReadDescription(const std::string& name, std::istream& in, std::string& text) {
     if (name == "-") {
@@ -35,7 +48,8 @@ bool ReadDescription(const std::string& name, std::istream& in, std::string& tex
     return !file.bad();
 }
 
-int WriteDescribed(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
+int WriteDescribed(const std::vector<std::string>& args, const std::string& programDir,
+                   std::istream& in, std::ostream& err) {
     std::string text;
     if (!ReadDescription(args[0], in, text)) {
         err << "tbwrite-old: cannot read " << args[0] << "\n";
@@ -47,7 +61,8 @@ int WriteDescribed(const std::vector<std::string>& args, std::istream& in, std::
         err << "tbwrite-old: " << args[0] << ": " << error << "\n";
         return WriteOldFailed;
     }
-    if (!WriteOldDataSet(set, args[1], args[2], error)) {
+    if (!WriteOldDataSet(set, args[1], FiscalYearDirectory(args[1], args[2]), error) ||
+        (!programDir.empty() && !WriteProgramDirectory(programDir, error))) {
         err << "tbwrite-old: " << error << "\n";
         return WriteOldFailed;
     }
@@ -102,8 +117,11 @@ int RunWriteOld(const std::vector<std::string>& args, std::istream& in, std::ost
         return 0;
     }
     if (args.size() == 2 && args[0] == "--sample") return WriteSample(args[1], out, err);
-    if (args.size() == 3 && args[0].rfind("--", 0) != 0) return WriteDescribed(args, in, err);
-    err << Usage;
+    if (args.size() == 5 && args[0] == "--program-dir" && args[2].rfind("--", 0) != 0) {
+        return WriteDescribed({args.begin() + 2, args.end()}, args[1], in, err);
+    }
+    if (args.size() == 3 && args[0].rfind("--", 0) != 0) return WriteDescribed(args, {}, in, err);
+    err << UsageError;
     return WriteOldBadUsage;
 }
 

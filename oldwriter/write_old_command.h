@@ -1,7 +1,8 @@
 // The command line of tbwrite-old:
-//   tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR
+//   tbwrite-old [--program-dir DIR] DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR
 //       writes the data set that the description file ("-" for standard
-//       input) describes, in the format of old_data_set_parser.h
+//       input) describes, in the format of doc/tbwrite-old.1; the fiscal
+//       year is a name inside DATA-DIR, or a path when it holds a "/"
 //   tbwrite-old --sample DIR
 //       writes the sample data set under DIR and says how to convert it
 #pragma once

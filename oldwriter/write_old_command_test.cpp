@@ -34,7 +34,7 @@ class WriteOldCommandTest : public ::testing::Test {
     std::ostringstream err;
 };
 
-TEST_F(WriteOldCommandTest, BadArgumentsGiveTheUsageAndStatus2) {
+TEST_F(WriteOldCommandTest, BadArgumentsGiveOneLineAndStatus2) {
     const std::vector<std::vector<std::string>> bad = {
         {},
         {"set.txt"},
@@ -43,12 +43,14 @@ TEST_F(WriteOldCommandTest, BadArgumentsGiveTheUsageAndStatus2) {
         {"--sample", "a", "b"},
         {"set.txt", "data", "year", "more"},
         {"--help", "data", "year"},
+        {"--program-dir", "tb", "set.txt", "data"},
+        {"--bogus", "set.txt", "data", "year"},
     };
     for (const std::vector<std::string>& args : bad) {
         EXPECT_EQ(Run(args), WriteOldBadUsage) << args.size();
-        EXPECT_EQ(
-            err.str().rfind("usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n", 0),
-            0u);
+        EXPECT_EQ(err.str(),
+                  "tbwrite-old: expected DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR or --sample "
+                  "DIR; see tbwrite-old --help\n");
     }
 }
 
@@ -59,6 +61,17 @@ TEST_F(WriteOldCommandTest, WritesTheDescribedDataSet) {
     EXPECT_EQ(FileBytes(dir / "data/1989/CONTROL.FIL").size(), 5u * 65);
     EXPECT_EQ(FileBytes(dir / "data/TB.RMD").size(), 2u * 68);
     EXPECT_EQ(out.str(), "");
+}
+
+// A fiscal year without "/" is a directory inside the data directory; the
+// program directory is written beside when asked for.
+TEST_F(WriteOldCommandTest, PlacesTheFiscalYearAndTheProgramDirectory) {
+    Describe("raw Bills.Fil 0300\n");
+    ASSERT_EQ(Run({"--program-dir", dir / "w/TB", dir / "set.txt", dir / "w/DATA", "1990"}), 0)
+        << err.str();
+    EXPECT_EQ(FileBytes(dir / "w/DATA/1990/Bills.Fil"), Hex("0300"));
+    EXPECT_FALSE(std::filesystem::exists("1990")) << "not in the current directory";
+    EXPECT_FALSE(FileBytes(dir / "w/TB/TB.EXE").empty());
 }
 
 TEST_F(WriteOldCommandTest, ReadsTheDescriptionFromStandardInputForADash) {

@@ -119,7 +119,9 @@ KeyOutcome HandleKey(AmountField& field, Real6& working, bool decimals) {
                    field.EditText.size() - field.PointPosition >= AmountDecimals) {
             return KeyOutcome::Refused;
         }
-        field.EditText += static_cast<char>(Key);
+        // The digit itself: with Scroll Lock on, the hot-key reader has put
+        // an arrow's code in Key and left the digit in DigitValue.
+        field.EditText += IsDigit ? static_cast<char>('0' + DigitValue) : '.';
         return KeyOutcome::Taken;
     }
     if (Key == Keys::Backspace || Key == Keys::Del) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "input/dates.h"
+#include "input/prompted_input.h"
 #include "layouts/config_record.h"
 #include "popups/amount_entry.h"
 #include "popups/calculator.h"
@@ -114,6 +117,21 @@ TEST_F(HotKeysTest, ScrollLockTurnsDigitsIntoArrows) {
     machine->SetKeyboardFlags(0);
     Read("8");
     EXPECT_EQ(Key, '8');
+}
+
+// The amount entry takes a digit that the reader turned into an arrow as
+// the digit: the number entered is the one typed.
+TEST_F(HotKeysTest, ScrollLockKeepsTheDigitsOfAnAmountEntry) {
+    machine->SetKeyboardFlags(platform::ScrollLockFlag);
+    testing::SetScreenState(CurrentWindow, WorkAreaWindow);
+    for (const auto& [keys, expected] : std::initializer_list<std::pair<const char*, int16_t>>{
+             {"1988{Enter}", 1988}, {"2468{Enter}", 2468}, {"8{Enter}", 8}}) {
+        int16_t year = 1989;
+        Type(keys);
+        PromptInteger(year, "", "Enter Fiscal Year: ");
+        EXPECT_EQ(year, expected) << keys;
+        EXPECT_EQ(Key, Keys::Enter) << keys;
+    }
 }
 
 TEST_F(HotKeysTest, ScrollLockMovesAMovableWindowAndWaitsOn) {

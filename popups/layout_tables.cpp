@@ -117,11 +117,13 @@ void FillWorkAreaImage() {
 }
 
 // The top-left interior corner of a framed window of width by height cells,
-// moved where needed so that the window and its frame lie on the screen.
+// moved where needed so that the window and its frame lie within the work
+// area (columns 1 to 80, rows 1 to 22), where the window mover keeps them:
+// every corner the mover can make stays as it is.
 WindowCorner FittedCorner(uint16_t window, int width, int height) {
     const WindowRect& rect = WindowTable[window];
     return {Byte(std::clamp<int>(rect.Left, 2, 80 - width)),
-            Byte(std::clamp<int>(rect.Top, 2, 25 - height))};
+            Byte(std::clamp<int>(rect.Top, 2, 22 - height))};
 }
 
 // Sets a framed window of width by height cells at its fitted corner.

@@ -48,7 +48,9 @@ extern int16_t CategoryListRows;
 // Builds the header lines, the calendar, help and calculator windows in the
 // configured colours at the places the window table holds, windows 12 to 14,
 // 20 and 21 from the corners of 12, 20 and 21, and every image. A corner
-// that would put a framed window off the screen is moved back onto it.
+// that would put a framed window outside the work area (rows 1 to 22) is
+// moved back into it; the window table then holds, and the configuration
+// saves, the corner as moved.
 void BuildLayoutTables();
 
 // Exchanges a window's image with the screen: a window on the screen goes

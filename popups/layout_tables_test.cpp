@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "input/dates.h"
 #include "layouts/config_record.h"
@@ -95,13 +98,22 @@ TEST_F(LayoutTablesTest, AMovedCornerMovesItsWindowAndItsPanes) {
     ExpectWindows(cases);
 }
 
-TEST_F(LayoutTablesTest, ACornerOffTheScreenIsBroughtBackOntoIt) {
+// The configured windows with their interior sizes.
+struct ConfiguredSize {
+    int Index;  // in the record's corner table
+    uint16_t Window;
+    int Width, Height;
+};
+constexpr ConfiguredSize ConfiguredSizes[] = {{0, 12, 59, 10}, {1, 2, 58, 11}, {2, 3, 18, 15},
+                                              {3, 20, 20, 12}, {4, 21, 50, 7}, {5, 5, 28, 10}};
+
+TEST_F(LayoutTablesTest, ACornerOutsideTheWorkAreaIsBroughtBackIntoIt) {
     // A damaged TB.CFG: corners past the screen, and 0.
     PlaceCorners({{{250, 250}, {0, 0}, {255, 1}, {70, 200}, {1, 30}, {200, 0}}});
     BuildLayoutTables();
     const WindowCase cases[] = {
-        {12, {21, 15, 79, 24}}, {2, {2, 2, 59, 12}},   {3, {62, 2, 79, 16}}, {4, {63, 4, 78, 13}},
-        {20, {60, 13, 79, 24}}, {21, {2, 18, 51, 24}}, {5, {52, 2, 79, 11}},
+        {12, {21, 12, 79, 21}}, {2, {2, 2, 59, 12}},   {3, {62, 2, 79, 16}}, {4, {63, 4, 78, 13}},
+        {20, {60, 10, 79, 21}}, {21, {2, 15, 51, 21}}, {5, {52, 2, 79, 11}},
     };
     ExpectWindows(cases);
     // Every image still matches its region: showing and hiding each one
@@ -112,6 +124,50 @@ TEST_F(LayoutTablesTest, ACornerOffTheScreenIsBroughtBackOntoIt) {
         SwapWindowImage(window);
     }
     EXPECT_EQ(machine->Cells(), before);
+}
+
+// The corners just outside the mover's area on each side, for every
+// window: each is brought to the nearest corner inside it, frame and all
+// within columns 1 to 80 and rows 1 to 22.
+TEST_F(LayoutTablesTest, EveryWindowEndsWhollyWithinTheWorkArea) {
+    for (const ConfiguredSize& size : ConfiguredSizes) {
+        const int lastLeft = 80 - size.Width;
+        const int lastTop = 22 - size.Height;
+        for (const auto& [left, top] : std::initializer_list<std::pair<int, int>>{
+                 {1, 1}, {lastLeft + 1, lastTop + 1}, {255, 255}, {2, lastTop + 1}, {0, 0}}) {
+            auto corners = DefaultCorners;
+            corners[size.Index] = {uint8_t(left), uint8_t(top)};
+            PlaceCorners(corners);
+            BuildLayoutTables();
+            const WindowRect& rect = WindowTable[size.Window];
+            SCOPED_TRACE("window " + std::to_string(size.Window) + " at " + std::to_string(left) +
+                         "," + std::to_string(top));
+            EXPECT_EQ(rect.Left, std::clamp(left, 2, lastLeft));
+            EXPECT_EQ(rect.Top, std::clamp(top, 2, lastTop));
+            EXPECT_GE(rect.Left - 1, 1);
+            EXPECT_LE(rect.Right + 1, 80);
+            EXPECT_GE(rect.Top - 1, 1);
+            EXPECT_LE(rect.Bottom + 1, 22);
+        }
+    }
+}
+
+// Every corner the window mover can make (frame from column 1 to 80 and
+// row 1 to 22) is kept as it is.
+TEST_F(LayoutTablesTest, EveryCornerTheMoverCanMakeIsKept) {
+    for (const ConfiguredSize& size : ConfiguredSizes) {
+        for (int top = 2; top <= 22 - size.Height; ++top) {
+            for (int left = 2; left <= 80 - size.Width; ++left) {
+                auto corners = DefaultCorners;
+                corners[size.Index] = {uint8_t(left), uint8_t(top)};
+                PlaceCorners(corners);
+                BuildLayoutTables();
+                const WindowRect& rect = WindowTable[size.Window];
+                ASSERT_EQ(rect.Left, left) << "window " << size.Window << " top " << top;
+                ASSERT_EQ(rect.Top, top) << "window " << size.Window << " left " << left;
+            }
+        }
+    }
 }
 
 TEST_F(LayoutTablesTest, HeaderLinesAreSeventyNineCharacters) {

@@ -92,6 +92,12 @@ void MakeDirectory(std::string_view path);
 // under the drive's current directory, "." and ".." resolved, upper case.
 std::string ExpandDosPath(std::string_view path);
 
+// The DOS path at which a host directory is seen through the drive map
+// (the mapping with the longest matching root, as for the current
+// directory at start), upper case: "C:\HOME\ANN"; empty when no drive
+// holds it. Links in hostPath are resolved first.
+std::string DosPathOfHost(const std::string& hostPath);
+
 // One run at a time on a directory: an exclusive lock on the host
 // directory that the DOS path names, held until the process ends (the
 // host lets go of it when the process dies, however it dies). 0 when it is

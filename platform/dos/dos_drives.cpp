@@ -85,30 +85,41 @@ bool IsHostSeparator(char ch) {
 
 }  // namespace
 
-void EnterHostCurrentDirectory() {
-    const int fallbackDrive = CurrentDrive;
-    std::string cwd = HostCurrentDirectory();
-    std::string bestRest;
+namespace {
+
+// The drive (index) whose root holds hostPath deepest, with the names below
+// that root in upper case; -1 when no mapped drive holds it.
+int DriveHolding(const std::string& hostPath, std::vector<std::string>& names) {
+    int best = -1;
     size_t bestLength = 0;
-    CurrentDrive = -1;
-    for (int index = 0; index < 26 && !cwd.empty(); ++index) {
+    std::string bestRest;
+    for (int index = 0; index < 26 && !hostPath.empty(); ++index) {
         if (!Drives[index].Mapped) continue;
         std::string root = CanonicalHostPath(Drives[index].HostRoot);
         std::string rest;
-        if (!HostPathBelow(cwd, root, rest) || (CurrentDrive >= 0 && root.size() <= bestLength)) {
+        if (!HostPathBelow(hostPath, root, rest) || (best >= 0 && root.size() <= bestLength)) {
             continue;
         }
-        CurrentDrive = index;
+        best = index;
         bestLength = root.size();
         bestRest = rest;
     }
-    if (CurrentDrive < 0) {
-        CurrentDrive = fallbackDrive;
-        return;
-    }
+    names.clear();
+    if (best < 0) return best;
     for (std::string_view name : SplitNames(bestRest, IsHostSeparator)) {
-        Drives[CurrentDrive].Directory.push_back(tb::UpperAscii(name));
+        names.push_back(tb::UpperAscii(name));
     }
+    return best;
+}
+
+}  // namespace
+
+void EnterHostCurrentDirectory() {
+    std::vector<std::string> names;
+    const int drive = DriveHolding(HostCurrentDirectory(), names);
+    if (drive < 0) return;
+    CurrentDrive = drive;
+    Drives[CurrentDrive].Directory = names;
 }
 
 namespace {
@@ -124,6 +135,12 @@ std::string DosPathText(char drive, const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+std::string DosPathOfHost(const std::string& hostPath) {
+    std::vector<std::string> names;
+    const int drive = DriveHolding(CanonicalHostPath(AbsoluteHostRoot(hostPath)), names);
+    return drive < 0 ? std::string() : DosPathText(static_cast<char>('A' + drive), names);
+}
 
 DosPath ParseDosPath(std::string_view text) {
     DosPath path;

@@ -168,24 +168,29 @@ class HostStartTest : public testing::DosFixture {
     std::filesystem::path saved;
 };
 
+// The same search gives the DOS path of any host directory; one on no
+// drive has none.
 TEST_F(HostStartTest, TheLongestMatchingMappingGivesTheDriveAndDirectory) {
     std::string canonical = std::filesystem::canonical(root).string();
     struct Case {
         DriveMap Map;
         const char* Current;
+        const char* Seen;  // DosPathOfHost of the host's current directory
     };
     const std::vector<Case> cases = {
-        {{{'C', root}}, "C:\\HOME\\ANN\\DATA"},
-        {{{'C', root}, {'E', Host("home")}}, "E:\\ANN\\DATA"},
-        {{{'E', Host("home")}, {'C', root + "/"}}, "E:\\ANN\\DATA"},
-        {{{'C', root}, {'D', Host("home/Ann/data")}}, "D:\\"},
-        {{{'C', Host("elsewhere")}, {'D', Host("home/Ann/dat")}}, "C:\\"},
-        {{{'D', Host("elsewhere")}}, "D:\\"},
-        {{{'C', canonical + "/home/Ann"}}, "C:\\DATA"},
+        {{{'C', root}}, "C:\\HOME\\ANN\\DATA", "C:\\HOME\\ANN\\DATA"},
+        {{{'C', root}, {'E', Host("home")}}, "E:\\ANN\\DATA", "E:\\ANN\\DATA"},
+        {{{'E', Host("home")}, {'C', root + "/"}}, "E:\\ANN\\DATA", "E:\\ANN\\DATA"},
+        {{{'C', root}, {'D', Host("home/Ann/data")}}, "D:\\", "D:\\"},
+        {{{'C', Host("elsewhere")}, {'D', Host("home/Ann/dat")}}, "C:\\", ""},
+        {{{'D', Host("elsewhere")}}, "D:\\", ""},
+        {{{'C', canonical + "/home/Ann"}}, "C:\\DATA", "C:\\DATA"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(InitDos(c.Map));
         EXPECT_EQ(GetCurrentDirectory(), c.Current);
+        EXPECT_EQ(DosPathOfHost(Host("home/Ann/data")), c.Seen) << c.Current;
+        EXPECT_EQ(DosPathOfHost("."), c.Seen) << "a relative path is placed first";
     }
 }
 

@@ -182,6 +182,9 @@ struct Piece {
     Outcome What = Outcome::Done;
     size_t Length = 0;
     std::optional<KeyStroke> Key;
+    // A sequence too long to hold: the bytes that follow, up to its final
+    // byte, belong to it too.
+    bool Overlong = false;
 };
 
 constexpr Piece NeedMore{Outcome::NeedMore, 0, std::nullopt};
@@ -192,6 +195,22 @@ Piece Dropped(size_t length) {
 
 Piece Taken(size_t length, std::optional<KeyStroke> key) {
     return {Outcome::Done, length, key};
+}
+
+// An unfinished sequence of body bytes: more are awaited while it is short
+// enough to hold, else what has come is dropped and the rest after it.
+Piece Unfinished(std::string_view body) {
+    if (body.size() <= LongestSequence) return NeedMore;
+    return {Outcome::Done, body.size(), std::nullopt, true};
+}
+
+// The bytes that may stand inside a sequence (parameters and
+// intermediates) and the one that ends it.
+bool IsInsideSequence(char ch) {
+    return ch >= 0x20 && ch <= 0x3F;
+}
+bool IsFinalByte(char ch) {
+    return ch >= 0x40 && ch <= 0x7E;
 }
 
 bool IsDigit(char ch) {
@@ -261,7 +280,7 @@ Piece ReadControlSequence(std::string_view body, int modifiers) {
     // rxvt ends Shift forms in '$', which is otherwise an intermediate byte.
     bool rxvtShift = at < body.size() && body[at] == '$' && parametersEnd > 0 && plainNumbers;
     while (!rxvtShift && at < body.size() && body[at] >= 0x20 && body[at] <= 0x2F) ++at;
-    if (at == body.size()) return body.size() > LongestSequence ? Dropped(body.size()) : NeedMore;
+    if (at == body.size()) return Unfinished(body);
     char final = body[at];
     if (!rxvtShift && (final < 0x40 || final > 0x7E)) return Dropped(at);  // read on its own
     if (!plainNumbers || at != parametersEnd) return Dropped(at + 1);
@@ -273,7 +292,7 @@ Piece ReadControlSequence(std::string_view body, int modifiers) {
 Piece ReadShiftedSequence(std::string_view body, int modifiers) {
     size_t at = 0;
     while (at < body.size() && IsDigit(body[at])) ++at;
-    if (at == body.size()) return body.size() > LongestSequence ? Dropped(body.size()) : NeedMore;
+    if (at == body.size()) return Unfinished(body);
     char final = body[at];
     if (final < 0x40 || final > 0x7E) return Dropped(at);
     int first = 0;
@@ -340,7 +359,10 @@ Piece ReadAfterEsc(std::string_view text, bool timedOut) {
     char next = text[1];
     if (Introduces(next)) {
         Piece piece = ReadIntroducedSequence(text.substr(1), 0);
-        if (piece.What == Outcome::Done) return Taken(piece.Length + 1, piece.Key);
+        if (piece.What == Outcome::Done) {
+            ++piece.Length;
+            return piece;
+        }
         if (!timedOut) return NeedMore;
         // Alt with "[" or "O", or the remains of a sequence cut short.
         return text.size() == 2 ? Taken(2, AltKey(static_cast<uint8_t>(next)))
@@ -353,7 +375,10 @@ Piece ReadAfterEsc(std::string_view text, bool timedOut) {
         if (text.size() == 2) return timedOut ? altEsc : NeedMore;
         if (!Introduces(text[2])) return altEsc;
         Piece piece = ReadIntroducedSequence(text.substr(2), AltBit);
-        if (piece.What == Outcome::Done) return Taken(piece.Length + 2, piece.Key);
+        if (piece.What == Outcome::Done) {
+            piece.Length += 2;
+            return piece;
+        }
         return timedOut ? altEsc : NeedMore;
     }
     if (static_cast<uint8_t>(next) < 0x80) return Taken(2, AltKey(static_cast<uint8_t>(next)));
@@ -378,14 +403,22 @@ void KeyDecoder::Take(std::string_view bytes, std::deque<KeyStroke>& keys) {
 
 void KeyDecoder::TimeOut(std::deque<KeyStroke>& keys) {
     Decode(true, keys);
+    discarding_ = false;
 }
 
 void KeyDecoder::Decode(bool timedOut, std::deque<KeyStroke>& keys) {
     size_t done = 0;
     while (done < pending_.size()) {
+        if (discarding_) {
+            const char ch = pending_[done];
+            if (IsInsideSequence(ch) || IsFinalByte(ch)) ++done;
+            discarding_ = IsInsideSequence(ch);
+            continue;
+        }
         Piece piece = ReadPiece(std::string_view(pending_).substr(done), timedOut);
         if (piece.What == Outcome::NeedMore) break;
         if (piece.Key) keys.push_back(*piece.Key);
+        discarding_ = piece.Overlong;
         done += piece.Length;
     }
     pending_.erase(0, done);

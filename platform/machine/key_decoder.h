@@ -21,15 +21,19 @@ class KeyDecoder {
     // Takes the next bytes; every key they complete goes to keys.
     void Take(std::string_view bytes, std::deque<KeyStroke>& keys);
     // True while the bytes taken end in an unfinished sequence.
-    bool Pending() const { return !pending_.empty(); }
+    bool Pending() const { return !pending_.empty() || discarding_; }
     // No byte came within the delay: what is pending is read as it stands
-    // (an Esc alone is Esc, Esc and one character are Alt with it).
+    // (an Esc alone is Esc, Esc and one character are Alt with it), and the
+    // rest of an overlong sequence is no longer awaited.
     void TimeOut(std::deque<KeyStroke>& keys);
 
   private:
     void Decode(bool timedOut, std::deque<KeyStroke>& keys);
 
     std::string pending_;
+    // The front of a sequence too long to hold was dropped: the bytes that
+    // follow up to its final byte are dropped with it.
+    bool discarding_ = false;
 };
 
 }  // namespace tb::platform

@@ -209,5 +209,37 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsForItsBytes) {
     EXPECT_EQ(keys[2].Char, 'x');
 }
 
+TEST(KeyDecoderTest, ASequenceTooLongToHoldIsDroppedWhole) {
+    const std::string parameters40 = std::string(40, '1');
+    const std::string repeated = "1" + std::string(20, ';') + ";1;1;1;1;1;1;1;1;1;1;1;1";
+    for (const std::string& sequence :
+         {"\033[" + parameters40 + "~", "\033[" + repeated + "~", "\033O" + parameters40 + "P",
+          "\033\033[" + repeated + "A", "\033[" + repeated + " q"}) {
+        for (bool byteByByte : {false, true}) {
+            KeyDecoder decoder;
+            std::deque<KeyStroke> keys;
+            const std::string bytes = sequence + "x";
+            if (byteByByte) {
+                for (char byte : bytes) decoder.Take({&byte, 1}, keys);
+            } else {
+                decoder.Take(bytes, keys);
+            }
+            EXPECT_FALSE(decoder.Pending());
+            ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(sequence) << byteByByte;
+            EXPECT_EQ(keys[0].Char, 'x');
+        }
+    }
+    // The tail of an overlong sequence is awaited only until the delay has
+    // passed: a digit typed after it is a key.
+    KeyDecoder decoder;
+    std::deque<KeyStroke> keys;
+    for (char byte : "\033[" + parameters40) decoder.Take({&byte, 1}, keys);
+    EXPECT_TRUE(decoder.Pending());
+    decoder.TimeOut(keys);
+    decoder.Take("1", keys);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].Char, '1');
+}
+
 }  // namespace
 }  // namespace tb::platform

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,8 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
         {TB_UPGRADE, "--version", "tbupgrade 3.05\n"},
         {TB_HEADLESS, "--help", "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"},
         {TB_HEADLESS, "--version", "tbupgrade-headless 3.05\n"},
-        {TB_WRITE_OLD, "--help", "usage: tbwrite-old DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"},
+        {TB_WRITE_OLD, "--help",
+         "usage: tbwrite-old [--program-dir DIR] DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"},
         {TB_WRITE_OLD, "--version", "tbwrite-old 3.05\n"},
     };
     for (const Case& c : cases) {
@@ -49,6 +53,29 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
         EXPECT_EQ(printed.ExitCode, 0) << c.Program << " " << c.Option;
         EXPECT_EQ(printed.Stdout.rfind(c.Start, 0), 0u) << c.Program << " " << c.Option << ":\n"
                                                         << printed.Stdout;
+    }
+}
+
+// Every option that --help names is in the program's manual page, where
+// roff writes each "-" as "\-".
+TEST(ProgramHelpE2eTest, EveryOptionOfTheHelpIsInTheManualPage) {
+    const std::vector<std::pair<std::string, std::string>> programs = {
+        {TB_INSPECT, "tbinspect.1"}, {TB_WRITE_OLD, "tbwrite-old.1"}};
+    for (const auto& [program, page] : programs) {
+        SCOPED_TRACE(page);
+        std::ifstream in(std::string(TB_DOC_DIR) + "/" + page);
+        const std::string roff{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(roff.empty());
+        const std::string help = RunPrinting("'" + program + "' --help").Stdout;
+        const std::regex option("--[a-z][a-z-]*");
+        int options = 0;
+        for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+             it != std::sregex_iterator(); ++it, ++options) {
+            std::string written;
+            for (char c : it->str()) written += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(roff.find(written), std::string::npos) << it->str();
+        }
+        EXPECT_GE(options, 3);
     }
 }
 

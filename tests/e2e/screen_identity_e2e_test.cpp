@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Sets, ScreenIdentityE2eTest,
                          ::testing::Values(IdentityCase{"ega", "ega", 3, 420},
                                            IdentityCase{"cga", "cga", 2, 150},
                                            IdentityCase{"mono", "mono", 2, 120}),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<IdentityCase>& p) {
+                             return p.param.Name;
+                         });
 
 }  // namespace
 }  // namespace tb::testing

@@ -82,7 +82,12 @@ ShownFiles FromText(const std::string& text) {
             const std::size_t colon = line.find(':');
             std::string value = colon + 1 < line.size() ? line.substr(colon + 2) : "";
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
+                std::string text;  // a quote or backslash inside comes after a backslash
+                for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+                    if (value[i] == '\\') ++i;
+                    text += value[i];
+                }
+                value = text;
             }
             record->Fields[line.substr(2, colon - 2)] = value;
         }
@@ -121,6 +126,16 @@ class TbinspectE2eTest : public DataSetFixture {
     ProgramResult Inspect(std::vector<std::string> args) {
         args.insert(args.begin(), TB_INSPECT);
         return RunProgram(std::move(args), work.Path());
+    }
+
+    // tbinspect --check with the settings of the fixture's run: the drive
+    // map, TB, and the data directory as the current directory unless
+    // another is given.
+    ProgramResult Check(std::vector<std::string> args, const std::string& cwd = {}) {
+        std::vector<std::string> command = {"/usr/bin/env", "TBUPGRADE_DRIVES=C=" + work.Path(),
+                                            "TB=C:\\TB", TB_INSPECT, "--check"};
+        command.insert(command.end(), args.begin(), args.end());
+        return RunProgram(std::move(command), cwd.empty() ? Data() : cwd);
     }
 
     // Every file of the data set, the configuration too once there is one.
@@ -177,8 +192,6 @@ std::string ZeroBytes(std::size_t count) {
 
 const std::string Entries35 =
     std::string("Bistro with a description longer than the field").substr(0, 35);
-// The writer's address text of the first phone entry, "1 High St".
-const std::string HighStreet = "09 31 20 48 69 67 68 20 53 74 00";
 const std::string BillsBlock =
     "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18";
 
@@ -244,14 +257,14 @@ TEST_F(TbinspectE2eTest, EarlierFilesShowTheValuesTheWriterPutIn) {
                             {"TB.PH2", 0, "PhoneHeader2", "ReturnLabelText", "RET"},
                             {"TB.PH2", 0, "PhoneHeader2", "MailingLabelText", "MAIL"},
                             {"TB.PH2", 0, "PhoneHeader2", "EnvelopeText", "ENV"},
-                            {"TB.RMD", 1, "OldReminderRecord", "Block0", "C5 07 0C 18 00"},
+                            {"TB.RMD", 1, "OldReminderRecord", "Block0", "1989-12-24"},
+                            {"TB.PH1", 1, "PhoneRecord1", "Name", "Ann"},
+                            {"TB.PH2", 1, "PhoneRecord2", "Address", "1 High St"},
+                            {"TB.PH1", 3, "PhoneRecord1", "Name", "Cy \"Doc\" O\\Neil"},
                             {"TB.RMD", 1, "OldReminderRecord", "Byte10", "1"},
                             {"TB.RMD", 1, "OldReminderRecord", "Text", "Gifts"},
                             {"TB.RMD", 2, "OldReminderRecord", "Text", std::string(55, 'r')},
                         });
-    // A phone entry is bytes to the upgrade: the writer's name text leads.
-    EXPECT_TRUE(shown.at("TB.PH1").at(1).Fields.at("Bytes").starts_with("03 41 6E 6E 00"));
-    EXPECT_TRUE(shown.at("TB.PH2").at(1).Fields.at("Bytes").starts_with(HighStreet));
 }
 
 TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
@@ -304,7 +317,9 @@ TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
                    {"BILLS.FIL", 0, "BillRecord", "AmountDue", "650"},
                    {"BILLS.FIL", 0, "BillRecord", "Byte46", "2"},
                    {"BILLS.FIL", 1, "BillRecord", "AmountDue", "48.75"},
-                   {"TB.RMD", 0, "ReminderRecord", "Block0", "C5 07 0C 18 00"},
+                   {"TB.RMD", 0, "ReminderRecord", "Block0", "1989-12-24"},
+                   {"TB.PH1", 0, "PhoneRecord1", "Name", "Ann"},
+                   {"TB.PH2", 0, "PhoneRecord2", "Address", "1 High St"},
                    {"TB.RMD", 0, "ReminderRecord", "Text", "Gifts"},
                    {"TB.RMD", 1, "ReminderRecord", "Byte11", "3"},
                    {"TB.RMD", 1, "ReminderRecord", "Text", std::string(51, 'r')},
@@ -318,9 +333,7 @@ TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
                    {"TB.CFG", 0, "ConfigRecord", "ReturnLabelCodes", "RET"},
                    {"TB.CFG", 0, "ConfigRecord", "WindowCorners[2]", "11,6"},
                });
-    EXPECT_TRUE(shown.at("TB.PH1").at(0).Fields.at("Bytes").starts_with("03 41 6E 6E 00"));
     EXPECT_EQ(shown.at("TB.PH2").size(), 3u) << "three entries, no header";
-    EXPECT_TRUE(shown.at("TB.PH2").at(0).Fields.at("Bytes").starts_with(HighStreet));
 }
 
 // The same records and values in the text, the CSV files and the JSON
@@ -402,6 +415,28 @@ TEST_F(TbinspectE2eTest, DamagedFilesNameEachProblemAtItsOffset) {
     EXPECT_FALSE(record.Fields.contains("Description")) << "it would end past the cut";
 }
 
+// A file too large for any file of the suite (a sparse one of 40 GB), a
+// directory and a missing file: each named with why it cannot be read,
+// exit status 1, and the files after them shown.
+TEST_F(TbinspectE2eTest, FilesThatCannotBeReadAreNamedAndTheRestShown) {
+    Write(WholeDataSet());
+    const std::string huge = work / "ACCOUNT.001";
+    { std::ofstream create(huge); }
+    fs::resize_file(huge, uint64_t{40} << 30);
+    const std::string bills = Year() + "/BILLS.FIL";
+    const ProgramResult result = Inspect({huge, Year(), work / "GONE.FIL", bills});
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    EXPECT_EQ(result.Stderr, "tbinspect: cannot read " + huge +
+                                 ": 42949672960 bytes, larger than any file of the suite can be\n"
+                                 "tbinspect: cannot read " +
+                                 Year() +
+                                 ": not a regular file\n"
+                                 "tbinspect: cannot read " +
+                                 work / "GONE.FIL" + ": No such file or directory\n");
+    EXPECT_NE(result.Stdout.find("== " + bills + ": "), std::string::npos) << result.Stdout;
+    EXPECT_FALSE(FromText(result.Stdout)["BILLS.FIL"].empty());
+}
+
 // A name it does not know is read only as --as says.
 TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
     Write(WholeDataSet());
@@ -413,7 +448,12 @@ TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
     EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Layout, "OldRegisterRecord");
     EXPECT_EQ(shown.at("ACCOUNT.BAK").at(0).Fields.at("Amount"), "12.34");
     EXPECT_EQ(Inspect({"--as", "nothing", Year() + "/ACCOUNT.BAK"}).ExitCode, 2);
-    EXPECT_EQ(Inspect({"--check", Data(), "1990"}).ExitCode, 2) << "no such fiscal year";
+    const ProgramResult noYear = Check({"1990"});
+    EXPECT_EQ(noYear.ExitCode, 1);
+    EXPECT_NE(noYear.Stdout.find("No fiscal-year directory (the run asks for the year again):\n"
+                                 "  C:\\DATA\\1990\n"),
+              std::string::npos)
+        << noYear.Stdout;
     const ProgramResult help = Inspect({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Stdout.find("old-register"), std::string::npos);
@@ -424,6 +464,32 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+TEST_F(TbinspectE2eTest, UsageErrorsTakeOneLineAndCsvMakesItsDirectory) {
+    Write(WholeDataSet());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--as", "nothing", "x"}, {"--check"}, {"--up", "x"}, {}}) {
+        const ProgramResult bad = Inspect(args);
+        EXPECT_EQ(bad.ExitCode, 2);
+        EXPECT_TRUE(bad.Stderr.starts_with("tbinspect: ") &&
+                    bad.Stderr.ends_with("; see tbinspect --help\n") &&
+                    bad.Stderr.find('\n') + 1 == bad.Stderr.size())
+            << bad.Stderr;
+    }
+    const ProgramResult csv = Inspect({"--csv", work / "sheets/new", Year() + "/BILLS.FIL"});
+    EXPECT_EQ(csv.ExitCode, 0) << csv.Stderr;
+    EXPECT_TRUE(fs::exists(work / "sheets/new/BILLS.FIL.csv"));
+}
+
+// The check's report from its verdict on ("The run would ..."), without the
+// lines on what the run's start finds.
+std::vector<std::string> VerdictLines(const std::string& report) {
+    std::vector<std::string> lines = Lines(report);
+    const auto verdict = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("The run ");
+    });
+    return {verdict, lines.end()};
 }
 
 // The check says what the real run then does: the same ending, in the same
@@ -462,9 +528,9 @@ TEST_F(TbinspectE2eTest, CheckForetellsTheRun) {
         Write(set);
         const auto before = Snapshot();
 
-        const ProgramResult check = Inspect({"--check", Data(), "1989"});
+        const ProgramResult check = Check({"1989"});
         EXPECT_EQ(Snapshot(), before) << "the check changed the data set";
-        const std::vector<std::string> report = Lines(check.Stdout);
+        const std::vector<std::string> report = VerdictLines(check.Stdout);
         ASSERT_GE(report.size(), 2u) << check.Stdout << check.Stderr;
 
         HeadlessResult run = Run();
@@ -508,31 +574,73 @@ TEST_F(TbinspectE2eTest, CheckForetellsTheRun) {
     }
 }
 
+// The directories as host paths, with no drive map and no TB set: C: is /,
+// and the program directory is where --program-dir says.
+TEST_F(TbinspectE2eTest, CheckTakesTheDirectoriesAsHostPaths) {
+    Write(WholeDataSet());
+    auto dos = [](const std::string& host) {
+        std::string path = "C:" + fs::canonical(host).string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        std::transform(path.begin(), path.end(), path.begin(), ::toupper);
+        return path;
+    };
+    const std::vector<std::string> plain = {"/usr/bin/env",     "-u",       "TB",     "-u",
+                                            "TBUPGRADE_DRIVES", TB_INSPECT, "--check"};
+    std::vector<std::string> command = plain;
+    command.insert(command.end(), {"--program-dir", work / "TB", "--data-dir", Data(), "1989"});
+    const ProgramResult check = RunProgram(command, work.Path());
+    EXPECT_EQ(check.ExitCode, 0) << check.Stdout << check.Stderr;
+    const std::vector<std::string> report = Lines(check.Stdout);
+    ASSERT_GE(report.size(), 5u) << check.Stdout;
+    EXPECT_EQ(report[0], "Program directory: " + dos(work / "TB") + "\\ (" +
+                             fs::canonical(work / "TB").string() + ")");
+    EXPECT_EQ(report[1],
+              "Data directory: " + dos(Data()) + " (" + fs::canonical(Data()).string() + ")");
+    EXPECT_EQ(report[4], "The run would complete.");
+
+    command = plain;
+    command.push_back("1989");
+    const ProgramResult missing = RunProgram(command, Data());
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(
+        missing.Stdout.find("The run would stop before it converts anything:\n"
+                            "  TB file(s) not found.    Please, follow installation procedure\n"
+                            "  TB.EXE is not in the current directory " +
+                            dos(Data())),
+        std::string::npos)
+        << missing.Stdout;
+}
+
 TEST_F(TbinspectE2eTest, CheckOfAConvertedDataSetSaysWhatTheRunSays) {
     Write(WholeDataSet());
     ASSERT_EQ(Run().Screen.at(23).substr(0, 16), "Congratulations!");
     const auto before = Snapshot();
-    const ProgramResult check = Inspect({"--check", Data(), "1989"});
+    const ProgramResult check = Check({"1989"});
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(check.ExitCode, 1);
     HeadlessResult again = Run();
     const std::string line1 =
         again.Screen[23].substr(0, again.Screen[23].find_last_not_of(' ') + 1);
-    EXPECT_EQ(Lines(check.Stdout).at(1), "  " + line1);
-    EXPECT_EQ(Lines(check.Stdout).at(0),
+    EXPECT_EQ(VerdictLines(check.Stdout).at(1), "  " + line1);
+    EXPECT_EQ(VerdictLines(check.Stdout).at(0),
               "The run would stop before any change: the data set is converted already.");
     EXPECT_NE(check.Stdout.find("Files it would have changed by then: none\n"), std::string::npos)
         << check.Stdout;
+    // Started elsewhere, the check takes the data directory TB.CFG offers.
+    const ProgramResult elsewhere = Check({"1989"}, work.Path());
+    EXPECT_EQ(Lines(elsewhere.Stdout).at(1),
+              "Data directory: C:\\DATA (" + fs::canonical(Data()).string() + ")")
+        << elsewhere.Stdout;
 }
 
 // With --up the run converts only the phone directory and the reminders.
 TEST_F(TbinspectE2eTest, CheckWithUpForetellsTheRunWithUp) {
     Write(WholeDataSet());
     const auto before = Snapshot();
-    const ProgramResult check = Inspect({"--check", Data(), "1989", "--up"});
+    const ProgramResult check = Check({"1989", "--up"});
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(check.ExitCode, 0) << check.Stdout;
-    const std::vector<std::string> report = Lines(check.Stdout);
+    const std::vector<std::string> report = VerdictLines(check.Stdout);
     const std::vector<std::string> changes(report.begin() + 4, report.begin() + 7);
     EXPECT_EQ(changes, (std::vector<std::string>{"  TB.PH1 changed", "  TB.PH2 changed",
                                                  "  TB.RMD changed"}))
@@ -551,7 +659,7 @@ TEST_F(TbinspectE2eTest, CheckListsWhatTheRunLeavesBehind) {
     set.Reminders.clear();
     set.RawFiles.push_back({"ACCOUNT.044", std::vector<uint8_t>(65)});
     Write(set);
-    const ProgramResult check = Inspect({"--check", Data(), "1989"});
+    const ProgramResult check = Check({"1989"});
     const std::vector<std::string> expected = {
         "  TB.RMD is missing: no reminders are converted",
         "  1989/CONTROL.FIL: record 8 lies past RecordTotal 8: those accounts are dropped",

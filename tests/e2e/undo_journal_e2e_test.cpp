@@ -21,6 +21,7 @@
 #include "oldwriter/old_data_set_writer.h"
 #include "tests/e2e/data_set_fixture.h"
 #include "tests/e2e/headless_runner.h"
+#include "tests/e2e/program_runner.h"
 #include "tests/e2e/whole_data_set.h"
 
 namespace tb::testing {
@@ -337,6 +338,35 @@ TEST_F(UndoJournalE2eTest, UpTwiceChangesNothingTheSecondTime) {
     // did not touch them.
     EXPECT_EQ(Run("{Enter}{Enter}", WithUndo({"UP"})).ExitCode, 0);
     EXPECT_TRUE(Snapshot(work.Path()) == converted) << Difference(converted, Snapshot(work.Path()));
+}
+
+// Started with its standard input, output and error closed, the program
+// opens them on /dev/null first: the journal's files never take their
+// numbers, so its messages go nowhere and the journal stays as it should.
+TEST_F(UndoJournalE2eTest, ClosedStandardDescriptorsAreNoFileOfTheJournal) {
+    Write(WholeDataSet());
+    const std::vector<std::string> args = {
+        TB_HEADLESS, "--drive",    "C=" + work.Path(), "--cwd",      "C:\\DATA",
+        "--env",     "TB=C:\\TB",  "--date",           "1989-12-21", "--keys",
+        "{Enter}",   "--undo-dir", UndoDir()};
+    for (const char* closing : {"2>&-", "0<&- 1>&- 2>&-"}) {
+        SCOPED_TRACE(closing);
+        fs::remove_all(UndoDir());
+        std::vector<std::string> command = {"/bin/sh", "-c", std::string("exec \"$@\" ") + closing,
+                                            "sh"};
+        command.insert(command.end(), args.begin(), args.end());
+        // The keys run out at the fiscal-year prompt: the program says so on
+        // its standard error and ends with 3.
+        const ProgramResult run = RunProgram(command, work.Path());
+        EXPECT_EQ(run.ExitCode, 3) << run.Stderr;
+        ASSERT_TRUE(fs::is_directory(UndoDir()));
+        for (const auto& entry : fs::recursive_directory_iterator(UndoDir())) {
+            if (!entry.is_regular_file()) continue;
+            const std::string bytes = ReadFile(entry.path().string());
+            EXPECT_EQ(bytes.find("tbupgrade-headless"), std::string::npos) << entry.path();
+            if (entry.path().filename() == "lock") EXPECT_EQ(bytes, "") << entry.path();
+        }
+    }
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ inline OldDataSet WholeDataSet() {
                          .EnvelopeLeftMargin = 200,
                          .EnvelopeTopMargin = 7};
     set.PhoneLabels = {"RET", "MAIL", "ENV"};
-    set.Phones = {{"Ann", "1 High St"}, {"Bob", "2 Low Rd"}, {"Cy", "3 Mid Ln"}};
+    set.Phones = {{"Ann", "1 High St"}, {"Bob", "2 Low Rd"}, {"Cy \"Doc\" O\\Neil", "3 Mid Ln"}};
     set.Reminders = {
         {.Block0 = {1989, 12, 24}, .Byte10 = 1, .Text = "Gifts"},
         {.Block0 = {1990, 1, 2}, .Byte11 = 3, .Text = std::string(55, 'r')},
