@@ -46,8 +46,8 @@ std::string WhereSearched() {
 // keeps, else the current directory, as the run's start-up reads it.
 std::string OfferedDataDirectory(const std::string& configHost) {
     std::vector<uint8_t> bytes;
-    std::string unreadable;
-    if (!configHost.empty() && ReadHostFile(configHost, bytes, unreadable) && bytes.size() > 1) {
+    std::string reason;
+    if (!configHost.empty() && ReadHostFile(configHost, bytes, reason) && bytes.size() > 1) {
         ConfigRecord record{};
         std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
         if (record.DataDirectory.Size() > 0) return std::string(record.DataDirectory.View());

@@ -82,12 +82,12 @@ ShownFiles FromText(const std::string& text) {
             const std::size_t colon = line.find(':');
             std::string value = colon + 1 < line.size() ? line.substr(colon + 2) : "";
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                std::string text;  // a quote or backslash inside comes after a backslash
+                std::string unquoted;  // a quote or backslash inside comes after a backslash
                 for (std::size_t i = 1; i + 1 < value.size(); ++i) {
                     if (value[i] == '\\') ++i;
-                    text += value[i];
+                    unquoted += value[i];
                 }
-                value = text;
+                value = unquoted;
             }
             record->Fields[line.substr(2, colon - 2)] = value;
         }

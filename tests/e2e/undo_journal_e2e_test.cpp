@@ -364,7 +364,9 @@ TEST_F(UndoJournalE2eTest, ClosedStandardDescriptorsAreNoFileOfTheJournal) {
             if (!entry.is_regular_file()) continue;
             const std::string bytes = ReadFile(entry.path().string());
             EXPECT_EQ(bytes.find("tbupgrade-headless"), std::string::npos) << entry.path();
-            if (entry.path().filename() == "lock") EXPECT_EQ(bytes, "") << entry.path();
+            if (entry.path().filename() == "lock") {
+                EXPECT_EQ(bytes, "") << entry.path();
+            }
         }
     }
 }
