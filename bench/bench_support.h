@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace tb::bench {
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {
@@ -17,21 +19,19 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Runs a program and waits; returns its exit status and peak memory in KiB.
-// Its standard output goes to outputFile when one is given.
+// Its standard output goes to outputFile, its standard error to errorFile,
+// when they are given.
 inline int RunProgram(const std::vector<std::string>& args, long& peakKiB,
-                      const std::string& outputFile = "") {
-    pid_t child = fork();
-    if (child == 0) {
-        if (!outputFile.empty()) {
-            const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-        }
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+                      const std::string& outputFile = "", const std::string& errorFile = "") {
+    auto openFor = [](const std::string& file) {
+        return file.empty() ? -1 : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    };
+    const int out = openFor(outputFile);
+    const int err = openFor(errorFile);
+    if ((!outputFile.empty() && out < 0) || (!errorFile.empty() && err < 0)) return 126;
+    const pid_t child = testing::StartChild(args, {"", out, err, {}});
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);

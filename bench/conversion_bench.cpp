@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "oldwriter/large_data_set.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using namespace tb::oldwriter;
+using tb::bench::Seconds;
 namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
@@ -49,10 +51,6 @@ size_t RecordCount(const OldDataSet& set) {
         set.Categories.size() + set.Bills.size() + set.Phones.size() + set.Reminders.size();
     for (const OldAccount& account : set.Accounts) records += account.Entries.size();
     return records;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 struct RunResult {
@@ -85,14 +83,7 @@ void ReadCallCounts(pid_t child, RunResult& result) {
 RunResult RunProgram(const std::vector<std::string>& args) {
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = tb::testing::StartChild(args);
     siginfo_t info{};
     waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
     result.Seconds = Seconds(start);
@@ -212,6 +203,9 @@ double TimeFileWorkAlone(const BenchData& data, const fs::path& converted) {
 // to the program.
 RunResult RunConversion(const BenchData& data, const std::vector<std::string>& extra,
                         const std::string& headless) {
+    // Each run with the journal starts the data set's history anew, as a
+    // first conversion does.
+    fs::remove_all(data.Work / "UNDO");
     fs::remove_all(data.Work / "DATA");
     fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
     std::vector<std::string> args = {headless,
@@ -327,8 +321,6 @@ int main(int argc, char** argv) {
     if (floorSeconds == 0) return 1;
     std::printf("%-24s %7.3f s  ratio %5.2f  (each file read, written anew, replaced)\n",
                 "file work alone", floorSeconds, floorSeconds / copySeconds);
-    // Each run with the journal replaces the one the run before it left,
-    // as it would.
     const RunResult journalled =
         TimeConversion(data, {"--undo-dir", (work / "UNDO").string()}, headless);
     PrintRun("with the undo journal", journalled, copySeconds);

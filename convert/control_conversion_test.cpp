@@ -15,9 +15,9 @@
 #include "layouts/config_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
-#include "oldwriter/test_support.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
+#include "support/written_files.h"
 
 namespace tb {
 namespace {

@@ -13,14 +13,14 @@ namespace tb {
 // header; -1 for an empty file); 0 until the file is measured.
 extern int32_t ReminderCount;
 
+// No reminders counted, the reminder file closed.
+void StartReminderConversion();
+
 // Asks whether to convert the reminder file and, on yes, writes the
 // reminders as ReminderRecords to the work file TEMP.RMD, erases TB.RMD and
 // gives the work file its name. A missing TB.RMD is no error: nothing is
 // asked and nothing changes. The old file is erased only once every
 // reminder is written and the work file is closed.
-// No reminders counted, the reminder file closed.
-void StartReminderConversion();
-
 void ConvertReminderFile();
 
 // Reads record index of the open new reminder file into record or, when

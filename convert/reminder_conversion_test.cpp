@@ -8,9 +8,9 @@
 
 #include "convert/phone_conversion_test_fixture.h"
 #include "oldwriter/old_data_set.h"
-#include "oldwriter/test_support.h"
 #include "screen/message_lines.h"
 #include "support/temp_drive.h"
+#include "support/written_files.h"
 
 namespace tb {
 namespace {

@@ -28,6 +28,14 @@ Real6 Decimal(std::string_view text) {
     return value;
 }
 
+Real6 FromHex(const std::string& text) {
+    Real6 value;
+    for (std::size_t i = 0; i < value.Bytes.size(); ++i) {
+        value.Bytes[i] = static_cast<uint8_t>(std::stoi(text.substr(i * 3, 2), nullptr, 16));
+    }
+    return value;
+}
+
 Real6 PowerOfTwo(int power) {
     return Real6{{static_cast<uint8_t>(129 + power), 0, 0, 0, 0, 0}};
 }
@@ -200,72 +208,144 @@ TEST(Real6ArithmeticTest, OverflowAndDivisionByZeroAreReported) {
     EXPECT_EQ(Real6Divide(Largest, Real6{{0, 1, 2, 3, 4, 5}}, result), Real6Status::DivideByZero);
 }
 
-// Random operands over the whole range, and those at its edges: extreme
-// significands, results that overflow, underflow or are exact.
-TEST(Real6ArithmeticTest, APreparedDivisorDividesAsDivideDoes) {
-    uint64_t seed = 99;
-    auto next = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return seed >> 11;
-    };
-    auto random = [&next] {
-        Real6 value;
-        uint64_t bits = next();
-        for (uint8_t& byte : value.Bytes) {
-            byte = static_cast<uint8_t>(bits);
-            bits >>= 8;
+// Each dividend with each divisor, both signs, through the prepared
+// divisor (a real and an integer dividend) and through Real6Divide.
+void CheckPreparedDivisions(const std::vector<int64_t>& integers, const std::vector<Real6>& reals,
+                            const std::vector<Real6>& divisors) {
+    for (const Real6& by : divisors) {
+        Real6Divisor divisor;
+        const Real6Status prepared = Real6PrepareDivisor(by, divisor);
+        if (Real6IsZero(by)) {
+            EXPECT_EQ(prepared, Real6Status::DivideByZero) << Hex(by);
+            continue;
         }
-        if (value.Bytes[0] == 0) value.Bytes[0] = 1;
-        return value;
-    };
-    std::vector<Real6> edges = {
+        ASSERT_EQ(prepared, Real6Status::Ok) << Hex(by);
+        auto check = [&](const Real6& a, const int64_t* integer) {
+            Real6 expected = Real6FromInt(7);
+            const Real6Status status = Real6Divide(a, by, expected);
+            Real6 result = Real6FromInt(7);
+            EXPECT_EQ(Real6DivideBy(a, divisor, result), status) << Hex(a) << " / " << Hex(by);
+            EXPECT_EQ(Hex(result), Hex(expected)) << Hex(a) << " / " << Hex(by);
+            if (integer == nullptr) return;
+            result = Real6FromInt(7);
+            EXPECT_EQ(Real6DivideIntegerBy(*integer, divisor, result), status) << *integer;
+            EXPECT_EQ(Hex(result), Hex(expected)) << *integer << " / " << Hex(by);
+        };
+        for (const int64_t integer : integers) {
+            for (const int64_t signed_ : {integer, -integer})
+                check(Real6FromInt64(signed_), &signed_);
+        }
+        for (const Real6& a : reals) {
+            check(a, nullptr);
+            check(Real6Negate(a), nullptr);
+        }
+    }
+}
+
+// The values at the edges of the range: extreme significands, results that
+// overflow, underflow or are exact.
+const std::vector<Real6>& EdgeValues() {
+    static const std::vector<Real6> edges = {
         Largest,         Smallest,         Real6Zero,
         Real6FromInt(1), Real6FromInt(3),  Real6FromInt(-10),
         Real6Max,        PowerOfTwo(-100), Decimal("1E32"),
         Decimal("0.1"),  Decimal("99.99"), Real6{{0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}};
-    std::vector<std::pair<Real6, Real6>> pairs;
-    for (const Real6& a : edges) {
-        for (const Real6& b : edges) pairs.emplace_back(a, b);
-    }
-    for (int i = 0; i < 200000; ++i) pairs.emplace_back(random(), random());
-    for (const auto& [a, b] : pairs) {
-        Real6Divisor divisor;
-        const Real6Status prepared = Real6PrepareDivisor(b, divisor);
-        Real6 expected = Real6FromInt(7);
-        const Real6Status status = Real6Divide(a, b, expected);
-        if (status == Real6Status::DivideByZero) {
-            EXPECT_EQ(prepared, Real6Status::DivideByZero) << Hex(b);
-            continue;
-        }
-        ASSERT_EQ(prepared, Real6Status::Ok) << Hex(b);
-        Real6 result = Real6FromInt(7);
-        ASSERT_EQ(Real6DivideBy(a, divisor, result), status) << Hex(a) << " / " << Hex(b);
-        ASSERT_EQ(Hex(result), Hex(expected)) << Hex(a) << " / " << Hex(b);
-    }
+    return edges;
 }
 
-TEST(Real6ArithmeticTest, AnIntegerDividedIsTheRealOfItDivided) {
-    uint64_t seed = 5;
-    std::vector<uint64_t> integers = {
-        0, 1, 2, 3, 10, 99999, (uint64_t{1} << 39), (uint64_t{1} << 40) - 1};
-    for (int i = 0; i < 100000; ++i) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        integers.push_back((seed >> 24) >> (seed % 40));
+TEST(Real6ArithmeticTest, APreparedDivisorDividesAsDivideDoesAtTheEdges) {
+    CheckPreparedDivisions({}, EdgeValues(), EdgeValues());
+}
+
+// Integers of every width up to the 40 bits of a significand: one bit, all
+// bits, the top and the bottom bit; by the powers of ten an amount is
+// scaled with and by significands of few and of all bits.
+TEST(Real6ArithmeticTest, APreparedDivisorDividesEveryWidthAsDivideDoes) {
+    std::vector<int64_t> integers = {0};
+    for (int width = 1; width <= 40; ++width) {
+        const int64_t top = int64_t{1} << (width - 1);
+        integers.insert(integers.end(), {top, top * 2 - 1});
+        if (width > 1) integers.push_back(top + 1);
     }
-    for (const Real6& by : {Real6FromInt(1), Real6FromInt(100), Decimal("1E17"), Decimal("1E32"),
-                            Decimal("0.3"), Real6Negate(Decimal("7")), Smallest, Largest}) {
-        Real6Divisor divisor;
-        ASSERT_EQ(Real6PrepareDivisor(by, divisor), Real6Status::Ok);
-        for (uint64_t magnitude : integers) {
-            for (const int64_t integer :
-                 {static_cast<int64_t>(magnitude), -static_cast<int64_t>(magnitude)}) {
-                Real6 expected = Real6FromInt(7);
-                Real6 result = Real6FromInt(7);
-                const Real6Status status =
-                    Real6DivideBy(Real6FromInt64(integer), divisor, expected);
-                ASSERT_EQ(Real6DivideIntegerBy(integer, divisor, result), status) << integer;
-                ASSERT_EQ(Hex(result), Hex(expected)) << integer << " / " << Hex(by);
-            }
+    std::vector<Real6> divisors = {Real6FromInt(3),
+                                   Real6FromInt(-7),
+                                   Real6FromInt64(987654321987),
+                                   Real6FromInt64((int64_t{1} << 40) - 1),
+                                   Real6FromInt64((int64_t{1} << 39) + 1),
+                                   Decimal("0.1"),
+                                   Decimal("0.3"),
+                                   Decimal("1E17"),
+                                   Decimal("1E32"),
+                                   Smallest,
+                                   Largest};
+    Real6 power = Real6FromInt(1);
+    for (int exponent = 0; exponent <= 18; ++exponent) {
+        divisors.push_back(power);
+        power = Multiply(power, Real6FromInt(10));
+    }
+    CheckPreparedDivisions(integers, EdgeValues(), divisors);
+}
+
+// Quotients whose bits past the last one kept are a half and a little more
+// (the remainder 1 or 2) or a half and a little less (-1): the estimate of
+// the prepared divisor may fall one short there, and only the remainder
+// check brings it back to the side of the half that rounding needs. The
+// bytes are worked out with exact fractions outside this code.
+TEST(Real6ArithmeticTest, QuotientsNextToAHalfwayPoint) {
+    const struct {
+        int64_t Dividend, Divisor;
+        const char* Bytes;
+    } cases[] = {
+        {853620589884, 987654321987, "80 73 37 2A 42 5D"},
+        {838042572631, 984195403063, "80 43 9C EA FB 59"},  // -1
+        {592878465884, 644406137049, "80 4C E8 A4 87 6B"},  // +1
+        {628376470418, 1011179808603, "80 97 C7 F8 15 1F"},
+        {614548356134, 618250702249, "80 4C F3 8A 77 7E"},
+        {551170333852, 699471795915, "80 71 CF 1B B9 49"},
+        {765859622606, 1010561176983, "80 ED 02 D6 02 42"},
+        {755805437831, 758658356551, "80 3B A2 8D 09 7F"},
+        {688435240592, 1096101246431, "80 0F 23 9C C9 20"},
+        {859962509948, 1062206173935, "80 F9 41 F8 41 4F"},
+        {611484084842, 946839217201, "80 98 85 35 54 25"},
+        {611119267747, 636703546363, "80 67 24 9B B6 75"},
+        {865962248357, 878640459439, "80 D9 AB 5B 4E 7C"},
+        {898944061468, 1093177394977, "80 70 7E B5 83 52"},
+        {779898965533, 927176655559, "80 85 70 E9 55 57"},
+        {637195314541, 1042515029281, "80 70 6B 3D 78 1C"},
+        {677477008603, 926669864191, "80 7F 81 91 28 3B"},
+        {609139164208, 634230157777, "80 98 E3 4E DF 75"},
+        {721006217629, 924765503949, "80 82 89 0C 98 47"},
+        {707185828278, 934994174095, "80 C9 E0 5C A0 41"},
+        {975940452975, 1097769459661, "80 82 B2 E6 96 63"},
+        {616326859472, 624729644907, "80 5F D5 85 8E 7C"},
+        {820836046012, 850165931735, "80 73 9A 12 2B 77"},
+        {742735562947, 1042912225701, "80 16 8B 12 51 36"},
+        {910993746031, 930584777503, "80 91 8B 4F 9C 7A"},
+        {1004777029610, 758437042739, "81 7D D8 07 93 29"},
+        {888566229140, 755025086547, "81 ED 7D AB A3 16"},
+        {897317123150, 705677735041, "81 C0 45 BC C2 22"},
+        {977744840734, 620744670903, "81 7D 60 66 9D 49"},
+        {884489171975, 620744670903, "81 83 9F 99 62 36"},
+        {600502703885, 588666289619, "81 D3 2E DF 92 02"},
+        {964230229264, 768122375661, "81 0E 74 EF AD 20"},
+        {629672085235, 556197290537, "81 F4 32 B8 E8 10"},
+        {1038919786376, 556197290537, "81 0C CD 47 17 6F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Dividend << " / " << c.Divisor);
+        for (const bool negative : {false, true}) {
+            const int64_t dividend = negative ? -c.Dividend : c.Dividend;
+            const std::string bytes = negative ? Hex(Real6Negate(FromHex(c.Bytes))) : c.Bytes;
+            Real6 result;
+            ASSERT_EQ(Real6Divide(Real6FromInt64(dividend), Real6FromInt64(c.Divisor), result),
+                      Real6Status::Ok);
+            EXPECT_EQ(Hex(result), bytes);
+            Real6Divisor divisor;
+            ASSERT_EQ(Real6PrepareDivisor(Real6FromInt64(c.Divisor), divisor), Real6Status::Ok);
+            ASSERT_EQ(Real6DivideBy(Real6FromInt64(dividend), divisor, result), Real6Status::Ok);
+            EXPECT_EQ(Hex(result), bytes);
+            ASSERT_EQ(Real6DivideIntegerBy(dividend, divisor, result), Real6Status::Ok);
+            EXPECT_EQ(Hex(result), bytes);
         }
     }
 }

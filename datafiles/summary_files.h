@@ -27,10 +27,10 @@ extern std::array<int16_t, 2> SummaryMonths;
 extern ListPosition SummaryGroupsPosition;
 extern ListPosition SummaryItemsPosition;
 
-// Record access on SummaryFile: position, read or write, check.
 // The summary files closed, the totals and positions zero.
 void StartSummaryFiles();
 
+// Record access on SummaryFile: position, read or write, check.
 void AccessSummaryRecord(int32_t index, SummaryRecord& record, bool write);
 // Writes SummaryTotals to Summary.Tot, or reads them from it; a missing
 // Summary.Tot is created with three empty records when read.

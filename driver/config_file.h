@@ -5,11 +5,11 @@
 
 namespace tb {
 
-// The defaults of every field but CfgReserved and ColourAttributes
-// (RetraceWait 0), and the default window corners into the window table.
 // No configuration file named or open.
 void StartConfigFile();
 
+// The defaults of every field but CfgReserved and ColourAttributes
+// (RetraceWait 0), and the default window corners into the window table.
 void SetConfigDefaults();
 // ColourAttributes from the monochrome or the colour table, by the adapter.
 void SetDefaultColours();

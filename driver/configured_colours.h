@@ -11,10 +11,10 @@ namespace tb {
 // "F1 " to "F10 " with the key highlighted.
 extern std::array<CountedString<8>, 10> FunctionKeyLabels;
 
-// Applies the configuration's colour table and draws the status line.
 // No function-key labels.
 void StartConfiguredColours();
 
+// Applies the configuration's colour table and draws the status line.
 void ApplyConfiguredColours();
 
 }  // namespace tb

@@ -16,13 +16,13 @@ constexpr std::string_view BaseName = "TB";
 // Drive, absolute directory and a trailing "\", upper case: "C:\TB\".
 extern CountedString<67> ProgramDirectory;
 
+// No program directory found yet.
+void StartProgramHome();
+
 // Looks for baseName.EXE in the current directory, then in each directory
 // of PATH, then in each directory listed by the variable named baseName,
 // and sets ProgramDirectory to the directory where it is found. When it is
 // nowhere, shows the installation message on row 24 and ends the process.
-// No program directory found yet.
-void StartProgramHome();
-
 void LocateProgramHome(std::string_view baseName);
 
 // The search of LocateProgramHome alone: the full DOS path of the directory

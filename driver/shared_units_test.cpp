@@ -38,6 +38,7 @@
 #include "screen/screen_regions.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
+#include "support/unit_states.h"
 
 namespace tb {
 namespace {
@@ -86,17 +87,12 @@ UnitState File(const char* name, platform::DosFile& file) {
             }};
 }
 
+// The units not yet keeping their state in one registered struct.
 std::vector<UnitState> EveryUnitsState() {
     return {
         Plain("FiscalYear", FiscalYear),
         Plain("KeyHook", KeyHook),
         Plain("ClockOn", ClockOn),
-        Plain("Key", Key),
-        Plain("Extended", Extended),
-        Plain("IsDigit", IsDigit),
-        Plain("DigitValue", DigitValue),
-        Plain("UpKey", UpKey),
-        Plain("ScrollLockOn", ScrollLockOn),
         Plain("Colours", Colours),
         Plain("FieldColour", FieldColour),
         Plain("HintColour", HintColour),
@@ -142,13 +138,7 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("CursorRow", CursorRow),
         Plain("WinX", WinX),
         Plain("WinY", WinY),
-        Plain("Today", Today),
-        Plain("CalendarFrameAttr", CalendarFrameAttr),
-        Plain("CalendarTextAttr", CalendarTextAttr),
-        Plain("CalendarImage", CalendarImage),
         Text("ExitKeys", ExitKeys),
-        Plain("LastIoStatus", LastIoStatus),
-        Text("IoStatusMessage", IoStatusMessage),
         Plain("Registers", Registers),
         Plain("TapeOn", TapeOn),
         Plain("CalculatorActive", CalculatorActive),
@@ -156,14 +146,6 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("Operand", Operand),
         Plain("PendingOperator", PendingOperator),
         Plain("CalculatorImage", CalculatorImage),
-        Text("OutputName", OutputName),
-        Plain("PrinterOpen", PrinterOpen),
-        Plain("PrintAborted", PrintAborted),
-        Plain("PrintPauses", PrintPauses),
-        Plain("PrintFormfeeds", PrintFormfeeds),
-        Plain("LinesPerPage", LinesPerPage),
-        Plain("LineCount", LineCount),
-        Plain("PageCount", PageCount),
         File("AccountsFile", AccountsFile),
         Plain("AccountListOpen", AccountListOpen),
         Plain("AccountCount", AccountCount),
@@ -258,6 +240,35 @@ TEST_F(SharedUnitsTest, ASecondStartFindsEveryUnitAsTheFirstLeftIt) {
     for (size_t i = 0; i < units.size(); ++i) {
         EXPECT_EQ(units[i].Read(), first[i]) << units[i].Name;
     }
+}
+
+TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
+    ASSERT_FALSE(RegisteredUnitStates().empty());
+    EXPECT_EQ(testing::StatesStartLeavesOut(RegisteredUnitStates(), StartSharedUnits),
+              std::vector<std::string>{});
+}
+
+// A unit made here: its start-up sets its fields one by one, and the one
+// added last is left out; the walk over the states finds it.
+struct SmallUnitState {
+    uint16_t Count = 0;
+    uint8_t Mode = 1;
+    uint8_t AddedLater = 0;
+};
+SmallUnitState SmallUnit;
+
+TEST(UnitStatesTest, AFieldLeftOutOfItsStartUpIsFound) {
+    std::vector<RegisteredUnitState> states;
+    const std::vector<std::string> none;
+    const std::vector<std::string> found = {"small_unit at byte 3"};
+    states.push_back({"small_unit", std::as_writable_bytes(std::span(&SmallUnit, 1))});
+    EXPECT_EQ(testing::StatesStartLeavesOut(states, [] { SmallUnit = {}; }), none);
+    EXPECT_EQ(testing::StatesStartLeavesOut(states,
+                                            [] {
+                                                SmallUnit.Count = 0;
+                                                SmallUnit.Mode = 1;
+                                            }),
+              found);
 }
 
 TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {

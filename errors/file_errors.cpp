@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/unit_state.h"
+
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "screen/message_lines.h"
@@ -9,10 +11,9 @@
 
 namespace tb {
 
-int16_t LastIoStatus = 0;
-CountedString<47> IoStatusMessage;
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("file_errors", FileErrors);
 
 const char* KnownStatusText(int16_t status) {
     switch (status) {
@@ -88,22 +89,32 @@ void IoStatusText(int16_t status) {
                                             : "I/O Error #" + std::to_string(status));
 }
 
-void CheckFile(const platform::DosFile& file) {
-    const int16_t status = platform::TakeIoStatus();
+namespace {
+
+int16_t TakeStatusOf(const platform::DosFile& file, std::string& failedFile) {
+    const int16_t status = platform::TakeIoStatusOf(file, failedFile);
     LastIoStatus = status;
-    if (status != 0) ReportFileError(file.Name, status);
+    return status;
+}
+
+}  // namespace
+
+void CheckFile(const platform::DosFile& file) {
+    std::string failedFile;
+    const int16_t status = TakeStatusOf(file, failedFile);
+    if (status != 0) ReportFileError(failedFile, status);
 }
 
 bool CheckOptionalOpen(const platform::DosFile& file) {
-    const int16_t status = platform::TakeIoStatus();
-    LastIoStatus = status;
+    std::string failedFile;
+    const int16_t status = TakeStatusOf(file, failedFile);
     if (status == platform::DosStatus::Ok) return true;
     const bool notFound =
         status == platform::DosStatus::FileNotFound || status == platform::DosStatus::PathNotFound;
     if (notFound && platform::FindEntry(file.Name, platform::DosAttr::AnyFile).Status !=
                         platform::DosStatus::Ok)
         return false;
-    ReportFileError(file.Name, status);
+    ReportFileError(failedFile, status);
 }
 
 void ReportFileError(std::string_view fileName, int16_t status) {
@@ -129,8 +140,7 @@ void FatalStop() {
 }
 
 void StartFileErrors() {
-    LastIoStatus = 0;
-    IoStatusMessage.Assign("");
+    FileErrors = {};
 }
 
 }  // namespace tb

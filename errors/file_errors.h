@@ -10,13 +10,19 @@
 
 namespace tb {
 
-extern int16_t LastIoStatus;
-extern CountedString<47> IoStatusMessage;
+// The unit's state, assigned whole by StartFileErrors.
+struct FileErrorsState {
+    int16_t LastIoStatus = 0;
+    CountedString<47> IoStatusMessage;
+};
+inline FileErrorsState FileErrors;
+inline int16_t& LastIoStatus = FileErrors.LastIoStatus;
+inline CountedString<47>& IoStatusMessage = FileErrors.IoStatusMessage;
 
-// Sets IoStatusMessage to the text for a status code.
 // No status kept and no message composed.
 void StartFileErrors();
 
+// Sets IoStatusMessage to the text for a status code.
 void IoStatusText(int16_t status);
 // Fetches and clears the pending status into LastIoStatus; on a failure
 // shows the file and the reason, sounds the alarm and ends the run.

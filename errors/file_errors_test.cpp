@@ -143,5 +143,32 @@ TEST_F(CheckFileTest, NameIsCutAtTheFirstBlank) {
                 ::testing::ExitedWithCode(StoppedExitCode), "Error on File: MY +\n");
 }
 
+// A failure left pending by one file and checked with another: the report
+// names the file whose operation failed, and where file checks are asserted
+// the check ends the process at once, so that the call is mended.
+TEST_F(CheckFileTest, AFailureIsReportedUnderTheFileWhoseOperationFailed) {
+    auto checkTheOtherFile = [this] {
+        machine->OnExit = [this](int code) {
+            std::fputs(machine->ScreenText().c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(code);
+        };
+        platform::DosFile missing;
+        platform::DosFile other;
+        platform::AssignFile(missing, "MISSING.FIL", 10);
+        platform::AssignFile(other, "OTHER.FIL", 10);
+        platform::OpenFile(missing, platform::FileMode::ReadOnly);
+        platform::OpenFile(other, platform::FileMode::ReadOnly);  // skipped: a status is pending
+        CheckFile(other);
+    };
+    if (platform::FileChecksAsserted) {
+        EXPECT_DEATH(checkTheOtherFile(),
+                     "file check of OTHER.FIL after an operation on MISSING.FIL");
+    } else {
+        EXPECT_EXIT(checkTheOtherFile(), ::testing::ExitedWithCode(StoppedExitCode),
+                    "Error on File: MISSING.FIL +\nFile not found\\.");
+    }
+}
+
 }  // namespace
 }  // namespace tb

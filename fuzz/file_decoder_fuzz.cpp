@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     for (const Problem& problem : file.Problems) within(problem);
     // The name of each kind recognises these bytes as some kind or none.
-    for (const char* name : {"CONTROL.FIL", "ACCOUNT.001", "SUMMARY.FIL", "BILLS.FIL", "TB.PH1",
-                             "TB.PH2", "TB.RMD"}) {
+    for (const char* name :
+         {"CONTROL.FIL", "ACCOUNT.001", "SUMMARY.FIL", "BILLS.FIL", "TB.PH1", "TB.PH2", "TB.RMD"}) {
         if (!RecogniseFile(name, bytes)) std::abort();
     }
     return 0;

@@ -1,17 +1,16 @@
 #include "input/dates.h"
 
+#include "core/unit_state.h"
 #include "input/number_format.h"
 #include "platform/machine/machine.h"
 #include "screen/video.h"
 
 namespace tb {
 
-Date5 Today{};
-uint8_t CalendarFrameAttr = 112;
-uint8_t CalendarTextAttr = 7;
-std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage{};
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("dates", Dates);
+}  // namespace
 
-const std::array<uint8_t, 13> MonthDays{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 const std::array<std::string_view, 13> MonthAbbrevs{"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const std::array<std::string_view, 13> MonthNames{
@@ -38,20 +37,12 @@ void CheckDate(Date5& date, uint8_t& daysInMonth, uint8_t& error) {
         error = 2;
         return;
     }
-    int y = year - 1980;
-    bool leap = y % 4 == 0;
-    daysInMonth = static_cast<uint8_t>(MonthDays[date.Month] + (leap && date.Month == 2 ? 1 : 0));
-    if (date.Day == 0 || date.Day > daysInMonth) {
+    daysInMonth = static_cast<uint8_t>(DaysInMonth(year, date.Month));
+    if (!IsValidDate(year, date.Month, date.Day)) {
         error = 3;
         return;
     }
-    int leapYearsBefore = leap ? y / 4 : y / 4 + 1;
-    int daysBefore = 0;
-    for (int month = 1; month < date.Month; ++month) {
-        daysBefore += MonthDays[month] + (leap && month == 2 ? 1 : 0);
-    }
-    date.DayOfWeek =
-        static_cast<uint8_t>((y * 365 + leapYearsBefore + daysBefore + date.Day + 1) % 7);
+    date.DayOfWeek = Weekday(year, date.Month, date.Day);
 }
 
 std::string DateToText(const Date5& date, uint8_t format) {
@@ -102,6 +93,7 @@ void BuildCalendarWindow(uint8_t frameAttr, uint8_t textAttr, uint8_t left, uint
 }
 
 void InitCalendar() {
+    Dates = {};
     GetToday(Today);
     BuildCalendarWindow(112, 7, 48, 2);
 }

@@ -8,21 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "core/calendar.h"
 #include "core/date5.h"
 
 namespace tb {
 
-extern Date5 Today;
-extern uint8_t CalendarFrameAttr;
-extern uint8_t CalendarTextAttr;
-
 constexpr int CalendarRows = 12;
 constexpr int CalendarCols = 30;
 constexpr uint16_t CalendarWindow = 5;
-// Rows of 30 cells, each cell a character then its attribute.
-extern std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage;
 
-extern const std::array<uint8_t, 13> MonthDays;  // 1 to 12
+// The unit's state, assigned whole by InitCalendar.
+struct DatesState {
+    Date5 Today{};
+    uint8_t CalendarFrameAttr = 112;
+    uint8_t CalendarTextAttr = 7;
+    // Rows of 30 cells, each cell a character then its attribute.
+    std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage{};
+};
+inline DatesState Dates;
+inline Date5& Today = Dates.Today;
+inline uint8_t& CalendarFrameAttr = Dates.CalendarFrameAttr;
+inline uint8_t& CalendarTextAttr = Dates.CalendarTextAttr;
+inline std::array<uint8_t, CalendarRows* CalendarCols* 2>& CalendarImage = Dates.CalendarImage;
+
 extern const std::array<std::string_view, 13> MonthAbbrevs;
 extern const std::array<std::string_view, 13> MonthNames;
 extern const std::array<std::string_view, 7> DayNames;  // 0 = Sunday

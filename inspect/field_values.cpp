@@ -1,10 +1,12 @@
 #include "inspect/field_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
 #include <optional>
 
+#include "core/calendar.h"
 #include "inspect/decimal_text.h"
 #include "inspect/real6_text.h"
 #include "platform/machine/cp437.h"
@@ -12,22 +14,6 @@
 namespace tb::inspect {
 
 namespace {
-
-bool CalendarWeekday(int year, int month, int day, int& weekday) {
-    if (month < 1 || month > 12 || day < 1) return false;
-    static constexpr int MonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > MonthDays[month - 1] || (month == 2 && day == 29 && !leap)) return false;
-    // Days from 1 March of year 0 (the civil calendar's algorithm).
-    const int y = month <= 2 ? year - 1 : year;
-    const int era = y / 400;
-    const int yearOfEra = y - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const long days = static_cast<long>(era) * 146097 + dayOfEra - 719468;  // 0 = 1970-01-01
-    weekday = static_cast<int>(((days % 7) + 7 + 4) % 7);                   // a Thursday
-    return true;
-}
 
 void AppendPadded(std::string& text, int number, std::size_t width) {
     char digits[16];
@@ -97,8 +83,8 @@ void AppendDateText(std::string& text, const Date5& date) {
     AppendPadded(text, date.Month, 2);
     text += '-';
     AppendPadded(text, date.Day, 2);
-    int weekday = 0;
-    if (!CalendarWeekday(year, date.Month, date.Day, weekday) || weekday != date.DayOfWeek) {
+    if (!IsValidDate(year, date.Month, date.Day) ||
+        Weekday(year, date.Month, date.Day) != date.DayOfWeek) {
         text += '/';
         AppendPadded(text, date.DayOfWeek, 1);
     }
@@ -111,6 +97,10 @@ std::string Cp437Text(std::span<const uint8_t> chars) {
 }
 
 void AppendCp437Text(std::string& text, std::span<const uint8_t> chars) {
+    if (std::all_of(chars.begin(), chars.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
+        text.append(reinterpret_cast<const char*>(chars.data()), chars.size());
+        return;
+    }
     for (uint8_t c : chars) {
         if (c >= 0x20 && c < 0x7F) {
             text += static_cast<char>(c);

@@ -10,7 +10,7 @@
 #include "layouts/register_record.h"
 #include "layouts/reminder_record.h"
 #include "oldwriter/old_file_images.h"
-#include "oldwriter/small_data_set.h"
+#include "support/small_data_set.h"
 
 namespace tb::inspect {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "oldwriter/test_support.h"
+#include "support/written_files.h"
 
 namespace tb::oldwriter {
 namespace {

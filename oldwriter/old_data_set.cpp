@@ -1,4 +1,5 @@
 #include "oldwriter/old_data_set.h"
+#include "core/calendar.h"
 #include "platform/ascii_case.h"
 
 #include <algorithm>
@@ -19,18 +20,9 @@ AmountField::AmountField(std::string_view decimal) {
 std::optional<uint8_t> StoredDayOfWeek(const DateField& date) {
     if (date.DayOfWeek) return date.DayOfWeek;
     if (date.Year == 0 && date.Month == 0 && date.Day == 0) return 0;
-    static constexpr int DaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int year = date.Year;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1 ||
-        date.Day > DaysIn[date.Month - 1] || (date.Month == 2 && !leap && date.Day == 29)) {
-        return std::nullopt;
-    }
-    // Sakamoto's method: day 0 is Sunday, as the system's date query counts.
-    static constexpr int MonthOffset[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    const int y = date.Month < 3 ? year - 1 : year;
-    return static_cast<uint8_t>(
-        (y + y / 4 - y / 100 + y / 400 + MonthOffset[date.Month - 1] + date.Day) % 7);
+    if (year < 1 || !IsValidDate(year, date.Month, date.Day)) return std::nullopt;
+    return Weekday(year, date.Month, date.Day);
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {

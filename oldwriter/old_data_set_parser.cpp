@@ -13,7 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "oldwriter/old_record_sizes.h"
+#include "layouts/old_amount_layout.h"
+#include "layouts/old_bills_layout.h"
+#include "layouts/old_codes_layout.h"
+#include "layouts/old_control_layout.h"
+#include "layouts/old_register_layout.h"
+#include "layouts/old_reminder_layout.h"
+#include "layouts/phone_layout.h"
 #include "platform/machine/cp437.h"
 
 namespace tb::oldwriter {
@@ -419,7 +425,7 @@ class Parser {
     bool Control(Statement& s) {
         if (!SettingsOnce(s, "the control header")) return false;
         OldControlHeader& header = set_.Control;
-        Target(header.Patches, ControlRecordSize);
+        Target(header.Patches, OldControlRecordSize);
         return s.NumberSetting("version", header.DataVersion) &&
                s.NumberSetting("byte1", header.Byte1) &&
                s.NumberSetting("port", header.PrinterPort) &&
@@ -468,7 +474,7 @@ class Parser {
             return false;
         }
         accounts_[account.FileNumber] = set_.Accounts.size();
-        return Add(set_.Accounts, std::move(account), ControlRecordSize);
+        return Add(set_.Accounts, std::move(account), OldControlRecordSize);
     }
 
     bool Entry(Statement& s) {
@@ -488,17 +494,17 @@ class Parser {
             !s.NumberSetting("byte63", entry.Byte63) || !s.NumberSetting("byte64", entry.Byte64)) {
             return false;
         }
-        return Add(set_.Accounts[account->second].Entries, std::move(entry), RegisterRecordSize);
+        return Add(set_.Accounts[account->second].Entries, std::move(entry), OldRegisterRecordSize);
     }
 
     bool Codes(Statement& s) {
         if (!SettingsOnce(s, "the codes header")) return false;
-        Target(set_.Codes.Patches, CodesRecordSize);
+        Target(set_.Codes.Patches, OldCodeRecordSize);
         return s.NumberSetting("total", set_.Codes.CodesTotal);
     }
 
     bool AddCategory(OldCategory category) {
-        return Add(set_.Categories, std::move(category), CodesRecordSize);
+        return Add(set_.Categories, std::move(category), OldCodeRecordSize);
     }
 
     bool Main(Statement& s) {
@@ -541,7 +547,7 @@ class Parser {
             const std::string what = "month " + std::to_string(i - first + 1);
             if (!s.Amount(s.Value(i), what, summary.Amounts[i - first])) return false;
         }
-        Target(summary.Patches, SummaryRecordSize);
+        Target(summary.Patches, OldSummaryRecordSize);
         return true;
     }
 
@@ -555,7 +561,7 @@ class Parser {
 
     bool Summaries(Statement& s) {
         if (!SettingsOnce(s, "the summaries header")) return false;
-        Target(set_.Summary.Patches, SummaryRecordSize);
+        Target(set_.Summary.Patches, OldSummaryRecordSize);
         return s.NumberSetting("count", set_.Summary.OldSummaryCount);
     }
 
@@ -572,7 +578,7 @@ class Parser {
     bool Bills(Statement& s) {
         if (!SettingsOnce(s, "the bills header")) return false;
         OldBillsHeader& header = set_.BillsHeader;
-        Target(header.Patches, BillsRecordSize);
+        Target(header.Patches, OldBillsRecordSize);
         if (!s.NumberSetting("total", header.BillsTotal) ||
             !s.NumberSetting("byte", header.BillsByte)) {
             return false;
@@ -598,13 +604,13 @@ class Parser {
             !s.NumberSetting("byte53", bill.Byte53) || !s.NumberSetting("byte54", bill.Byte54)) {
             return false;
         }
-        return Add(set_.Bills, std::move(bill), BillsRecordSize);
+        return Add(set_.Bills, std::move(bill), OldBillsRecordSize);
     }
 
     bool Phones(Statement& s) {
         if (!SettingsOnce(s, "the phones header")) return false;
         PhoneHeader1& header = set_.PhoneSettings;
-        Target(header.Patches, Phone1RecordSize);
+        Target(header.Patches, PhoneRecord1Size);
         return s.NumberSetting("count", header.EntryCount) &&
                s.NumberSetting("mode", header.PhonePrintMode) &&
                s.NumberSetting("format", header.PhonePrintFormat) &&
@@ -615,7 +621,7 @@ class Parser {
     bool Labels(Statement& s) {
         if (!SettingsOnce(s, "the labels header")) return false;
         PhoneHeader2& header = set_.PhoneLabels;
-        Target(header.Patches, Phone2RecordSize);
+        Target(header.Patches, PhoneRecord2Size);
         return s.TextSetting("return", header.ReturnLabelCodes) &&
                s.TextSetting("mailing", header.MailingLabelCodes) &&
                s.TextSetting("envelope", header.EnvelopeCodes);
@@ -627,7 +633,7 @@ class Parser {
             !s.Text(s.Value(1), "address", entry.Address)) {
             return false;
         }
-        return Add(set_.Phones, std::move(entry), Phone1RecordSize + Phone2RecordSize);
+        return Add(set_.Phones, std::move(entry), PhoneRecord1Size + PhoneRecord2Size);
     }
 
     bool Reminder(Statement& s) {
@@ -639,7 +645,7 @@ class Parser {
             !s.NumberSetting("byte11", reminder.Byte11)) {
             return false;
         }
-        return Add(set_.Reminders, std::move(reminder), ReminderRecordSize);
+        return Add(set_.Reminders, std::move(reminder), OldReminderRecordSize);
     }
 
     bool PatchRecord(Statement& s) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "oldwriter/old_file_images.h"
-#include "oldwriter/small_data_set.h"
-#include "oldwriter/test_support.h"
+#include "support/small_data_set.h"
+#include "support/written_files.h"
 
 namespace tb::oldwriter {
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "oldwriter/small_data_set.h"
-#include "oldwriter/test_support.h"
+#include "support/small_data_set.h"
+#include "support/temp_directory.h"
+#include "support/written_files.h"
 
 namespace tb::oldwriter {
 namespace {
@@ -19,7 +20,6 @@ using testing::FileBytes;
 using testing::Hex;
 using testing::Join;
 using testing::SmallSet;
-using testing::TestDirectory;
 using testing::Zeros;
 
 const std::vector<uint8_t> One = Hex("40 00 00 00 00 00 00 00 00 10");
@@ -58,7 +58,7 @@ class WriteOldDataSetTest : public ::testing::Test {
         EXPECT_EQ(Written(), expectedNames);
     }
 
-    TestDirectory dir;
+    tb::testing::TempDirectory dir{"tbwrite"};
     std::string error;
 };
 

@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <set>
 
-#include "oldwriter/old_record_sizes.h"
+#include "layouts/old_amount_layout.h"
+#include "layouts/old_bills_layout.h"
+#include "layouts/old_codes_layout.h"
+#include "layouts/old_control_layout.h"
+#include "layouts/old_register_layout.h"
+#include "layouts/old_reminder_layout.h"
+#include "layouts/phone_layout.h"
 
 namespace tb::oldwriter {
 namespace {
@@ -113,9 +119,9 @@ OldFile NewFile(std::string name, std::size_t records, std::size_t recordSize) {
 
 OldFile ControlFile(const OldDataSet& set, std::string& error) {
     OldFile file =
-        NewFile("CONTROL.FIL", ControlHeaderRecords + set.Accounts.size(), ControlRecordSize);
+        NewFile("CONTROL.FIL", FirstOldAccount + set.Accounts.size(), OldControlRecordSize);
     const OldControlHeader& header = set.Control;
-    RecordImage record(file, ControlRecordSize, 0, error);
+    RecordImage record(file, OldControlRecordSize, 0, error);
     record.Byte(0, header.DataVersion);
     record.Byte(1, header.Byte1);
     record.Word(2, header.PrinterPort);
@@ -126,15 +132,15 @@ OldFile ControlFile(const OldDataSet& set, std::string& error) {
     record.Byte(48, header.CarriedOption);
     record.Date(49, header.FiscalYearStart, "FiscalYearStart");
     record.Date(54, header.SecondDate, "SecondDate");
-    record.Count(59, header.RecordTotal, ControlHeaderRecords + set.Accounts.size());
+    record.Count(59, header.RecordTotal, FirstOldAccount + set.Accounts.size());
     record.Byte(61, header.Byte61);
     record.Byte(62, header.Byte62);
     record.Apply(header.Patches);
-    file.Bytes.resize(ControlHeaderRecords * ControlRecordSize);  // records 1 to 3: zeros
+    file.Bytes.resize(FirstOldAccount * OldControlRecordSize);  // records 1 to 3: zeros
 
-    std::size_t index = ControlHeaderRecords;
+    std::size_t index = FirstOldAccount;
     for (const OldAccount& account : set.Accounts) {
-        RecordImage accountRecord(file, ControlRecordSize, index++, error);
+        RecordImage accountRecord(file, OldControlRecordSize, index++, error);
         accountRecord.Text(0, 20, account.Name, "Name");
         accountRecord.Text(21, 16, account.Number, "Number");
         accountRecord.Byte(38, account.FileNumber);
@@ -157,11 +163,11 @@ OldFile ControlFile(const OldDataSet& set, std::string& error) {
 }
 
 OldFile RegisterFile(const OldAccount& account, std::string& error) {
-    OldFile file =
-        NewFile(RegisterFileName(account.FileNumber), account.Entries.size(), RegisterRecordSize);
+    OldFile file = NewFile(RegisterFileName(account.FileNumber), account.Entries.size(),
+                           OldRegisterRecordSize);
     std::size_t index = 0;
     for (const OldRegisterRecord& entry : account.Entries) {
-        RecordImage record(file, RegisterRecordSize, index++, error);
+        RecordImage record(file, OldRegisterRecordSize, index++, error);
         record.Date(0, entry.Date, "Date");
         record.Text(5, 35, entry.Description, "Description");
         record.Byte(41, entry.CategoryCode);
@@ -176,13 +182,13 @@ OldFile RegisterFile(const OldAccount& account, std::string& error) {
 }
 
 OldFile CodesFile(const OldDataSet& set, std::string& error) {
-    OldFile file = NewFile("CODES.FIL", 1 + set.Categories.size(), CodesRecordSize);
-    RecordImage header(file, CodesRecordSize, 0, error);
+    OldFile file = NewFile("CODES.FIL", 1 + set.Categories.size(), OldCodeRecordSize);
+    RecordImage header(file, OldCodeRecordSize, 0, error);
     header.Count(0, set.Codes.CodesTotal, 1 + set.Categories.size());
     header.Apply(set.Codes.Patches);
     std::size_t index = 1;
     for (const OldCategory& category : set.Categories) {
-        RecordImage record(file, CodesRecordSize, index++, error);
+        RecordImage record(file, OldCodeRecordSize, index++, error);
         record.Byte(0, category.Kind);
         record.Byte(1, category.Code);
         record.Text(2, 20, category.Name, "Name");
@@ -196,7 +202,7 @@ OldFile CodesFile(const OldDataSet& set, std::string& error) {
 
 void SummaryRecord(OldFile& file, std::size_t index, const OldSummaryRecord& summary,
                    std::string& error) {
-    RecordImage record(file, SummaryRecordSize, index, error);
+    RecordImage record(file, OldSummaryRecordSize, index, error);
     for (std::size_t month = 0; month < summary.Amounts.size(); ++month) {
         record.Amount(10 * month, summary.Amounts[month], "an amount");
     }
@@ -204,8 +210,8 @@ void SummaryRecord(OldFile& file, std::size_t index, const OldSummaryRecord& sum
 }
 
 OldFile SummaryFile(const OldDataSet& set, std::string& error) {
-    OldFile file = NewFile("SUMMARY.FIL", 4 + set.Categories.size(), SummaryRecordSize);
-    RecordImage header(file, SummaryRecordSize, 0, error);
+    OldFile file = NewFile("SUMMARY.FIL", 4 + set.Categories.size(), OldSummaryRecordSize);
+    RecordImage header(file, OldSummaryRecordSize, 0, error);
     header.Count(0, set.Summary.OldSummaryCount, set.Categories.size());
     header.Apply(set.Summary.Patches);
     std::size_t index = 1;
@@ -219,16 +225,16 @@ OldFile SummaryFile(const OldDataSet& set, std::string& error) {
 }
 
 OldFile BillsFile(const OldDataSet& set, std::string& error) {
-    OldFile file = NewFile("BILLS.FIL", 1 + set.Bills.size(), BillsRecordSize);
+    OldFile file = NewFile("BILLS.FIL", 1 + set.Bills.size(), OldBillsRecordSize);
     const OldBillsHeader& header = set.BillsHeader;
-    RecordImage headerRecord(file, BillsRecordSize, 0, error);
+    RecordImage headerRecord(file, OldBillsRecordSize, 0, error);
     headerRecord.Count(0, header.BillsTotal, 1 + set.Bills.size());
     headerRecord.Byte(2, header.BillsByte);
     headerRecord.Copy(3, header.BillsBlock.data(), header.BillsBlock.size());
     headerRecord.Apply(header.Patches);
     std::size_t index = 1;
     for (const OldBillRecord& bill : set.Bills) {
-        RecordImage record(file, BillsRecordSize, index++, error);
+        RecordImage record(file, OldBillsRecordSize, index++, error);
         record.Text(0, 20, bill.Description, "Description");
         record.Byte(21, bill.Byte21);
         record.Byte(22, bill.Byte22);
@@ -245,11 +251,11 @@ OldFile BillsFile(const OldDataSet& set, std::string& error) {
 
 void PhoneFiles(const OldDataSet& set, std::vector<OldFile>& files, std::string& error) {
     const std::size_t records = 1 + set.Phones.size();
-    OldFile first = NewFile("TB.PH1", records, Phone1RecordSize);
-    OldFile second = NewFile("TB.PH2", records, Phone2RecordSize);
+    OldFile first = NewFile("TB.PH1", records, PhoneRecord1Size);
+    OldFile second = NewFile("TB.PH2", records, PhoneRecord2Size);
 
     const PhoneHeader1& settings = set.PhoneSettings;
-    RecordImage settingsRecord(first, Phone1RecordSize, 0, error);
+    RecordImage settingsRecord(first, PhoneRecord1Size, 0, error);
     settingsRecord.Count(0, settings.EntryCount, set.Phones.size());
     settingsRecord.Byte(2, settings.PhonePrintMode);
     settingsRecord.Byte(3, settings.PhonePrintFormat);
@@ -258,7 +264,7 @@ void PhoneFiles(const OldDataSet& set, std::vector<OldFile>& files, std::string&
     settingsRecord.Apply(settings.Patches);
 
     const PhoneHeader2& labels = set.PhoneLabels;
-    RecordImage labelsRecord(second, Phone2RecordSize, 0, error);
+    RecordImage labelsRecord(second, PhoneRecord2Size, 0, error);
     labelsRecord.Text(0, 31, labels.ReturnLabelCodes, "ReturnLabelCodes");
     labelsRecord.Text(32, 31, labels.MailingLabelCodes, "MailingLabelCodes");
     labelsRecord.Text(64, 31, labels.EnvelopeCodes, "EnvelopeCodes");
@@ -270,11 +276,11 @@ void PhoneFiles(const OldDataSet& set, std::vector<OldFile>& files, std::string&
     std::size_t index = 1;
     for (const OldPhoneEntry& entry : set.Phones) {
         both.Bytes.clear();
-        RecordImage record(both, Phone1RecordSize + Phone2RecordSize, index++, error);
+        RecordImage record(both, PhoneRecord1Size + PhoneRecord2Size, index++, error);
         record.Text(0, 31, entry.Name, "Name");
-        record.Text(Phone1RecordSize, 255, entry.Address, "Address");
+        record.Text(PhoneRecord1Size, 255, entry.Address, "Address");
         record.Apply(entry.Patches);
-        const auto split = both.Bytes.begin() + Phone1RecordSize;
+        const auto split = both.Bytes.begin() + PhoneRecord1Size;
         first.Bytes.insert(first.Bytes.end(), both.Bytes.begin(), split);
         second.Bytes.insert(second.Bytes.end(), split, both.Bytes.end());
     }
@@ -283,11 +289,11 @@ void PhoneFiles(const OldDataSet& set, std::vector<OldFile>& files, std::string&
 }
 
 OldFile ReminderFile(const OldDataSet& set, std::string& error) {
-    OldFile file = NewFile("TB.RMD", 1 + set.Reminders.size(), ReminderRecordSize);
-    file.Bytes.resize(ReminderRecordSize);
+    OldFile file = NewFile("TB.RMD", 1 + set.Reminders.size(), OldReminderRecordSize);
+    file.Bytes.resize(OldReminderRecordSize);
     std::size_t index = 1;
     for (const OldReminderRecord& reminder : set.Reminders) {
-        RecordImage record(file, ReminderRecordSize, index++, error);
+        RecordImage record(file, OldReminderRecordSize, index++, error);
         record.Date(0, reminder.Block0, "Block0");
         record.Date(5, reminder.Block5, "Block5");
         record.Byte(10, reminder.Byte10);

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "oldwriter/test_support.h"
+#include "support/temp_directory.h"
+#include "support/written_files.h"
 
 namespace tb::oldwriter {
 namespace {
 
 using testing::FileBytes;
 using testing::Hex;
-using testing::TestDirectory;
 
 class WriteOldCommandTest : public ::testing::Test {
   protected:
@@ -29,7 +29,7 @@ class WriteOldCommandTest : public ::testing::Test {
 
     void Describe(const std::string& text) { std::ofstream(dir / "set.txt") << text; }
 
-    TestDirectory dir;
+    tb::testing::TempDirectory dir{"tbwrite"};
     std::ostringstream out;
     std::ostringstream err;
 };

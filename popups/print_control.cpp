@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/unit_state.h"
 #include "errors/file_errors.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
@@ -11,14 +12,9 @@
 
 namespace tb {
 
-CountedString<63> OutputName;
-bool PrinterOpen;
-bool PrintAborted;
-bool PrintPauses;
-bool PrintFormfeeds;
-int16_t LinesPerPage;
-int16_t LineCount;
-int16_t PageCount;
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("print_control", PrintControl);
+}  // namespace
 
 namespace {
 
@@ -48,14 +44,8 @@ void TrimTrailingBlanks(CountedString<63>& text) {
 }  // namespace
 
 void InitPrint() {
+    PrintControl = {};
     OutputName.Assign("LPT1");
-    PrinterOpen = false;
-    PrintAborted = false;
-    PrintPauses = false;
-    PrintFormfeeds = true;
-    LinesPerPage = 66;
-    LineCount = 0;
-    PageCount = 0;
     PrintOutput = platform::DosFile{};
 }
 

@@ -9,16 +9,28 @@
 
 namespace tb {
 
-extern CountedString<63> OutputName;  // DOS device or file name printed to
+// The unit's state (the output file apart), assigned whole by InitPrint.
+struct PrintControlState {
+    CountedString<63> OutputName;  // DOS device or file name printed to
 
-extern bool PrinterOpen;     // the output is open
-extern bool PrintAborted;    // stopped: the open or a write failed, or ESC was pressed
-extern bool PrintPauses;     // pause before the first character of a page
-extern bool PrintFormfeeds;  // the printer takes form feeds (kept for the modules)
+    bool PrinterOpen = false;    // the output is open
+    bool PrintAborted = false;   // stopped: the open or a write failed, or ESC was pressed
+    bool PrintPauses = false;    // pause before the first character of a page
+    bool PrintFormfeeds = true;  // the printer takes form feeds (kept for the modules)
 
-extern int16_t LinesPerPage;  // page length (kept for the modules)
-extern int16_t LineCount;     // line feeds sent since the page began
-extern int16_t PageCount;     // page number; 0 until opened outside the calculator
+    int16_t LinesPerPage = 66;  // page length (kept for the modules)
+    int16_t LineCount = 0;      // line feeds sent since the page began
+    int16_t PageCount = 0;      // page number; 0 until opened outside the calculator
+};
+inline PrintControlState PrintControl;
+inline CountedString<63>& OutputName = PrintControl.OutputName;
+inline bool& PrinterOpen = PrintControl.PrinterOpen;
+inline bool& PrintAborted = PrintControl.PrintAborted;
+inline bool& PrintPauses = PrintControl.PrintPauses;
+inline bool& PrintFormfeeds = PrintControl.PrintFormfeeds;
+inline int16_t& LinesPerPage = PrintControl.LinesPerPage;
+inline int16_t& LineCount = PrintControl.LineCount;
+inline int16_t& PageCount = PrintControl.PageCount;
 
 // Start-up: the output closed and the start values.
 void InitPrint();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/unit_state.h"
 #include "input/dates.h"
 #include "input/number_format.h"
 #include "platform/ascii_case.h"
@@ -12,19 +13,13 @@
 
 namespace tb {
 
-uint8_t Key = 0;
-bool Extended = false;
-bool IsDigit = false;
-uint8_t DigitValue = 0;
-uint8_t UpKey = 0;
-bool ScrollLockOn = false;
-
 namespace {
 
-bool ClockShown = false;
-uint16_t LastHour = 0xFF;
-uint16_t LastMinute = 0xFF;
-uint8_t LastLocks = 0xFF;
+[[maybe_unused]] const bool Registered = RegisterUnitState("keyboard", Keyboard);
+bool& ClockShown = Keyboard.ClockShown;
+uint16_t& LastHour = Keyboard.LastHour;
+uint16_t& LastMinute = Keyboard.LastMinute;
+uint8_t& LastLocks = Keyboard.LastLocks;
 
 // The position and cursor of the interrupted prompt, kept across an idle
 // drawing on the status line.
@@ -110,16 +105,7 @@ void DrawLockIndicators() {
 }  // namespace
 
 void InitKeyboard() {
-    Key = 0;
-    Extended = false;
-    IsDigit = false;
-    DigitValue = 0;
-    UpKey = 0;
-    ScrollLockOn = false;
-    ClockShown = false;
-    LastHour = 0xFF;
-    LastMinute = 0xFF;
-    LastLocks = 0xFF;
+    Keyboard = {};
 }
 
 void IdleStep() {

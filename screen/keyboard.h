@@ -36,12 +36,27 @@ constexpr uint8_t CtrlHome = 0xF7;
 constexpr uint8_t CtrlPgUp = 0x84;
 }  // namespace Keys
 
-extern uint8_t Key;
-extern bool Extended;
-extern bool IsDigit;
-extern uint8_t DigitValue;
-extern uint8_t UpKey;
-extern bool ScrollLockOn;
+// The unit's state, assigned whole by InitKeyboard.
+struct KeyboardState {
+    uint8_t Key = 0;
+    bool Extended = false;
+    bool IsDigit = false;
+    uint8_t DigitValue = 0;
+    uint8_t UpKey = 0;
+    bool ScrollLockOn = false;
+    // What the status line shows, so that only a change is drawn again.
+    bool ClockShown = false;
+    uint8_t LastLocks = 0xFF;
+    uint16_t LastHour = 0xFF;
+    uint16_t LastMinute = 0xFF;
+};
+inline KeyboardState Keyboard;
+inline uint8_t& Key = Keyboard.Key;
+inline bool& Extended = Keyboard.Extended;
+inline bool& IsDigit = Keyboard.IsDigit;
+inline uint8_t& DigitValue = Keyboard.DigitValue;
+inline uint8_t& UpKey = Keyboard.UpKey;
+inline bool& ScrollLockOn = Keyboard.ScrollLockOn;
 
 void InitKeyboard();
 // Waits for a key, doing the idle work meanwhile, and sets the key state.

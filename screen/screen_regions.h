@@ -20,10 +20,10 @@ extern uint16_t RegionRows;    // region height in rows
 
 extern CountedString<80> SavedAttrs;  // attributes replaced by HighlightCells
 
-// Selects the rectangle of a window (widened by one cell all round if framed).
 // No region set and no cells highlighted.
 void StartScreenRegions();
 
+// Selects the rectangle of a window (widened by one cell all round if framed).
 void SetRegion(uint16_t window, bool framed);
 // Swaps the region's cells with the buffer's.
 void ExchangeRegion(uint8_t* buffer);

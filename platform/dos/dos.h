@@ -76,7 +76,6 @@ bool InitDos(const DriveMap& map, std::string_view cwd = {});
 // The current directory of a drive (0 = current drive, 1 = A:, 3 = C:) in
 // DOS form, upper case, without a trailing "\" except at the root: "C:\TB".
 std::string GetCurrentDirectory(int drive = 0);
-char CurrentDriveLetter();
 
 // ChDir and MkDir; both leave their status pending like a file operation.
 // A path of only "X:" makes drive X current; a path with a drive letter
@@ -193,8 +192,6 @@ void TransferRecord(DosFile& file, int32_t record, void* buffer, bool write);
 void TruncateFile(DosFile& file);
 // Size in whole records; -1 (with a pending status) when it fails.
 int32_t FileSizeRecords(DosFile& file);
-// A query like FindEntry: -1 when the file is not open.
-int32_t FilePositionRecords(const DosFile& file);
 void CloseFile(DosFile& file);
 // Delete and rename work on an assigned, closed file. Rename fails with 5
 // when the new name exists (in any letter case), with 17 for another drive,
@@ -204,6 +201,18 @@ void RenameFile(DosFile& file, std::string_view newName);
 
 // Fetches the pending status and clears it.
 int16_t TakeIoStatus();
+// The same for the check of file, with the name of the file whose
+// operation set the status (its new name after a rename) in failedFile when
+// the status is a failure. Test and fuzz builds (FileChecksAsserted) end the
+// process when that is another file than the one checked: a report would
+// name the wrong file.
+int16_t TakeIoStatusOf(const DosFile& file, std::string& failedFile);
+
+#ifdef TB_ASSERT_FILE_CHECKS
+constexpr bool FileChecksAsserted = true;
+#else
+constexpr bool FileChecksAsserted = false;
+#endif
 
 // ---- Watching file operations -------------------------------------------------
 
@@ -239,6 +248,11 @@ void SetFileOpObserver(FileOpObserver observer);
 
 // The run ends on a failure: what it changed is left half done.
 void MarkRunStopped();
+// The run is about to convert the data set in dataDirectory: the host's
+// record of runs files this run under it from here on. Empty, or why the
+// run may not change that data set (an earlier run or undo of it did not
+// finish).
+std::string EnterDataSetJournal(std::string_view dataDirectory);
 // True when the file at path is exactly as a completed earlier run left it
 // after changing it (same size and modification time), as the host's
 // record of runs says; false when no record is kept.

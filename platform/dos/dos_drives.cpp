@@ -226,10 +226,6 @@ std::string GetCurrentDirectory(int drive) {
     return DosPathText(static_cast<char>('A' + index), Drives[index].Directory);
 }
 
-char CurrentDriveLetter() {
-    return static_cast<char>('A' + CurrentDrive);
-}
-
 std::string ExpandDosPath(std::string_view path) {
     DosPath parsed = ParseDosPath(path);
     return DosPathText(parsed.Drive, parsed.Names);

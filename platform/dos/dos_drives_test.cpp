@@ -81,11 +81,11 @@ TEST_F(DosPathsTest, ExpandsAgainstEachDrivesCurrentDirectory) {
 TEST_F(DosPathsTest, EachDriveKeepsItsOwnCurrentDirectory) {
     ChangeDirectory("d:\\sub");
     ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
-    EXPECT_EQ(CurrentDriveLetter(), 'D');
+    EXPECT_EQ(GetCurrentDirectory()[0], 'D');
     EXPECT_EQ(GetCurrentDirectory(), "D:\\SUB");
     ChangeDirectory("C:..");
     ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
-    EXPECT_EQ(CurrentDriveLetter(), 'C');
+    EXPECT_EQ(GetCurrentDirectory()[0], 'C');
     EXPECT_EQ(GetCurrentDirectory(), "C:\\HOME");
     EXPECT_EQ(GetCurrentDirectory(3), "C:\\HOME");
     EXPECT_EQ(GetCurrentDirectory(4), "D:\\SUB");
@@ -128,7 +128,7 @@ TEST_F(DosPathsTest, ChangeDirectoryFailuresLeaveTheDirectoryAndPend) {
     EXPECT_EQ(TakeIoStatus(), DosStatus::Ok) << "an empty path changes nothing";
     ChangeDirectory("D:\\NOPE");
     EXPECT_EQ(TakeIoStatus(), DosStatus::PathNotFound);
-    EXPECT_EQ(CurrentDriveLetter(), 'D') << "the drive changes first, as on DOS";
+    EXPECT_EQ(GetCurrentDirectory()[0], 'D') << "the drive changes first, as on DOS";
     EXPECT_EQ(GetCurrentDirectory(), "D:\\");
 }
 

@@ -159,17 +159,21 @@ TEST_F(DosFilesTest, ReadingARecordNotWhollyInTheFileFailsAndReadsNothing) {
     WriteHost("short.fil", "0123456789");  // two records of 4 and a partial one
     DosFile file;
     AssignFile(file, "short.fil", 4);
-    OpenFile(file, FileMode::ReadOnly);
+    OpenFile(file, FileMode::ReadWrite);
     char record[4] = {'-', '-', '-', '-'};
     SeekRecord(file, 2);
     ReadRecord(file, record);
     EXPECT_EQ(TakeIoStatus(), DosStatus::ReadPastEnd);
     EXPECT_EQ(std::string(record, 4), "----");
-    EXPECT_EQ(FilePositionRecords(file), 2) << "a failed read does not move";
+    WriteRecord(file, "wxyz");
+    EXPECT_EQ(TakeIoStatus(), DosStatus::Ok);
+    CloseFile(file);
+    EXPECT_EQ(ReadHost("short.fil"), "01234567wxyz") << "a failed read does not move";
+    OpenFile(file, FileMode::ReadOnly);
     SeekRecord(file, 7);
     ReadRecord(file, record);
     EXPECT_EQ(TakeIoStatus(), DosStatus::ReadPastEnd);
-    EXPECT_EQ(FileSizeRecords(file), 2);
+    EXPECT_EQ(FileSizeRecords(file), 3);
     SeekRecord(file, 1);
     ReadRecord(file, record);
     EXPECT_EQ(TakeIoStatus(), DosStatus::Ok);
@@ -213,7 +217,7 @@ TEST_F(DosFilesTest, OperationsNeedAFileOpenInTheRightMode) {
     EXPECT_EQ(ReadHost("data.fil"), "abcd");
     OpenFile(file, FileMode::Closed);
     EXPECT_EQ(TakeIoStatus(), DosStatus::InvalidAccessCode);
-    EXPECT_EQ(FilePositionRecords(file), -1);
+    EXPECT_EQ(file.Mode, FileMode::Closed);
 }
 
 TEST_F(DosFilesTest, AFailureStopsEveryOperationUntilTheStatusIsFetched) {

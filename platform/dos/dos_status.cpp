@@ -1,14 +1,18 @@
 #include "platform/dos/dos_status.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tb::platform {
 
 int16_t PendingIoStatus = DosStatus::Ok;
+std::optional<std::string> PendingIoStatusFile;
 FileOpObserver FileObserver;
 
 void StartIoStatus() {
     PendingIoStatus = DosStatus::Ok;
+    PendingIoStatusFile.reset();
     FileObserver = {};
 }
 
@@ -61,7 +65,18 @@ int16_t StatusFromHostError(int hostError, HostCall call) {
 int16_t TakeIoStatus() {
     int16_t status = PendingIoStatus;
     PendingIoStatus = DosStatus::Ok;
+    if (FileChecksAsserted) PendingIoStatusFile.reset();
     return status;
+}
+
+int16_t TakeIoStatusOf(const DosFile& file, std::string& failedFile) {
+    if (FileChecksAsserted && PendingIoStatusFile && *PendingIoStatusFile != file.Name) {
+        std::fprintf(stderr, "file check of %s after an operation on %s\n", file.Name.c_str(),
+                     PendingIoStatusFile->c_str());
+        std::abort();
+    }
+    if (PendingIoStatus != DosStatus::Ok) failedFile = PendingIoStatusFile.value_or(file.Name);
+    return TakeIoStatus();
 }
 
 void SetFileOpObserver(FileOpObserver observer) {

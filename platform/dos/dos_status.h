@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dos/dos.h"
 
@@ -20,18 +22,30 @@ int16_t StatusFromHostError(int hostError, HostCall call);
 void StartIoStatus();
 
 extern int16_t PendingIoStatus;
+// Empty when no operation ran since the status was last fetched (where file
+// checks are asserted; elsewhere only a failure sets it).
+extern std::optional<std::string> PendingIoStatusFile;
 extern FileOpObserver FileObserver;
 
 // Runs one watched operation: nothing at all while a status is pending;
 // the observer may fail it before body touches the host. body returns the
-// status, which becomes the pending one.
+// status, which becomes the pending one, and the name of the file, once
+// body is done (a renamed file's new name), becomes PendingIoStatusFile:
+// on a failure always, on success only where file checks are asserted, so
+// that the operations of a run copy no name.
 template <typename Body>
-void RunFileOp(FileOp op, const std::string& name, Body&& body) {
+void RunFileOp(FileOp op, const std::string& name, Body&& body, const std::string& fileAfter) {
     if (PendingIoStatus != DosStatus::Ok) return;
     int16_t status = FileObserver.Before ? FileObserver.Before(op, name) : DosStatus::Ok;
     if (status == DosStatus::Ok) status = body();
     PendingIoStatus = status;
+    if (FileChecksAsserted || status != DosStatus::Ok) PendingIoStatusFile = fileAfter;
     if (FileObserver.After) FileObserver.After(op, name, status);
+}
+
+template <typename Body>
+void RunFileOp(FileOp op, const std::string& name, Body&& body) {
+    RunFileOp(op, name, std::forward<Body>(body), name);
 }
 
 }  // namespace tb::platform

@@ -3,30 +3,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "support/temp_directory.h"
 
 namespace tb::platform::testing {
 
 class DosFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "dos_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        directory.emplace("dos_test", ::testing::TempDir());
+        root = directory->Path();
         ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
     }
     void TearDown() override {
         SetFileOpObserver({});
-        std::filesystem::remove_all(root);
+        directory.reset();
     }
 
     std::string Host(const std::string& relative) const { return root + "/" + relative; }
@@ -51,6 +51,7 @@ class DosFixture : public ::testing::Test {
         return names;
     }
 
+    std::optional<tb::testing::TempDirectory> directory;
     std::string root;
 };
 

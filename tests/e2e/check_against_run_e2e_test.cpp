@@ -148,7 +148,7 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TempDir work("tb-check-run");
+        TempDirectory work("tb-check-run");
         const std::string data = work.Path() + "/" + c.Sub + "/DATA";
         fs::create_directories(data + "/1989");
         fs::create_directories(work / "PROG");
@@ -156,7 +156,7 @@ TEST(CheckAgainstRunTest, TheCheckSaysHowTheRunEnds) {
         std::string error;
         ASSERT_TRUE(oldwriter::WriteOldDataSet(WholeDataSet(), data, data + "/1989", error))
             << error;
-        TempDir out("tb-check-run-out");
+        TempDirectory out("tb-check-run-out");
         GiveToOrdinaryUser(work.Path());
         GiveToOrdinaryUser(out.Path());
         c.Prepare(work.Path(), data);

@@ -71,7 +71,7 @@ class DataSetFixture : public ::testing::Test {
         return text.size() >= 80 ? text : text + std::string(80 - text.size(), ' ');
     }
 
-    TempDir work{"tb-data-set"};
+    TempDirectory work{"tb-data-set"};
 };
 
 }  // namespace tb::testing

@@ -12,10 +12,10 @@
 #include <iostream>
 #include <string>
 
+#include "support/small_file_system.h"
 #include "tests/e2e/data_set_fixture.h"
 #include "tests/e2e/failed_run_checks.h"
 #include "tests/e2e/whole_data_set.h"
-#include "tests/support/small_file_system.h"
 
 namespace tb::testing {
 namespace {

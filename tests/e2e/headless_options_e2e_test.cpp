@@ -15,7 +15,7 @@ namespace {
 
 class HeadlessOptionsE2eTest : public ::testing::Test {
   protected:
-    TempDir work{"tb-headless-options"};
+    TempDirectory work{"tb-headless-options"};
 };
 
 TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithUsageAndNoRun) {

@@ -20,20 +20,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 }  // namespace
 
-TempDir::TempDir(const std::string& name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 HeadlessResult RunHeadless(const std::vector<std::string>& args, const std::string& workDir,
                            int timeoutSeconds) {
-    TempDir outputs("tb-headless-out");
+    TempDirectory outputs("tb-headless-out");
     std::vector<std::string> command = {
         TB_HEADLESS,           "--screen", outputs / "screen.txt", "--attrs",
         outputs / "attrs.txt", "--log",    outputs / "log.txt"};

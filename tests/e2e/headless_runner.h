@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_directory.h"
+
 namespace tb::testing {
 
 struct HeadlessResult {
@@ -16,23 +18,6 @@ struct HeadlessResult {
     std::vector<std::string> Screen;      // 25 lines of 80 characters, UTF-8
     std::vector<std::string> Attributes;  // 25 lines of 160 hex digits
     std::vector<std::string> Log;         // one event a line: "key a", "exit 0"
-};
-
-// A fresh empty directory under the system's temporary directory, removed
-// with everything in it when the object goes.
-class TempDir {
-  public:
-    explicit TempDir(const std::string& name = "tb");
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // The path of an entry of the directory.
-    std::string operator/(const std::string& entry) const { return path_ + "/" + entry; }
-
-  private:
-    std::string path_;
 };
 
 // Runs the headless program with args (options and parameters as on its

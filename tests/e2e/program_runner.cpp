@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "support/child_process.h"
+
 namespace tb::testing {
 
 namespace {
@@ -46,10 +48,6 @@ bool Drain(int outFd, int errFd, int timeoutSeconds, std::string& out, std::stri
 
 ProgramResult RunProgram(std::vector<std::string> command, const std::string& workDir,
                          int timeoutSeconds) {
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
     ProgramResult result;
     int outPipe[2];
     int errPipe[2];
@@ -57,19 +55,9 @@ ProgramResult RunProgram(std::vector<std::string> command, const std::string& wo
         result.Stderr = "runner: no pipe";
         return result;
     }
-    pid_t child = fork();
-    if (child == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (chdir(workDir.c_str()) != 0) _exit(126);
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(errPipe[1], STDERR_FILENO);
-        close(outPipe[0]);
-        close(outPipe[1]);
-        close(errPipe[0]);
-        close(errPipe[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = StartChild(
+        command,
+        {workDir, outPipe[1], errPipe[1], {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}});
     close(outPipe[1]);
     close(errPipe[1]);
     if (child < 0) {

@@ -59,7 +59,7 @@ class UpgradeRunE2eTest : public ::testing::Test {
     // The keys that replace the offered data directory with C:\DATA.
     static std::string DataDirectoryKeys() { return "{Home}{C-End}c:\\data{Enter}"; }
 
-    TempDir work{"tb-upgrade-run"};
+    TempDirectory work{"tb-upgrade-run"};
 };
 
 TEST_F(UpgradeRunE2eTest, FirstRunShowsTheScreenAndSavesTheConfiguration) {

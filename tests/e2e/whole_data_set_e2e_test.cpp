@@ -45,18 +45,52 @@ Date5 Date(uint16_t year, uint8_t month, uint8_t day) {
     return date;
 }
 
-using WholeDataSetE2eTest = DataSetFixture;
+// The whole data set converted once, in one run that must complete; each
+// family's test compares its files with what it builds.
+class OneConversion : public DataSetFixture {
+  public:
+    void TestBody() override {}
+    void Convert() {
+        SetUp();
+        Write(WholeDataSet());
+        OldPhone1 = DataFile("TB.PH1");
+        OldPhone2 = DataFile("TB.PH2");
+        OldReminders = DataFile("TB.RMD");
+        Result = Run();
+    }
+    using DataSetFixture::Data;
+    using DataSetFixture::DataFile;
+    using DataSetFixture::Padded;
+    using DataSetFixture::ReadFile;
+    using DataSetFixture::work;
+    using DataSetFixture::YearFile;
+    using DataSetFixture::YearListing;
 
-TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
-    Write(WholeDataSet());
-    const std::string oldPhone1 = DataFile("TB.PH1");
-    const std::string oldPhone2 = DataFile("TB.PH2");
-    const std::string oldReminders = DataFile("TB.RMD");
+    std::string OldPhone1, OldPhone2, OldReminders;
+    HeadlessResult Result;
+};
 
-    HeadlessResult result = Run();
-    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
-    ASSERT_EQ(result.Screen[23], Padded("Congratulations!   Upgrade completed.")) << result.Stderr;
+class WholeDataSetConvertedE2eTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        converted = new OneConversion;
+        converted->Convert();
+    }
+    static void TearDownTestSuite() {
+        delete converted;
+        converted = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(converted->Result.ExitCode, 0) << converted->Result.Stderr;
+        ASSERT_EQ(converted->Result.Screen[23],
+                  OneConversion::Padded("Congratulations!   Upgrade completed."))
+            << converted->Result.Stderr;
+    }
+    static OneConversion* converted;
+};
+OneConversion* WholeDataSetConvertedE2eTest::converted = nullptr;
 
+TEST_F(WholeDataSetConvertedE2eTest, AccountsAndRegisters) {
     // Registers and the account list, refreshed by the category pass.
     std::string accounts;
     for (const Account& a : Accounts) {
@@ -93,10 +127,12 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
         }
         char name[16];
         std::snprintf(name, sizeof name, "ACCOUNT.%03d", a.FileNumber);
-        EXPECT_EQ(YearFile(name), reg) << name;
+        EXPECT_EQ(converted->YearFile(name), reg) << name;
     }
-    EXPECT_EQ(YearFile("ACCOUNTS.FIL"), accounts);
+    EXPECT_EQ(converted->YearFile("ACCOUNTS.FIL"), accounts);
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, CategoriesAndSummaries) {
     // Categories regrouped, with the uses of the checking and credit-card
     // entries: Income, Salary, Food, Groceries, Dining, Car.
     std::vector<OldCategory> old = Categories();
@@ -129,8 +165,8 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
         }
         summaryFile += Bytes(summary);
     }
-    EXPECT_EQ(YearFile("CATEGORY.FIL"), categoryFile);
-    EXPECT_EQ(YearFile("SUMMARY.FIL"), summaryFile);
+    EXPECT_EQ(converted->YearFile("CATEGORY.FIL"), categoryFile);
+    EXPECT_EQ(converted->YearFile("SUMMARY.FIL"), summaryFile);
     std::string totals;
     for (int t = 0; t < 3; ++t) {
         SummaryRecord summary{};
@@ -140,8 +176,10 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
         }
         totals += Bytes(summary);
     }
-    EXPECT_EQ(YearFile("SUMMARY.TOT"), totals);
+    EXPECT_EQ(converted->YearFile("SUMMARY.TOT"), totals);
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, Bills) {
     // Bills.
     BillRecord rent{};
     rent.Description.Assign("Rent");
@@ -155,8 +193,10 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
     phone.DueDate = Date(1990, 1, 15);
     phone.AmountDue = Amount("48.75");
     phone.Balance = Amount("48.75");
-    EXPECT_EQ(YearFile("BILLS.FIL"), Bytes(rent) + Bytes(phone));
+    EXPECT_EQ(converted->YearFile("BILLS.FIL"), Bytes(rent) + Bytes(phone));
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, TheSettingsInControlFil) {
     // The new Control.Fil: the settings record.
     SettingsRecord settings{};
     settings.VersionMajor = 3;
@@ -167,16 +207,20 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
     settings.Byte14 = 9;
     settings.BillsByte = 4;
     for (int i = 0; i < 24; ++i) settings.BillsBlock[i] = static_cast<uint8_t>(i + 1);
-    EXPECT_EQ(YearFile("CONTROL.FIL"), Bytes(settings));
+    EXPECT_EQ(converted->YearFile("CONTROL.FIL"), Bytes(settings));
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, ThePhoneDirectory) {
     // The phone files lose their header record; the entries are unchanged.
-    EXPECT_EQ(DataFile("TB.PH1"), oldPhone1.substr(32));
-    EXPECT_EQ(DataFile("TB.PH2"), oldPhone2.substr(256));
+    EXPECT_EQ(converted->DataFile("TB.PH1"), converted->OldPhone1.substr(32));
+    EXPECT_EQ(converted->DataFile("TB.PH2"), converted->OldPhone2.substr(256));
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, Reminders) {
     // Reminders: 64-byte records, the 55-character text cut to 51.
     std::string reminders;
-    for (size_t k = 1; k * 68 < oldReminders.size(); ++k) {
-        const std::string oldRecord = oldReminders.substr(k * 68, 68);
+    for (size_t k = 1; k * 68 < converted->OldReminders.size(); ++k) {
+        const std::string oldRecord = converted->OldReminders.substr(k * 68, 68);
         ReminderRecord record{};
         std::memcpy(reinterpret_cast<char*>(&record), oldRecord.data(), 12);
         uint8_t length = static_cast<uint8_t>(oldRecord[12]);
@@ -184,17 +228,21 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
         reminders += Bytes(record);
     }
     EXPECT_EQ(reminders.size(), 2u * 64);
-    EXPECT_EQ(DataFile("TB.RMD"), reminders);
+    EXPECT_EQ(converted->DataFile("TB.RMD"), reminders);
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, NoWorkFileOrEarlierFileIsLeft) {
     // No work file and no earlier-version file is left.
-    EXPECT_EQ(YearListing(),
+    EXPECT_EQ(converted->YearListing(),
               (std::vector<std::string>{"ACCOUNT.002", "ACCOUNT.003", "ACCOUNT.005", "ACCOUNT.007",
                                         "ACCOUNT.009", "ACCOUNTS.FIL", "BILLS.FIL", "CATEGORY.FIL",
                                         "CONTROL.FIL", "SUMMARY.FIL", "SUMMARY.TOT"}));
-    EXPECT_FALSE(std::filesystem::exists(Data() + "/TEMP.RMD"));
+    EXPECT_FALSE(std::filesystem::exists(converted->Data() + "/TEMP.RMD"));
+}
 
+TEST_F(WholeDataSetConvertedE2eTest, TheConfigurationHoldsTheMovedSettings) {
     // The configuration holds the moved settings.
-    const std::string config = ReadFile(work / "TB/TB.CFG");
+    const std::string config = converted->ReadFile(converted->work / "TB/TB.CFG");
     ASSERT_EQ(config.size(), sizeof(ConfigRecord));
     ConfigRecord saved{};
     std::memcpy(&saved, config.data(), sizeof saved);
@@ -212,6 +260,8 @@ TEST_F(WholeDataSetE2eTest, EveryFileComesOutByteForByte) {
     EXPECT_EQ(saved.MailingLabelCodes.View(), "MAIL");
     EXPECT_EQ(saved.EnvelopeCodes.View(), "ENV");
 }
+
+using WholeDataSetE2eTest = DataSetFixture;
 
 TEST_F(WholeDataSetE2eTest, SecondRunStopsAsConvertedAlreadyAndChangesNothing) {
     Write(WholeDataSet());

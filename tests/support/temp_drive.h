@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,21 +11,18 @@
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "support/temp_directory.h"
 
 namespace tb::testing {
 
 class TempDrive {
   public:
-    explicit TempDrive(const std::string& name) {
-        std::string pattern = ::testing::TempDir() + name + "_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";
-        root_ = pattern;
+    explicit TempDrive(const std::string& name) : directory_(name), root_(directory_.Path()) {
         if (!platform::InitDos({{'C', root_}}, "C:\\")) ADD_FAILURE() << "no drive C:";
     }
     ~TempDrive() {
         // The observer may hold what the test owned.
         platform::SetFileOpObserver({});
-        std::filesystem::remove_all(root_);
     }
     TempDrive(const TempDrive&) = delete;
     TempDrive& operator=(const TempDrive&) = delete;
@@ -45,6 +41,7 @@ class TempDrive {
     }
 
   private:
+    TempDirectory directory_;
     std::string root_;
 };
 

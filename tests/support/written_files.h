@@ -1,36 +1,13 @@
-// For the writer's tests: a fresh temporary directory, removed with its
-// contents at the end; the bytes of files; bytes written out by hand.
+// For the writer's tests: the bytes of files; bytes written out by hand.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace tb::oldwriter::testing {
-
-class TestDirectory {
-  public:
-    TestDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tbwrite-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TestDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TestDirectory(const TestDirectory&) = delete;
-    TestDirectory& operator=(const TestDirectory&) = delete;
-
-    std::string operator/(const std::string& entry) const { return path_ + "/" + entry; }
-
-  private:
-    std::string path_;
-};
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -1,0 +1,43 @@
+// Resetting units by their start-ups: every registered unit state is
+// scribbled over, the start-ups run, and each state must be as a start
+// left it before.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/unit_state.h"
+
+namespace tb::testing {
+
+// Runs start, keeps each state, scribbles over every byte of each, runs
+// start again; names each unit whose state differs then, with the offset
+// of its first byte that start left out.
+inline std::vector<std::string> StatesStartLeavesOut(std::span<const RegisteredUnitState> states,
+                                                     const std::function<void()>& start) {
+    start();
+    std::vector<std::vector<std::byte>> first;
+    for (const RegisteredUnitState& state : states) {
+        first.emplace_back(state.Bytes.begin(), state.Bytes.end());
+        std::memset(state.Bytes.data(), 0xA5, state.Bytes.size());
+    }
+    start();
+    std::vector<std::string> leftOut;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const std::span<const std::byte> now = states[i].Bytes;
+        for (std::size_t offset = 0; offset < now.size(); ++offset) {
+            if (now[offset] != first[i][offset]) {
+                leftOut.push_back(std::string(states[i].Unit) + " at byte " +
+                                  std::to_string(offset));
+                break;
+            }
+        }
+    }
+    return leftOut;
+}
+
+}  // namespace tb::testing
