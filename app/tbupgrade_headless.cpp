@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 
 #include "app/headless_options.h"
+#include "app/program_commands.h"
+#include "app/program_home_report.h"
 #include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
@@ -32,7 +34,7 @@ constexpr int BadOptionsStatus = 2;
 constexpr int KeysExhaustedStatus = 3;
 
 [[noreturn]] void RefuseOptions(const std::string& why) {
-    std::cerr << "tbupgrade-headless: " << why << "\n" << tb::HeadlessUsage;
+    std::cerr << "tbupgrade-headless: " << why << "; see tbupgrade-headless --help\n";
     std::exit(BadOptionsStatus);
 }
 
@@ -137,11 +139,23 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
     tb::platform::SetFileOpObserver(std::move(observer));
 }
 
-// The undo journal's commands as this program is given them.
-tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
-    const std::string program = "tbupgrade-headless";
-    const std::string withDir = program + " --undo-dir " + dir;
-    return {program, withDir + " --undo", withDir + " --discard-undo", withDir + " --history"};
+// The undo journal's commands as this program takes them, named so that
+// they work when pasted: the program as it was started, the journal's
+// directory as an absolute path.
+tb::UndoCommands HeadlessUndoCommands(const char* argv0, const std::string& dir) {
+    const std::string withDir = tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
+    return {"tbupgrade-headless", withDir + " --undo", withDir + " --discard-undo",
+            withDir + " --history"};
+}
+
+// The drives as the options gave them, for the message of a program
+// directory not found.
+std::string DrivesDescription(const tb::platform::DriveMap& drives) {
+    std::string text;
+    for (const auto& [letter, dir] : drives) {
+        text += (text.empty() ? "" : ";") + std::string(1, letter) + "=" + dir;
+    }
+    return text + " (--drive)";
 }
 
 // --undo, --history or --discard-undo: the exit status of the action, or
@@ -182,7 +196,7 @@ int main(int argc, char** argv) {
     const std::string undoDir = options.UndoDir.empty()
                                     ? std::string()
                                     : std::filesystem::absolute(options.UndoDir).string();
-    const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
+    const tb::UndoCommands undoCommands = HeadlessUndoCommands(argv[0], undoDir);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
@@ -219,7 +233,11 @@ int main(int argc, char** argv) {
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
-    machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
+    machine.OnExit = [&outputs, &machine, drives = DrivesDescription(options.Drives)](int) {
+        outputs.Write(machine);
+        std::string missing = tb::ProgramHomeMissingLine("tbupgrade-headless", drives, "");
+        if (!missing.empty()) std::cerr << missing << "\n";
+    };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);
         std::cerr << "tbupgrade-headless: the program waits for a key and the keys are used up\n";

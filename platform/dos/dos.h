@@ -63,6 +63,11 @@ bool ParseDriveMap(std::string_view text, DriveMap& map);
 // with the first that does not: "drive D: is /mnt/old, which is no directory".
 std::string DriveMapProblem(const DriveMap& map);
 
+// A map for host directories where none is set: C: is the deepest directory
+// that holds the parent of each, so that ~/dos/TB and ~/dos/DATA are C:\TB
+// and C:\DATA and their DOS paths stay short.
+DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs);
+
 // Sets up the drives; an empty map means C: is the host's root. cwd is the
 // current drive and directory at start, as a DOS path; empty means the
 // host's current directory seen through the map (the mapping with the

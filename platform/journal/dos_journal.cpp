@@ -315,6 +315,10 @@ RunOutcome JournalOutcome() {
     return Journal.Outcome;
 }
 
+std::string JournalDataSet() {
+    return Journal.Opening.DataSet;
+}
+
 // A family of files begins with the first new file it makes (its output
 // or its work file): the journal is synced there, with every guard made
 // before. Within a family each guard is written to the journal before its

@@ -54,6 +54,10 @@ enum class RunOutcome : uint8_t { NoChanges, Completed, Stopped };
 // whether it completed or stopped on a failure.
 RunOutcome JournalOutcome();
 
+// The host path of the data set in whose history the run is kept, once it
+// is known; empty while the journal is off.
+std::string JournalDataSet();
+
 // ---- Inside the DOS layer ----------------------------------------------------
 
 extern bool JournalOn;

@@ -269,6 +269,13 @@ void InstallSignalHandlers() {
     }
 }
 
+// Ctrl-C, which the terminal sends as the PC's Ctrl-Break: no prompt of the
+// program gives it a meaning, so it ends the program as an interrupted
+// command, when the program reads it or behind the small window's notice.
+bool IsInterruptKey(const KeyStroke& key) {
+    return key.Char == 3 && key.Scan == 0;
+}
+
 void SleepMs(uint16_t ms) {
     timespec rest{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
@@ -305,7 +312,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
         return nullptr;
     }
     set_term(term.Screen);
-    raw();  // Ctrl-C arrives as a character: Ctrl-Break
+    raw();  // Ctrl-C arrives as a character: Ctrl-Break, which ends the program
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -482,7 +489,11 @@ void TerminalMachine::TakeInput(int code) {
 }
 
 void TerminalMachine::AcceptDecodedKeys() {
-    if (!tooSmall_) keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    if (!tooSmall_) {
+        keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    } else if (!ending_ && std::any_of(decoded_.begin(), decoded_.end(), IsInterruptKey)) {
+        EndProcess(InterruptedExitCode);
+    }
     decoded_.clear();
 }
 
@@ -505,6 +516,7 @@ KeyStroke TerminalMachine::ReadKey() {
     }
     KeyStroke key = keys_.front();
     keys_.pop_front();
+    if (IsInterruptKey(key) && !ending_) EndProcess(InterruptedExitCode);
     return key;
 }
 
@@ -543,6 +555,7 @@ void TerminalMachine::Wait(uint16_t ms) {
 }
 
 void TerminalMachine::Exit(int code) {
+    ending_ = true;
     // The last screen is drawn, not waited for behind the notice.
     DrainInput();
     if (!tooSmall_) Draw();
