@@ -27,6 +27,8 @@ const char HeadlessUsage[] =
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --screen-hashes N:FILE write a hash of the screen and cursor after every\n"
+    "                         N video writes to FILE, one a line (for tests)\n"
     "  --hot-keys             the field prompts (data directory, with its create\n"
     "                         question, and fiscal year) serve the hot keys of the\n"
     "                         pop-up tools (F1 help, F9 date, F10 calculator, Shift-F1\n"
@@ -252,6 +254,19 @@ bool ParseLog(const std::string& value, ParseState& state) {
     return ParseOutputFile(value, state.Options.LogFile, state);
 }
 
+bool ParseScreenHashes(const std::string& value, ParseState& state) {
+    std::string_view text = value;
+    const size_t colon = text.find(':');
+    uint64_t stride = 0;
+    if (colon == std::string_view::npos || colon + 1 == text.size() ||
+        !ParseNumber(text.substr(0, colon), UINT32_MAX, stride) || stride == 0) {
+        return Refuse(state, value, "N:FILE with N from 1");
+    }
+    state.Options.ScreenHashStride = static_cast<uint32_t>(stride);
+    state.Options.ScreenHashFile = value.substr(colon + 1);
+    return true;
+}
+
 bool ParseDirectory(const std::string& value, std::string& directory, ParseState& state) {
     if (value.empty()) return Refuse(state, value, "a directory");
     directory = value;
@@ -324,6 +339,7 @@ constexpr Option Options[] = {
     {"--screen", ParseScreen},
     {"--attrs", ParseAttrs},
     {"--log", ParseLog},
+    {"--screen-hashes", ParseScreenHashes},
     {"--undo-dir", ParseUndoDir},
     {"--data-dir", ParseDataDir},
     {"--fail-undo", ParseFailUndo},

@@ -51,6 +51,8 @@ struct HeadlessOptions {
     std::string ScreenFile;  // empty: not written
     std::string AttrsFile;
     std::string LogFile;
+    uint32_t ScreenHashStride = 0;  // with ScreenHashFile: every this many video writes
+    std::string ScreenHashFile;
     bool HotKeys = false;  // --hot-keys: the run reads keys with the hot-key reader
     std::string UndoDir;   // empty: no undo journal
     bool Undo = false;     // put back what the last run changed, instead of a run

@@ -58,8 +58,10 @@ struct OutputFiles {
     std::ofstream Screen;
     std::ofstream Attrs;
     std::ofstream Log;
+    std::ofstream ScreenHashes;
 
     void Open(const tb::HeadlessOptions& options) {
+        OpenOne(ScreenHashes, ScreenHashesName = options.ScreenHashFile);
         OpenOne(Screen, ScreenName = options.ScreenFile);
         OpenOne(Attrs, AttrsName = options.AttrsFile);
         OpenOne(Log, LogName = options.LogFile);
@@ -68,12 +70,13 @@ struct OutputFiles {
     // The event log is written as the run goes (see main); the screen and
     // its attributes once, as the process ends. std::exit does not run the
     // destructors of main's locals, so the files are closed here.
-    void Write(const tb::platform::VirtualMachine& machine) {
+    void Write(tb::platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
         bool failed = false;
-        for (auto [file, name] : {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
-                                  std::pair{&Log, &LogName}}) {
+        for (auto [file, name] :
+             {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
+              std::pair{&Log, &LogName}, std::pair{&ScreenHashes, &ScreenHashesName}}) {
             if (!file->is_open()) continue;
             file->close();
             if (file->fail()) {
@@ -86,6 +89,7 @@ struct OutputFiles {
 
   private:
     std::string ScreenName;
+    std::string ScreenHashesName;
     std::string AttrsName;
     std::string LogName;
 
@@ -237,6 +241,11 @@ int main(int argc, char** argv) {
     machine.KeepEvents(false);
     if (outputs.Log.is_open()) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
+    }
+    if (outputs.ScreenHashes.is_open()) {
+        machine.WatchScreens(options.ScreenHashStride, [&outputs](uint64_t hash) {
+            outputs.ScreenHashes << std::hex << hash << '\n';
+        });
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
