@@ -21,6 +21,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 #include "platform/standard_descriptors.h"
@@ -66,7 +67,9 @@ constexpr const char* Usage =
     "Settings:\n"
     "  TBUPGRADE_DRIVES   DOS drives onto host directories, e.g.\n"
     "                     C=/home/ann/dos;D=/mnt/old (default C=/, or with\n"
-    "                     --program-dir or --data-dir C: on the directory above)\n"
+    "                     --program-dir or --data-dir C: on the directory above),\n"
+    "                     or onto FAT disk images: A=/home/ann/disk.img, C=hd.img@1\n"
+    "                     (partition 1), D=hd.img::\\DATA (a directory inside it)\n"
     "  TB, PATH           searched, as DOS lists, for the suite's TB.EXE\n"
     "  TBUPGRADE_ADAPTER  mono, cga or ega: the display adapter reported\n"
     "  NO_COLOR           when set, run as on a monochrome adapter\n"
@@ -78,8 +81,10 @@ constexpr const char* Usage =
     "\n"
     "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
     "a file error or before a change it could not make safely, or TB.EXE not\n"
-    "found; 2 when it cannot start (a bad option, a malformed setting, a drive\n"
-    "that is no directory, no usable terminal, the journal of a run that did\n"
+    "found, or when the converted files could not be written into a disk image\n"
+    "(left unchanged); 2 when it cannot start (a bad option, a malformed\n"
+    "setting, a drive that is no directory, a disk image that is read-only, in\n"
+    "use, damaged or no FAT, no usable terminal, the journal of a run that did\n"
     "not complete); 130 ended by Ctrl-C. --undo and --discard-undo: 0 done,\n"
     "1 nothing to do, refused or failed.\n";
 
@@ -223,6 +228,9 @@ tb::platform::DriveMap RunDriveMap(const RunOptions& options) {
         if (!tb::platform::ParseDriveMap(drives, map)) {
             Refuse(std::string("TBUPGRADE_DRIVES is malformed: \"") + drives +
                    "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
+        }
+        if (std::string problem; !tb::platform::OpenImageDrives(map, problem)) {
+            Refuse("TBUPGRADE_DRIVES: " + problem);
         }
         if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
             Refuse("TBUPGRADE_DRIVES: " + problem);

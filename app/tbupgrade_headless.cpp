@@ -23,6 +23,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
@@ -57,8 +58,10 @@ struct OutputFiles {
     std::ofstream Screen;
     std::ofstream Attrs;
     std::ofstream Log;
+    std::ofstream ScreenHashes;
 
     void Open(const tb::HeadlessOptions& options) {
+        OpenOne(ScreenHashes, ScreenHashesName = options.ScreenHashFile);
         OpenOne(Screen, ScreenName = options.ScreenFile);
         OpenOne(Attrs, AttrsName = options.AttrsFile);
         OpenOne(Log, LogName = options.LogFile);
@@ -67,12 +70,13 @@ struct OutputFiles {
     // The event log is written as the run goes (see main); the screen and
     // its attributes once, as the process ends. std::exit does not run the
     // destructors of main's locals, so the files are closed here.
-    void Write(const tb::platform::VirtualMachine& machine) {
+    void Write(tb::platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
         bool failed = false;
-        for (auto [file, name] : {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
-                                  std::pair{&Log, &LogName}}) {
+        for (auto [file, name] :
+             {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
+              std::pair{&Log, &LogName}, std::pair{&ScreenHashes, &ScreenHashesName}}) {
             if (!file->is_open()) continue;
             file->close();
             if (file->fail()) {
@@ -85,6 +89,7 @@ struct OutputFiles {
 
   private:
     std::string ScreenName;
+    std::string ScreenHashesName;
     std::string AttrsName;
     std::string LogName;
 
@@ -133,6 +138,16 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
         };
     }
     tb::platform::SetFileOpObserver(std::move(observer));
+}
+
+// The tests stop the process at each step of a disk image's write-back.
+void KillAtImageStep(const tb::HeadlessOptions& options) {
+    if (!options.KillAtImageStep) return;
+    auto count = std::make_shared<uint32_t>(0);
+    tb::platform::SetImageStepObserver(
+        [count, step = *options.KillAtImageStep](const std::string&) {
+            if (++*count == step) raise(SIGKILL);
+        });
 }
 
 // The undo journal's commands as this program takes them, named so that
@@ -193,6 +208,11 @@ int main(int argc, char** argv) {
                                     ? std::string()
                                     : std::filesystem::absolute(options.UndoDir).string();
     const tb::UndoCommands undoCommands = HeadlessUndoCommands(argv[0], undoDir);
+    if (std::string problem; !tb::platform::OpenImageDrives(options.Drives, problem)) {
+        std::cerr << "tbupgrade-headless: " << problem << "\n";
+        return tb::RefusedToStartStatus;
+    }
+    KillAtImageStep(options);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
@@ -221,6 +241,11 @@ int main(int argc, char** argv) {
     machine.KeepEvents(false);
     if (outputs.Log.is_open()) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
+    }
+    if (outputs.ScreenHashes.is_open()) {
+        machine.WatchScreens(options.ScreenHashStride, [&outputs](uint64_t hash) {
+            outputs.ScreenHashes << std::hex << hash << '\n';
+        });
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);

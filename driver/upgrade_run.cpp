@@ -126,8 +126,8 @@ void OfferDataDirectory(std::string_view path) {
 }
 
 void ShowCompletion() {
-    MessageText1.Assign("Congratulations!   Upgrade completed.");
-    MessageText2.Assign("You may start to enjoy Tallybook Version 3");
+    SetMessageText1("Congratulations!   Upgrade completed.");
+    SetMessageText2("You may start to enjoy Tallybook Version 3");
     ShowMessageLines(MessageText1.View(), MessageText2.View());
 }
 

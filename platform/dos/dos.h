@@ -189,6 +189,10 @@ void SeekRecord(DosFile& file, int32_t record);
 // A record that is not wholly in the file is not read: status 100.
 void ReadRecord(DosFile& file, void* record);
 void WriteRecord(DosFile& file, const void* record);
+// SeekRecord and then ReadRecord or, when write is true, WriteRecord: the
+// same statuses and the same operations watched, in one step where the
+// buffers hold the record.
+void TransferRecord(DosFile& file, int32_t record, void* buffer, bool write);
 // Cuts the file at the current position.
 void TruncateFile(DosFile& file);
 // Size in whole records; -1 (with a pending status) when it fails.

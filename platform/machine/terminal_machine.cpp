@@ -39,7 +39,7 @@ constexpr int EscDelayMs = 25;
 // and exit handlers read it, so it lives here rather than in the object.
 struct Terminal {
     SCREEN* Screen = nullptr;
-    const Machine* Owner = nullptr;
+    Machine* Owner = nullptr;
     bool Colour = false;          // attributes shown in colour
     bool SixteenColours = false;  // bright foregrounds as colours 8-15
     std::array<Look, 256> Looks{};
@@ -222,12 +222,12 @@ void WriteAll(const char* data, size_t size) {
 
 // The last screen as text below the shell's last line, so that it stays
 // readable after the terminal is given back.
-void PrintLastScreen(const Machine& machine) {
+void PrintLastScreen(Machine& machine) {
     WriteAll("\r", 1);
     const TextLooks looks{&term.Looks, &term.LookCodes, term.LineEnd};
     for (int row = 0; row < ScreenRows; ++row) {
         LineText line;
-        ComposeScreenRow(machine.Video.data() + row * RowBytes, looks, line);
+        ComposeScreenRow(machine.Cells().data() + row * RowBytes, looks, line);
         WriteAll(line.Text, line.Size);
     }
 }
@@ -395,18 +395,19 @@ void TerminalMachine::VideoActivity() {
 }
 
 void TerminalMachine::DrawCells() {
-    ChangedRuns(drawnValid_ ? &drawn_ : nullptr, Video, runs_);
+    const auto& video = Cells();
+    ChangedRuns(drawnValid_ ? &drawn_ : nullptr, video, runs_);
     for (const CellRun& run : runs_) {
         for (int col = run.Col; col < run.Col + run.Length; ++col) {
             int offset = (run.Row * ScreenCols + col) * 2;
-            const Look& look = term.Looks[Video[offset + 1]];
-            wchar_t text[2] = {look.Hidden ? L' ' : term.WideGlyphs[Video[offset]], 0};
+            const Look& look = term.Looks[video[offset + 1]];
+            wchar_t text[2] = {look.Hidden ? L' ' : term.WideGlyphs[video[offset]], 0};
             cchar_t cell;
             setcchar(&cell, text, CursesAttrs(look), PairOf(look), nullptr);
             mvwadd_wch(stdscr, run.Row, col, &cell);
         }
     }
-    drawn_ = Video;
+    drawn_ = video;
     drawnValid_ = true;
 }
 
