@@ -150,9 +150,9 @@ DiskFile::~DiskFile() {
     if (Fd >= 0) CloseDisk(*this);
 }
 
-int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, bool empty) {
+int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, mode_t mode, bool empty) {
     [[maybe_unused]] static const bool writeBackAtExit = std::atexit(WriteBackOpenFiles) == 0;
-    file.Fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    file.Fd = open(path.c_str(), flags | O_CLOEXEC, mode);
     if (file.Fd < 0) return StatusFromHostError(errno, HostCall::Name);
     struct stat info;
     if (fstat(file.Fd, &info) != 0) {

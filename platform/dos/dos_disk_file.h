@@ -53,9 +53,10 @@ struct DiskFile {
     DiskFile& operator=(const DiskFile&) = delete;
 };
 
-// Opens the host file at path (flags as for open(2), without O_TRUNC);
-// empty makes it empty once the others on it have written back.
-int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, bool empty);
+// Opens the host file at path (flags as for open(2), without O_TRUNC; mode
+// for a file O_CREAT makes); empty makes it empty once the others on it
+// have written back.
+int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, mode_t mode, bool empty);
 int16_t ReadDisk(DiskFile& file, int64_t position, void* data, size_t length);
 int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t length);
 // ReadDisk and WriteDisk where they need no host call and cannot fail: the

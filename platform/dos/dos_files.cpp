@@ -1,4 +1,5 @@
 // Files of fixed-size records: the watched operations on DosFile.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <unordered_map>
 
 #include "platform/dos/dos.h"
@@ -78,6 +80,37 @@ int KeepMode(const std::string& path, int fd, mode_t mode) {
     if (during != mode) ModesAtEnd[path] = mode;
     int result = fd >= 0 ? fchmod(fd, during) : chmod(path.c_str(), during);
     return result == 0 ? 0 : errno;
+}
+
+// The mode of a new file at path: the one most regular files of its
+// directory have (0666 where there is none), with the owner's reading and
+// writing, which the run needs; open takes the umask's bits away. Looked
+// at once a directory, while it holds the user's files and not yet the
+// run's own.
+mode_t NewFileMode(const std::string& path) {
+    static std::unordered_map<std::string, mode_t> byDirectory;
+    const std::string directory = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
+    auto known = byDirectory.find(directory);
+    if (known != byDirectory.end()) return known->second;
+    std::map<mode_t, int> counts;
+    if (DIR* listing = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            struct stat info;
+            if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode))
+                ++counts[info.st_mode & 0777];
+        }
+        closedir(listing);
+    }
+    mode_t mode = 0666;
+    int most = 0;
+    for (const auto& [seen, count] : counts) {
+        if (count > most) {
+            mode = seen;
+            most = count;
+        }
+    }
+    return byDirectory[directory] = mode | S_IRUSR | S_IWUSR;
 }
 
 // An existing file about to be created anew, or opened for writing while
@@ -158,7 +191,8 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
                            : (mode == FileMode::ReadOnly    ? O_RDONLY
                               : mode == FileMode::WriteOnly ? O_WRONLY
                                                             : O_RDWR);
-        status = OpenDiskFile(host->Disk, entry.Path, flags, create);
+        status = OpenDiskFile(host->Disk, entry.Path, flags,
+                              entry.Exists ? 0666 : NewFileMode(entry.Path), create);
         if (status == DosStatus::Ok && !entry.Exists) NoteHostEntryAdded(entry.Path);
     }
     if (status != DosStatus::Ok) return status;

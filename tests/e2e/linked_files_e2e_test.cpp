@@ -1,10 +1,12 @@
 // A run writes through no link: work and output files that exist as
 // symbolic or hard links to a file outside the drive, and data files that
 // are links, leave that file as it was, after the run and after --undo;
-// the modes of the files a run replaces are kept.
+// the modes of the files a run replaces are kept, and new files take the
+// mode of their directory's files, under the umask.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +131,35 @@ TEST_F(LinkedFilesE2eTest, ModesOfReplacedFilesAreKeptThroughARunAndItsUndo) {
         if (entry.is_directory()) {
             EXPECT_EQ(ModeOf(entry.path()) & 077, 0u) << entry.path();
         }
+    }
+}
+
+TEST_F(LinkedFilesE2eTest, NewFilesTakeTheModeOfTheirDirectorysFilesUnderTheUmask) {
+    struct Case {
+        mode_t Files;
+        mode_t Umask;
+        mode_t Expected;
+    };
+    // The owner may always read and write what the run makes for him.
+    const Case cases[] = {
+        {0600, 022, 0600}, {0664, 022, 0644}, {0664, 002, 0664}, {0440, 022, 0640}};
+    std::printf("files  umask  new files\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Files) + " under " + std::to_string(c.Umask));
+        Fresh();
+        for (const auto& entry : fs::directory_iterator(Year()))
+            chmod(entry.path().c_str(), c.Files);
+        const mode_t saved = umask(c.Umask);
+        const HeadlessResult run = Run("{Enter}{Enter}yy{Enter}", WithUndo());
+        umask(saved);
+        ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+        for (const char* made : {"ACCOUNTS.FIL", "CATEGORY.FIL", "SUMMARY.TOT"}) {
+            ASSERT_FALSE(fs::exists(pristine / (std::string("DATA/1989/") + made)))
+                << made << " is not new";
+            EXPECT_EQ(ModeOf(Year() + "/" + made), c.Expected) << made;
+        }
+        std::printf(" %04o   %03o       %04o\n", c.Files, c.Umask,
+                    ModeOf(Year() + "/ACCOUNTS.FIL"));
     }
 }
 
