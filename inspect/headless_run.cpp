@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "inspect/scratch_guard.h"
+
 extern char** environ;
 
 namespace tb::inspect {
@@ -58,9 +60,22 @@ HeadlessEnd RunHeadless(const std::string& program, const ScratchTree& tree,
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    // The signals that remove the tree wait until the guard knows the run;
+    // the run itself starts with none held back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &ScratchSignals(), &before);
     pid_t child = 0;
     const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (spawned == 0) GuardScratchRun(child);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         end.Error = "cannot run " + program;
@@ -69,6 +84,7 @@ HeadlessEnd RunHeadless(const std::string& program, const ScratchTree& tree,
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    GuardScratchRun(0);
     if (WIFEXITED(status)) end.ExitStatus = WEXITSTATUS(status);
     std::ifstream screen(screenFile);
     for (std::string line; std::getline(screen, line);) end.Screen.push_back(line);

@@ -23,8 +23,13 @@ constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 // what is safe in a signal handler.
 char GuardedRoot[4096];
 int LockFd = -1;
+volatile sig_atomic_t RunPid = 0;
 
 void RemoveAndEnd(int signal) {
+    if (RunPid > 0) {
+        kill(RunPid, SIGKILL);
+        waitpid(RunPid, nullptr, 0);
+    }
     const pid_t child = fork();
     if (child == 0) {
         execl("/bin/rm", "rm", "-rf", "--", GuardedRoot, static_cast<char*>(nullptr));
@@ -60,6 +65,20 @@ void ReleaseScratchTree() {
     SetHandlers(SIG_DFL);
     if (LockFd >= 0) close(LockFd);
     LockFd = -1;
+}
+
+void GuardScratchRun(pid_t run) {
+    RunPid = run;
+}
+
+const sigset_t& ScratchSignals() {
+    static const sigset_t set = [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int signal : Signals) sigaddset(&signals, signal);
+        return signals;
+    }();
+    return set;
 }
 
 void RemoveStaleScratchTrees(const std::string& directory) {

@@ -5,6 +5,9 @@
 // removed by the next one, once no process holds them.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <string>
 
 namespace tb::inspect {
@@ -15,6 +18,13 @@ namespace tb::inspect {
 bool GuardScratchTree(const std::string& root);
 // The tree is removed: the signals end the process as before.
 void ReleaseScratchTree();
+
+// The run the check started in the tree (0: none any more): a signal ends it
+// first, so that nothing writes in the tree while it is removed.
+void GuardScratchRun(pid_t run);
+// The signals that remove the tree, for a caller that must hold them back
+// while it starts the run.
+const sigset_t& ScratchSignals();
 
 // Removes the scratch trees named like ours ("tbinspect-XXXXXX") in
 // directory whose lock no process holds.
