@@ -23,7 +23,7 @@ datafiles/category_cache.cpp @@ i += main.SubCount + 1; @@ i += main.SubCount; @
 screen/screen_regions.cpp @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow); @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 2 * grow); @@ the region of a window one row short
 convert/control_conversion.cpp @@ account.Byte59 = old.Byte64; @@ account.Byte59 = 0; @@ an account byte dropped in the conversion
 convert/reminder_conversion.cpp @@ reminder.Byte11 = old.Byte11; @@ (void)0; @@ a reminder byte dropped in the conversion
-errors/file_errors.cpp @@ if (status != 0) ReportFileError(failedFile, status); @@ if (status != 0) ReportFileError(file.Name, status); @@ the error report names the file checked, not the one that failed
+errors/file_errors.cpp @@ if (status != 0) ReportFileError(platform::FailedFileName(), status); @@ if (status != 0) ReportFileError(file.Name, status); @@ the error report names the file checked, not the one that failed
 screen/keyboard.cpp @@ Keyboard = {}; @@ Key = 0; @@ the keyboard start-up sets one field, not its whole state'
 
 launcher=()
