@@ -19,14 +19,19 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Runs a program and waits; returns its exit status and peak memory in KiB.
-// Its standard output goes to outputFile when one is given.
+// Its standard output goes to outputFile, its standard error to errorFile,
+// when they are given.
 inline int RunProgram(const std::vector<std::string>& args, long& peakKiB,
-                      const std::string& outputFile = "") {
-    const int out =
-        outputFile.empty() ? -1 : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!outputFile.empty() && out < 0) return 126;
-    const pid_t child = testing::StartChild(args, {"", out, -1, {}});
+                      const std::string& outputFile = "", const std::string& errorFile = "") {
+    auto openFor = [](const std::string& file) {
+        return file.empty() ? -1 : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    };
+    const int out = openFor(outputFile);
+    const int err = openFor(errorFile);
+    if ((!outputFile.empty() && out < 0) || (!errorFile.empty() && err < 0)) return 126;
+    const pid_t child = testing::StartChild(args, {"", out, err, {}});
     if (out >= 0) close(out);
+    if (err >= 0) close(err);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);

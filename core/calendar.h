@@ -26,17 +26,43 @@ constexpr bool IsValidDate(int year, int month, int day) {
     return day >= 1 && day <= DaysInMonth(year, month);
 }
 
-// 0 = Sunday ... 6 = Saturday, for a valid date of year 0 or later.
-constexpr uint8_t Weekday(int year, int month, int day) {
-    // Days since 1 March of year 0, counted in 400-year eras.
+// Day numbers count days from 1970-01-01 (day 0), for ordering dates and
+// stepping through them.
+inline constexpr long DaysPerEra = 146097;  // 400 years
+inline constexpr long EpochShift = 719468;  // days from 0000-03-01 to 1970-01-01
+
+// The day number of a valid date.
+constexpr long DayNumber(int year, int month, int day) {
+    // Counted from 1 March, in 400-year eras, so that the leap day ends the year.
     const int y = month <= 2 ? year - 1 : year;
     const int era = (y >= 0 ? y : y - 399) / 400;
     const int yearOfEra = y - era * 400;
     const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
     const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const long days = static_cast<long>(era) * 146097 + dayOfEra;
-    // 1 March of year 0 was a Wednesday.
-    return static_cast<uint8_t>(((days + 3) % 7 + 7) % 7);
+    return static_cast<long>(era) * DaysPerEra + dayOfEra - EpochShift;
+}
+
+// 0 = Sunday ... 6 = Saturday.
+constexpr uint8_t WeekdayOfDayNumber(long days) {
+    return static_cast<uint8_t>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+}
+
+constexpr uint8_t Weekday(int year, int month, int day) {
+    return WeekdayOfDayNumber(DayNumber(year, month, day));
+}
+
+// The date of a day number.
+constexpr void DateOfDayNumber(long days, int& year, int& month, int& day) {
+    days += EpochShift;
+    const long era = (days >= 0 ? days : days - DaysPerEra + 1) / DaysPerEra;
+    const long dayOfEra = days - era * DaysPerEra;
+    const long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / (DaysPerEra - 1)) / 365;
+    const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long shiftedMonth = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 }  // namespace tb

@@ -46,7 +46,7 @@ TEST(GregorianCalendarTest, DatesAroundTheCenturyRule) {
     }
 }
 
-TEST(GregorianCalendarTest, EveryDayOfFourCenturiesAsStdChronoHasIt) {
+TEST(GregorianCalendarTest, EveryDayOfFourCenturiesAndItsDayNumberAsStdChronoHasThem) {
     for (int year = 1800; year < 2200; ++year) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= 31; ++day) {
@@ -57,6 +57,11 @@ TEST(GregorianCalendarTest, EveryDayOfFourCenturiesAsStdChronoHasIt) {
                 ASSERT_EQ(Weekday(year, month, day),
                           chrono::weekday{chrono::sys_days{civil}}.c_encoding())
                     << year << "-" << month << "-" << day;
+                const long number = DayNumber(year, month, day);
+                ASSERT_EQ(number, chrono::sys_days{civil}.time_since_epoch().count());
+                int y = 0, m = 0, d = 0;
+                DateOfDayNumber(number, y, m, d);
+                ASSERT_EQ(y * 10000 + m * 100 + d, year * 10000 + month * 100 + day) << number;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "inspect/field_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -215,6 +216,10 @@ std::string Cp437Text(std::span<const uint8_t> chars) {
 }
 
 void AppendCp437Text(std::string& text, std::span<const uint8_t> chars) {
+    if (std::all_of(chars.begin(), chars.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
+        text.append(reinterpret_cast<const char*>(chars.data()), chars.size());
+        return;
+    }
     for (uint8_t c : chars) {
         if (c >= 0x20 && c < 0x7F) {
             text += static_cast<char>(c);

@@ -142,7 +142,7 @@ bool PlaceConfig(const std::string& config, const std::string& to, std::string& 
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!ReadHostFile(config, bytes, reason)) {
-        error = "cannot read " + config;
+        error = "cannot read " + config + ": " + reason;
         return false;
     }
     if (bytes.size() >= offsetof(ConfigRecord, PrinterFileName)) {

@@ -20,7 +20,7 @@ screen input errors popups
 datafiles
 convert
 driver
-app oldwriter inspect
+app oldwriter inspect export
 fuzz bench tests'
 
 # Includes of a higher layer that are allowed: "FROM-FILE TO-FILE" globs.

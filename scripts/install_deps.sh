@@ -2,8 +2,10 @@
 # Installs what the build and the tests need, from Debian's packages, when it
 # is missing: compilers (g++, and clang with libFuzzer), cmake, make,
 # GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, clang-format
-# (the format check of CI), python3 (its CSV
-# test). What is there is found by looking for the tools,
+# (the format check of CI), python3 (its CSV test), and the accounting
+# programs that read tbexport's files back in its tests: hledger, ledger,
+# beancount (bean-check) and Finance::QIF (perl). What is there is found by
+# looking for the tools,
 # headers and libraries themselves, so that a tool installed another way
 # counts too; only when something is missing is apt-get run.
 set -euo pipefail
@@ -35,6 +37,10 @@ has_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 has_tool tmux || missing+=(tmux)
 has_tool clang-format || missing+=(clang-format)
 [ -x /usr/bin/python3 ] || missing+=(python3)  # the CSV test runs it by this path
+has_tool hledger || missing+=(hledger)
+has_tool ledger || missing+=(ledger)
+has_tool bean-check || missing+=(beancount)
+{ has_tool perl && perl -MFinance::QIF -e 1 >/dev/null 2>&1; } || missing+=(libfinance-qif-perl)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2

@@ -283,7 +283,8 @@ Piece ReadControlSequence(std::string_view body, int modifiers) {
     if (at == body.size()) return Unfinished(body);
     char final = body[at];
     if (!rxvtShift && (final < 0x40 || final > 0x7E)) return Dropped(at);  // read on its own
-    if (!plainNumbers || at != parametersEnd) return Dropped(at + 1);
+    // A sequence too long for any key is no key, however it ends.
+    if (!plainNumbers || at != parametersEnd || at >= LongestSequence) return Dropped(at + 1);
     return Taken(at + 1, ControlSequenceKey(parameters, final, modifiers));
 }
 
@@ -295,6 +296,7 @@ Piece ReadShiftedSequence(std::string_view body, int modifiers) {
     if (at == body.size()) return Unfinished(body);
     char final = body[at];
     if (final < 0x40 || final > 0x7E) return Dropped(at);
+    if (at >= LongestSequence) return Dropped(at + 1);  // too long for any key
     int first = 0;
     int second = 0;
     ReadParameters(body.substr(0, at), first, second);

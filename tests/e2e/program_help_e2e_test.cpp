@@ -47,6 +47,8 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
         {TB_WRITE_OLD, "--help",
          "usage: tbwrite-old [--program-dir DIR] DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR\n"},
         {TB_WRITE_OLD, "--version", "tbwrite-old 3.05\n"},
+        {TB_EXPORT, "--help", "Usage: tbexport --format hledger|ledger|beancount|qif"},
+        {TB_EXPORT, "--version", "tbexport 3.05\n"},
     };
     for (const Case& c : cases) {
         const Printed printed = RunPrinting("'" + c.Program + "' " + c.Option);
@@ -60,7 +62,7 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
 // roff writes each "-" as "\-".
 TEST(ProgramHelpE2eTest, EveryOptionOfTheHelpIsInTheManualPage) {
     const std::vector<std::pair<std::string, std::string>> programs = {
-        {TB_INSPECT, "tbinspect.1"}, {TB_WRITE_OLD, "tbwrite-old.1"}};
+        {TB_INSPECT, "tbinspect.1"}, {TB_WRITE_OLD, "tbwrite-old.1"}, {TB_EXPORT, "tbexport.1"}};
     for (const auto& [program, page] : programs) {
         SCOPED_TRACE(page);
         std::ifstream in(std::string(TB_DOC_DIR) + "/" + page);

@@ -1,0 +1,44 @@
+// How the names of the suite become names the target formats can hold.
+// One rule per format, applied to every account, category and description:
+//   hledger, ledger: ":" (the separator of account names) and ";" (the
+//     start of a comment) become "-", control characters and runs of blanks
+//     one blank, leading and trailing blanks go;
+//   beancount: every run of characters other than ASCII letters and digits
+//     becomes "-", leading and trailing "-" go, the first letter is made
+//     upper case (its names start with a capital or a digit);
+//   QIF: ":" and "/" (the separators of its category field) and "[" "]"
+//     (its mark of a transfer) become "-", blanks as for hledger.
+// A name that maps to nothing is "Unnamed". Where a name changes, the
+// writers keep the original beside it (a comment or metadata).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tb::exports {
+
+enum class ExportFormat { Hledger, Ledger, Beancount, Qif };
+
+std::string NameComponent(ExportFormat format, std::string_view name);
+
+enum class TopLevel { Assets, Liabilities, Equity, Income, Expenses };
+// "assets" for hledger and ledger, "Assets" for beancount.
+std::string TopLevelName(ExportFormat format, TopLevel top);
+
+// The suite's account type names: "Checking", "Regular", "Loan", "Credit
+// Card"; another code gives "Type N". Loan and Credit Card are liabilities.
+std::string AccountTypeName(int accountType);
+bool IsLiabilityType(int accountType);
+
+// A description as a transaction line holds it: hledger and ledger end a
+// description at ";", so that becomes ","; control characters become
+// blanks, trailing blanks go. Beancount quotes it (QuotedText).
+std::string DescriptionText(ExportFormat format, std::string_view description);
+
+// False when DescriptionText would give the description unchanged.
+bool NeedsDescriptionText(ExportFormat format, std::string_view description);
+
+// A double-quoted string with its quotes and backslashes escaped.
+std::string QuotedText(std::string_view text);
+
+}  // namespace tb::exports

@@ -1,0 +1,516 @@
+// tbexport on the sample data set and on a written data set with every
+// account type, checked by the accounting programs themselves: hledger
+// and ledger with every balance assertion, bean-check, and Finance::QIF
+// reading the QIF back; the same export before and after the conversion;
+// a data set whose stored balances disagree. A test whose program is not
+// installed is skipped (scripts/install_deps.sh installs them all).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/data_set_fixture.h"
+#include "tests/e2e/program_runner.h"
+
+namespace tb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using oldwriter::MainCategory;
+using oldwriter::OldAccount;
+using oldwriter::OldDataSet;
+using oldwriter::SubCategory;
+
+// The program's path on PATH, or empty.
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir) / name;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return "";
+}
+
+#define REQUIRE_PROGRAM(variable, name)        \
+    const std::string variable = OnPath(name); \
+    if (variable.empty())                      \
+        GTEST_SKIP() << name << " is not installed (scripts/install_deps.sh installs it)";
+
+// What the suite stored for an account, read back with tbinspect.
+struct StoredAccount {
+    std::string Name;
+    double Balance = 0;
+    int Entries = 0;
+};
+
+// Every account of the fiscal-year directory, from its account list (of
+// either version) and the size of its register.
+std::vector<StoredAccount> StoredAccounts(const std::string& yearDir) {
+    std::string list = yearDir + "/ACCOUNTS.FIL";
+    for (const auto& entry : fs::directory_iterator(yearDir)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name == "ACCOUNTS.FIL" || (name == "CONTROL.FIL" && fs::file_size(entry) != 46)) {
+            list = entry.path().string();
+            if (name == "ACCOUNTS.FIL") break;
+        }
+    }
+    const ProgramResult shown = RunProgram({TB_INSPECT, "--json", list}, yearDir);
+    std::vector<StoredAccount> accounts;
+    std::istringstream lines(shown.Stdout);
+    for (std::string line; std::getline(lines, line);) {
+        const auto record = nlohmann::json::parse(line);
+        const std::string layout = record.value("layout", "");
+        if (layout != "AccountRecord" && layout != "OldAccountRecord") continue;
+        const auto& fields = record["fields"];
+        StoredAccount account{fields["Name"], std::stod(fields["Balance"].get<std::string>()), 0};
+        char registerName[16];
+        std::snprintf(registerName, sizeof registerName, "%03d", fields["FileNumber"].get<int>());
+        for (const auto& entry : fs::directory_iterator(yearDir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 11 && name.ends_with(registerName) &&
+                (name.starts_with("ACCOUNT.") || name.starts_with("Account."))) {
+                const auto size = static_cast<int>(fs::file_size(entry));
+                account.Entries = size / (layout == "AccountRecord" ? 57 : 65);
+            }
+        }
+        accounts.push_back(account);
+    }
+    return accounts;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The account paths of a journal by the suite's name, from the metadata
+// beside each account directive.
+std::map<std::string, std::string> PathsByName(const std::string& journal) {
+    std::map<std::string, std::string> paths;
+    const std::regex account(R"(^(?:account |\d{4}-\d\d-\d\d open )(.*)$)");
+    const std::regex name(R"re(^\s+(?:; )?name: "(.*)"$)re");
+    std::istringstream lines(journal);
+    std::string path;
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_match(line, match, account)) {
+            path = match[1];
+        } else if (std::regex_match(line, match, name)) {
+            paths[match[1]] = path;
+        }
+    }
+    return paths;
+}
+
+// hledger's final balance of every account.
+std::map<std::string, double> HledgerBalances(const std::string& hledger,
+                                              const std::string& journal) {
+    const ProgramResult result =
+        RunProgram({hledger, "-f", journal, "balance", "--flat", "-O", "csv"}, "/");
+    EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+    std::map<std::string, double> balances;
+    const std::regex row(R"re(^"([^"]*)","([^"]*)"\r?$)re");
+    std::istringstream lines(result.Stdout);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_match(line, match, row) && match[1] != "account" && match[1] != "total")
+            balances[match[1]] = std::stod(match[2]);
+    }
+    return balances;
+}
+
+int CountMatches(const std::string& text, const std::regex& pattern) {
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), {}));
+}
+
+// The journal without the heading comments that name the data set.
+std::string Body(const std::string& journal) {
+    return journal.substr(journal.find("\n\n") + 2);
+}
+
+// Every account type; names that each format has to map (a colon, a
+// semicolon, a leading digit, code page 437); a category code of no
+// category; an amount of a tenth of a cent; two entries on one day; an
+// account without entries; a stored day of the week the calendar disagrees
+// with.
+OldDataSet EveryAccountType() {
+    OldDataSet set;
+    set.Control.FiscalYearStart = {1989, 1, 1};
+    set.Categories = {MainCategory(1, "Income", 1),      SubCategory(1, 1, "Salary"),
+                      MainCategory(2, "Home: Bills", 2), SubCategory(2, 1, "Rent; Lease"),
+                      SubCategory(2, 2, "4 Utilities"),  MainCategory(3, "Caf\x82", 0)};
+    OldAccount checking{.Name = "Checking: Main",
+                        .Number = "12-3",
+                        .FileNumber = 1,
+                        .AccountType = 0,
+                        .Balance = "1450.25"};
+    checking.Entries = {{.Date = {1989, 1, 2},
+                         .Description = "Salary; January",
+                         .CategoryCode = 1,
+                         .CategorySub = 1,
+                         .Amount = "2000",
+                         .Balance = "2500"},
+                        {.Date = {1989, 1, 5},
+                         .Description = "Rent",
+                         .CategoryCode = 2,
+                         .CategorySub = 1,
+                         .Amount = "-650",
+                         .Balance = "1850"},
+                        {.Date = {1989, 1, 7, 3},
+                         .Description = "Caf\x82 au lait",
+                         .CategoryCode = 3,
+                         .Amount = "-3.5",
+                         .Balance = "1846.5"},
+                        {.Date = {1989, 1, 9},
+                         .Description = "No category",
+                         .CategoryCode = 9,
+                         .Amount = "-396.25",
+                         .Balance = "1450.25"}};
+    OldAccount savings{
+        .Name = "2nd Savings", .FileNumber = 2, .AccountType = 1, .Balance = "10000.125"};
+    savings.Entries = {{.Date = {1989, 1, 31},
+                        .Description = "Interest",
+                        .CategoryCode = 1,
+                        .Amount = "0.125",
+                        .Balance = "10000.125"}};
+    OldAccount loan{
+        .Name = "Car Loan", .Number = "L-1", .FileNumber = 3, .AccountType = 2, .Balance = "-4500"};
+    loan.Entries = {{.Date = {1989, 1, 15},
+                     .Description = "Payment",
+                     .CategoryCode = 2,
+                     .CategorySub = 2,
+                     .Amount = "500",
+                     .Balance = "-4500"}};
+    OldAccount card{.Name = "Visa", .FileNumber = 5, .AccountType = 3, .Balance = "-32.1"};
+    card.Entries = {{.Date = {1989, 1, 10},
+                     .Description = "Store",
+                     .CategoryCode = 3,
+                     .Amount = "-42.1",
+                     .Balance = "-42.1"},
+                    {.Date = {1989, 1, 10},
+                     .Description = "Refund",
+                     .CategoryCode = 3,
+                     .Amount = "10",
+                     .Balance = "-32.1"}};
+    OldAccount empty{.Name = "Empty", .FileNumber = 7, .AccountType = 0, .Balance = "12"};
+    set.Accounts = {checking, savings, loan, card, empty};
+    return set;
+}
+
+class TbexportTest : public DataSetFixture {
+  protected:
+    ProgramResult Export(const std::string& format, std::vector<std::string> extra = {}) {
+        std::vector<std::string> command = {TB_EXPORT, "--format", format,
+                                            Data(),    "-o",       Output(format)};
+        command.insert(command.end(), extra.begin(), extra.end());
+        return RunProgram(command, work.Path());
+    }
+    std::string Output(const std::string& format) const { return work / ("export." + format); }
+
+    void WriteSample() {
+        ASSERT_EQ(
+            std::system(
+                (std::string(TB_WRITE_OLD) + " --sample " + work.Path() + " >/dev/null").c_str()),
+            0);
+    }
+
+    // hledger check and ledger balance pass with every assertion, each
+    // account ends at its stored Balance, and there is one transaction for
+    // each register entry besides the openings.
+    void CheckJournals() {
+        REQUIRE_PROGRAM(hledger, "hledger");
+        REQUIRE_PROGRAM(ledger, "ledger");
+        const std::vector<StoredAccount> stored = StoredAccounts(Year());
+        ASSERT_FALSE(stored.empty());
+        for (const std::string format : {"hledger", "ledger"}) {
+            const ProgramResult exported = Export(format);
+            ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+            const std::string journal = ReadText(Output(format));
+            EXPECT_EQ(journal.find("; = "), std::string::npos) << "an assertion left unchecked";
+
+            const ProgramResult checked = RunProgram({hledger, "-f", Output(format), "check"}, "/");
+            EXPECT_EQ(checked.ExitCode, 0) << format << ": " << checked.Stderr;
+            const ProgramResult balanced =
+                RunProgram({ledger, "-f", Output(format), "balance"}, "/");
+            EXPECT_EQ(balanced.ExitCode, 0) << format << ": " << balanced.Stderr;
+            EXPECT_EQ(balanced.Stderr, "");
+
+            const auto paths = PathsByName(journal);
+            const auto balances = HledgerBalances(hledger, Output(format));
+            int entries = 0;
+            for (const StoredAccount& account : stored) {
+                ASSERT_TRUE(paths.contains(account.Name)) << account.Name;
+                const auto found = balances.find(paths.at(account.Name));
+                const double balance = found == balances.end() ? 0.0 : found->second;
+                EXPECT_NEAR(balance, account.Balance, 1e-9) << account.Name;
+                entries += account.Entries;
+            }
+            const ProgramResult printed =
+                RunProgram({hledger, "-f", Output(format), "print", "not:equity"}, "/");
+            EXPECT_EQ(CountMatches(printed.Stdout, std::regex(R"((^|\n)\d{4}-\d\d-\d\d )")),
+                      entries);
+        }
+    }
+
+    void CheckBeancount() {
+        REQUIRE_PROGRAM(beanCheck, "bean-check");
+        const ProgramResult exported = Export("beancount");
+        ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        const ProgramResult checked = RunProgram({beanCheck, Output("beancount")}, "/");
+        EXPECT_EQ(checked.ExitCode, 0) << checked.Stdout << checked.Stderr;
+        EXPECT_EQ(checked.Stdout + checked.Stderr, "");
+    }
+
+    // Finance::QIF reads every account with its opening balance and its
+    // entries, whose amounts add up to the stored Balance.
+    void CheckQif() {
+        REQUIRE_PROGRAM(perl, "perl");
+        if (RunProgram({perl, "-MFinance::QIF", "-e", "1"}, "/").ExitCode != 0)
+            GTEST_SKIP() << "Finance::QIF is not installed (scripts/install_deps.sh installs it)";
+        const ProgramResult exported = Export("qif");
+        ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        const ProgramResult read =
+            RunProgram({perl, "-MFinance::QIF", "-e",
+                        R"(my $q = Finance::QIF->new(file => shift); my ($a, %n, %s, %d);
+                while (my $r = $q->next) {
+                    if ($r->{header} eq "Account") { $a = $r->{name}; $d{$a} = $r->{description}; next }
+                    $n{$a}++; $s{$a} += $r->{transaction}; }
+                printf "%s\t%d\t%.6f\n", $d{$_}, $n{$_}, $s{$_} for sort keys %n;)",
+                        Output("qif")},
+                       "/");
+        ASSERT_EQ(read.ExitCode, 0) << read.Stderr;
+        std::map<std::string, std::pair<int, double>> shown;  // by the description's name
+        std::istringstream lines(read.Stdout);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string description, count, sum;
+            std::getline(fields, description, '\t');
+            std::getline(fields, count, '\t');
+            std::getline(fields, sum, '\t');
+            shown[description] = {std::stoi(count), std::stod(sum)};
+        }
+        for (const StoredAccount& account : StoredAccounts(Year())) {
+            const auto found = std::find_if(shown.begin(), shown.end(), [&](const auto& item) {
+                return item.first.starts_with(account.Name + " ");
+            });
+            ASSERT_NE(found, shown.end()) << account.Name << " in\n" << read.Stdout;
+            EXPECT_EQ(found->second.first, account.Entries + 1) << account.Name;
+            EXPECT_NEAR(found->second.second, account.Balance, 1e-9) << account.Name;
+        }
+    }
+};
+
+TEST_F(TbexportTest, SampleDataSetPassesEveryProgram) {
+    WriteSample();
+    CheckJournals();
+    CheckBeancount();
+    CheckQif();
+}
+
+TEST_F(TbexportTest, EveryAccountTypePassesEveryProgram) {
+    Write(EveryAccountType());
+    CheckJournals();
+    CheckBeancount();
+    CheckQif();
+}
+
+TEST_F(TbexportTest, NamesAreMappedWithTheOriginalKept) {
+    Write(EveryAccountType());
+    ASSERT_EQ(Export("hledger").ExitCode, 0);
+    const std::string hledger = ReadText(Output("hledger"));
+    for (const std::string expected :
+         {"account assets:Checking:Checking- Main\n    ; name: \"Checking: Main\"\n",
+          "account liabilities:Loan:Car Loan\n", "account liabilities:Credit Card:Visa\n",
+          "account assets:Regular:2nd Savings\n",
+          "account expenses:Home- Bills:Rent- Lease\n"
+          "    ; category: \"Home: Bills:Rent; Lease\"\n",
+          "account expenses:Caf\xc3\xa9\n", "account income:Income:Salary\n",
+          "account expenses:Uncategorised\n",
+          "(1989/Account.001/0) Salary, January\n"
+          "    ; description: \"Salary; January\"\n"}) {
+        EXPECT_NE(hledger.find(expected), std::string::npos) << expected;
+    }
+    ASSERT_EQ(Export("beancount").ExitCode, 0);
+    const std::string beancount = ReadText(Output("beancount"));
+    for (const std::string expected :
+         {"open Assets:Checking:Checking-Main\n  name: \"Checking: Main\"\n",
+          "open Liabilities:Credit-Card:Visa\n", "open Expenses:Home-Bills:Rent-Lease\n",
+          "open Assets:Regular:2nd-Savings\n", "open Expenses:Caf\n"}) {
+        EXPECT_NE(beancount.find(expected), std::string::npos) << expected;
+    }
+    ASSERT_EQ(Export("qif").ExitCode, 0);
+    const std::string qif = ReadText(Output("qif"));
+    for (const std::string expected : {"!Account\nNCar Loan\nTOth L\n", "!Account\nNVisa\nTCCard\n",
+                                       "!Account\nN2nd Savings\nTBank\n",
+                                       "D01/05/1989\nT-650.00\nPRent\nLHome- Bills:Rent; Lease\n^",
+                                       "D01/31/1989\nT0.125\nPInterest\nLIncome\n^"}) {
+        EXPECT_NE(qif.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST_F(TbexportTest, TheStoredWeekdayIsReportedNotFixed) {
+    Write(EveryAccountType());
+    const ProgramResult exported = Export("hledger");
+    ASSERT_EQ(exported.ExitCode, 0);
+    EXPECT_NE(exported.Stderr.find("1989 Account.001 record 2: 1989-01-07/3 stores day of the "
+                                   "week 3, the calendar's is 6"),
+              std::string::npos)
+        << exported.Stderr;
+    EXPECT_NE(ReadText(Output("hledger")).find("\n1989-01-07 (1989/Account.001/2)"),
+              std::string::npos);
+}
+
+TEST_F(TbexportTest, TheSameExportBeforeAndAfterTheConversion) {
+    Write(EveryAccountType());
+    std::map<std::string, std::string> before;
+    for (const std::string format : {"hledger", "ledger", "beancount", "qif"}) {
+        ASSERT_EQ(Export(format).ExitCode, 0);
+        before[format] = ReadText(Output(format));
+    }
+    EXPECT_NE(before["hledger"].find("1989 (earlier version)"), std::string::npos);
+    ASSERT_EQ(Run().ExitCode, 0);
+    for (const std::string format : {"hledger", "ledger", "beancount", "qif"}) {
+        ASSERT_EQ(Export(format).ExitCode, 0);
+        const std::string after = ReadText(Output(format));
+        EXPECT_EQ(Body(after), Body(before[format])) << format;
+        if (format == "hledger") {
+            EXPECT_NE(after.find("1989 (version 3)"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(TbexportTest, FiscalYearsOfBothVersionsMakeOneJournal) {
+    REQUIRE_PROGRAM(hledger, "hledger");
+    Write(EveryAccountType());
+    ASSERT_EQ(Run().ExitCode, 0);  // 1989 is version 3 now
+    OldDataSet next = EveryAccountType();
+    next.Accounts.resize(1);
+    next.Accounts[0].Entries = {{.Date = {1990, 2, 1},
+                                 .Description = "Rent",
+                                 .CategoryCode = 2,
+                                 .CategorySub = 1,
+                                 .Amount = "-650",
+                                 .Balance = "800.25"}};
+    next.Accounts[0].Balance = "800.25";
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(next, Data(), Data() + "/1990", error)) << error;
+
+    const ProgramResult exported = Export("hledger");
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+    const std::string journal = ReadText(Output("hledger"));
+    EXPECT_NE(journal.find("1989 (version 3), 1990 (earlier version)"), std::string::npos);
+    EXPECT_NE(journal.find("registers: \"1989 Account.001, 1990 Account.001\""), std::string::npos);
+    // 1990 opens at 1450.25: no change against the end of 1989.
+    EXPECT_NE(journal.find("1990-01-01 (1990/Account.001/opening) Opening balance\n"
+                           "    assets:Checking:Checking- Main  0.00 = 1450.25\n"),
+              std::string::npos)
+        << journal;
+    const ProgramResult checked = RunProgram({hledger, "-f", Output("hledger"), "check"}, "/");
+    EXPECT_EQ(checked.ExitCode, 0) << checked.Stderr;
+    EXPECT_NEAR(HledgerBalances(hledger, Output("hledger"))["assets:Checking:Checking- Main"],
+                800.25, 1e-9);
+
+    ASSERT_EQ(Export("hledger", {"--year", "1990"}).ExitCode, 0);
+    EXPECT_EQ(ReadText(Output("hledger")).find("1989-"), std::string::npos);
+    EXPECT_EQ(Export("hledger", {"--year", "1991"}).ExitCode, 1);
+}
+
+TEST_F(TbexportTest, DisagreeingBalancesAreNamedAndStillParse) {
+    OldDataSet set = EveryAccountType();
+    set.Accounts[0].Entries[1].Balance = "1800";  // the rent's balance off by 50
+    Write(set);
+    for (const std::string format : {"hledger", "ledger", "beancount"}) {
+        const ProgramResult exported = Export(format);
+        ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        EXPECT_NE(exported.Stderr.find(
+                      "disagrees: 1989 Account.001 \"Checking: Main\" record 1 1989-01-05 "
+                      "\"Rent\": stored balance 1800.00, the amounts add up to 1850.00"),
+                  std::string::npos)
+            << exported.Stderr;
+        const std::string journal = ReadText(Output(format));
+        const std::string unit = format == "beancount" ? " XXX" : "";
+        EXPECT_NE(journal.find("1800.00" + unit + " (disagrees)"), std::string::npos) << format;
+    }
+    if (const std::string hledger = OnPath("hledger"); !hledger.empty()) {
+        const ProgramResult checked = RunProgram({hledger, "-f", Output("hledger"), "check"}, "/");
+        EXPECT_EQ(checked.ExitCode, 0) << checked.Stderr;
+    }
+    if (const std::string beanCheck = OnPath("bean-check"); !beanCheck.empty()) {
+        EXPECT_EQ(RunProgram({beanCheck, Output("beancount")}, "/").ExitCode, 0);
+    }
+    fs::remove(Output("hledger"));
+    const ProgramResult strict = Export("hledger", {"--strict"});
+    EXPECT_EQ(strict.ExitCode, 1);
+    EXPECT_NE(strict.Stderr.find("disagrees: 1989 Account.001"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Output("hledger")));
+}
+
+// The assertions are live: an export whose stored balances were taken on
+// trust would pass whatever they held, so one edited assertion must fail
+// in each program.
+TEST_F(TbexportTest, AnEditedAssertionFailsInTheProgram) {
+    struct Case {
+        std::string Format;
+        std::string Program;
+        std::vector<std::string> Arguments;  // before the file
+        std::string Assertion;
+        std::string Edited;
+    };
+    const std::vector<Case> cases = {
+        {"hledger", "hledger", {"check", "-f"}, "-650.00 = 1850.00", "-650.00 = 1851.00"},
+        {"ledger", "ledger", {"balance", "-f"}, "-650.00 = 1850.00", "-650.00 = 1851.00"},
+        {"beancount", "bean-check", {}, "Checking-Main  1850.00 XXX", "Checking-Main  1851.00 XXX"},
+    };
+    Write(EveryAccountType());
+    for (const Case& c : cases) {
+        const std::string program = OnPath(c.Program);
+        if (program.empty()) {
+            std::cout << c.Program << " is not installed: not tried\n";
+            continue;
+        }
+        ASSERT_EQ(Export(c.Format).ExitCode, 0);
+        std::string journal = ReadText(Output(c.Format));
+        const std::size_t at = journal.find(c.Assertion);
+        ASSERT_NE(at, std::string::npos) << c.Format;
+        std::vector<std::string> command = {program};
+        command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
+        command.push_back(Output(c.Format));
+        EXPECT_EQ(RunProgram(command, "/").ExitCode, 0) << c.Format;
+        journal.replace(at, c.Assertion.size(), c.Edited);
+        std::ofstream(Output(c.Format), std::ios::binary) << journal;
+        EXPECT_NE(RunProgram(command, "/").ExitCode, 0) << c.Format;
+    }
+}
+
+TEST_F(TbexportTest, TheDataSetIsNeverWritten) {
+    Write(EveryAccountType());
+    const auto contents = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(Data())) {
+            if (entry.is_regular_file()) files[entry.path().string()] = ReadText(entry.path());
+        }
+        return files;
+    };
+    const auto before = contents();
+    const ProgramResult refused =
+        RunProgram({TB_EXPORT, "--format", "qif", Data(), "-o", Year() + "/out.qif"}, work.Path());
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_NE(refused.Stderr.find("lies in the data set"), std::string::npos);
+    for (const std::string format : {"hledger", "ledger", "beancount", "qif"})
+        ASSERT_EQ(Export(format).ExitCode, 0);
+    EXPECT_EQ(contents(), before);
+}
+
+}  // namespace
+}  // namespace tb::testing
