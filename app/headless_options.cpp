@@ -28,9 +28,12 @@ const char HeadlessUsage[] =
     "                         pop-up tools (F1 help, F9 date, F10 calculator, Shift-F1\n"
     "                         printer set-up, Scroll Lock and arrows to move a window);\n"
     "                         the phone directory and reminder questions read plain keys\n"
-    "  --undo-dir DIR         keep the undo journal of the run in DIR\n"
-    "  --undo [--force]       put back what the last run in --undo-dir changed\n"
-    "  --discard-undo         drop the journal in --undo-dir, keeping the files\n"
+    "  --undo-dir DIR         keep the undo journals of the runs in DIR\n"
+    "  --data-dir DIR         the data set of the journal (default: the start directory)\n"
+    "  --undo [--force]       put back what the data set's latest run changed\n"
+    "  --history              list the runs of the data set\n"
+    "  --discard-undo [--all] drop the latest run (or every run) from the history\n"
+    "  --fail-undo N[:kill]   the undo's Nth change fails (EIO) or is killed\n"
     "  --help                 print this and end\n"
     "  --version              print the version and end\n"
     "Exit status: the program's own (0 completed, converted already or left with\n"
@@ -203,6 +206,19 @@ bool ParseFail(const std::string& value, ParseState& state) {
     return true;
 }
 
+bool ParseFailUndo(const std::string& value, ParseState& state) {
+    std::string_view text = value;
+    size_t colon = text.find(':');
+    uint64_t step = 0;
+    if (!ParseNumber(text.substr(0, colon), UINT32_MAX, step) || step == 0 ||
+        (colon != std::string_view::npos && text.substr(colon + 1) != "kill")) {
+        return Refuse(state, value, "N or N:kill with N from 1");
+    }
+    state.Options.UndoFailStep = static_cast<uint32_t>(step);
+    state.Options.UndoKill = colon != std::string_view::npos;
+    return true;
+}
+
 bool ParseOutputFile(const std::string& value, std::string& file, ParseState& state) {
     if (value.empty()) return Refuse(state, value, "a file name");
     file = value;
@@ -221,10 +237,18 @@ bool ParseLog(const std::string& value, ParseState& state) {
     return ParseOutputFile(value, state.Options.LogFile, state);
 }
 
-bool ParseUndoDir(const std::string& value, ParseState& state) {
+bool ParseDirectory(const std::string& value, std::string& directory, ParseState& state) {
     if (value.empty()) return Refuse(state, value, "a directory");
-    state.Options.UndoDir = value;
+    directory = value;
     return true;
+}
+
+bool ParseUndoDir(const std::string& value, ParseState& state) {
+    return ParseDirectory(value, state.Options.UndoDir, state);
+}
+
+bool ParseDataDir(const std::string& value, ParseState& state) {
+    return ParseDirectory(value, state.Options.DataDir, state);
 }
 
 // Options without a value.
@@ -234,10 +258,9 @@ struct Flag {
 };
 
 constexpr Flag Flags[] = {
-    {"--hot-keys", &HeadlessOptions::HotKeys},
-    {"--undo", &HeadlessOptions::Undo},
-    {"--force", &HeadlessOptions::Force},
-    {"--discard-undo", &HeadlessOptions::DiscardUndo},
+    {"--hot-keys", &HeadlessOptions::HotKeys}, {"--undo", &HeadlessOptions::Undo},
+    {"--force", &HeadlessOptions::Force},      {"--discard-undo", &HeadlessOptions::DiscardUndo},
+    {"--all", &HeadlessOptions::All},          {"--history", &HeadlessOptions::History},
 };
 
 bool SetFlag(std::string_view name, HeadlessOptions& options) {
@@ -251,12 +274,14 @@ bool SetFlag(std::string_view name, HeadlessOptions& options) {
 
 // The undo options make sense only together with an undo directory.
 bool CheckUndoOptions(const HeadlessOptions& options, std::string& error) {
-    if ((options.Undo || options.DiscardUndo) && options.UndoDir.empty()) {
-        error = "--undo and --discard-undo need --undo-dir";
-    } else if (options.Undo && options.DiscardUndo) {
-        error = "--undo and --discard-undo exclude each other";
+    if ((options.Undo || options.DiscardUndo || options.History) && options.UndoDir.empty()) {
+        error = "--undo, --history and --discard-undo need --undo-dir";
+    } else if (int{options.Undo} + int{options.DiscardUndo} + int{options.History} > 1) {
+        error = "--undo, --history and --discard-undo exclude each other";
     } else if (options.Force && !options.Undo) {
         error = "--force goes with --undo";
+    } else if (options.All && !options.DiscardUndo) {
+        error = "--all goes with --discard-undo";
     } else {
         return true;
     }
@@ -284,6 +309,8 @@ constexpr Option Options[] = {
     {"--attrs", ParseAttrs},
     {"--log", ParseLog},
     {"--undo-dir", ParseUndoDir},
+    {"--data-dir", ParseDataDir},
+    {"--fail-undo", ParseFailUndo},
 };
 
 const Option* FindOption(std::string_view name) {

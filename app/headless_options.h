@@ -54,6 +54,13 @@ struct HeadlessOptions {
     bool Undo = false;     // put back what the last run changed, instead of a run
     bool Force = false;    // with Undo: also over files changed since that run
     bool DiscardUndo = false;
+    bool All = false;      // with DiscardUndo: every run of the data set
+    bool History = false;  // list the runs of the data set, instead of a run
+    std::string DataDir;   // the data set of the journal; empty: the current directory
+    // --fail-undo N[:kill]: the undo's Nth change fails with an I/O error,
+    // or the process is killed there (0: none).
+    uint32_t UndoFailStep = 0;
+    bool UndoKill = false;
     std::vector<std::string> Parameters;
 };
 

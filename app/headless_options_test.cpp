@@ -142,7 +142,15 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
         {{"--undo", "--force", "--undo-dir=j"},
          [](const HeadlessOptions& o) { return o.Undo && o.Force && o.Parameters.empty(); }},
         {{"--discard-undo", "--undo-dir", "j"},
-         [](const HeadlessOptions& o) { return o.DiscardUndo && !o.Undo; }},
+         [](const HeadlessOptions& o) { return o.DiscardUndo && !o.Undo && !o.All; }},
+        {{"--discard-undo", "--all", "--undo-dir", "j", "--data-dir", "/d"},
+         [](const HeadlessOptions& o) { return o.DiscardUndo && o.All && o.DataDir == "/d"; }},
+        {{"--history", "--undo-dir", "j"},
+         [](const HeadlessOptions& o) { return o.History && !o.Undo && !o.DiscardUndo; }},
+        {{"--undo", "--undo-dir", "j", "--fail-undo", "3:kill"},
+         [](const HeadlessOptions& o) { return o.UndoFailStep == 3 && o.UndoKill; }},
+        {{"--undo", "--undo-dir", "j", "--fail-undo=7"},
+         [](const HeadlessOptions& o) { return o.UndoFailStep == 7 && !o.UndoKill; }},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Parse(c.Args)) << c.Args[0] << " " << c.Args[1] << ": " << error;
@@ -180,6 +188,11 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
         {{"--discard-undo"}, "need --undo-dir"},
         {{"--undo-dir", "j", "--undo", "--discard-undo"}, "exclude each other"},
         {{"--undo-dir", "j", "--force"}, "--force goes with --undo"},
+        {{"--undo-dir", "j", "--history", "--undo"}, "exclude each other"},
+        {{"--undo-dir", "j", "--all"}, "--all goes with --discard-undo"},
+        {{"--history"}, "need --undo-dir"},
+        {{"--fail-undo", "0"}, "--fail-undo"},
+        {{"--fail-undo", "2:stop"}, "--fail-undo"},
         {{"--undo-dir", ""}, "--undo-dir"},
         {{"-k", "x"}, "unknown option \"-k\""},
         {{"--keys"}, "--keys needs a value"},

@@ -227,10 +227,28 @@ bool ShowJson(const std::string& name, FileKind kind, const std::vector<uint8_t>
     return clean && file.Problems.empty();
 }
 
+fs::path CsvTarget(const std::string& directory, const std::string& name) {
+    return fs::path(directory) / (fs::path(name).filename().string() + ".csv");
+}
+
+// A CSV file is never written through a symbolic link or into a file that
+// has other names: what it would overwrite lies elsewhere.
+bool IsLink(const fs::path& path) {
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(path, code);
+    return fs::is_symlink(status) ||
+           (fs::is_regular_file(status) && fs::hard_link_count(path, code) > 1);
+}
+
 // The problems that concern no single record go to standard error.
 bool WriteCsv(const std::string& directory, const std::string& name, FileKind kind,
               const std::vector<uint8_t>& bytes) {
-    const fs::path target = fs::path(directory) / (fs::path(name).filename().string() + ".csv");
+    const fs::path target = CsvTarget(directory, name);
+    if (IsLink(target)) {
+        std::cerr << "tbinspect: " << target.string()
+                  << " is a link; nothing is written through it\n";
+        return false;
+    }
     std::ofstream csv(target, std::ios::binary | std::ios::trunc);
     if (!csv) {
         std::cerr << "tbinspect: cannot write " << target.string() << "\n";
@@ -292,6 +310,13 @@ int ShowFiles(const Options& options) {
             std::cerr << "tbinspect: cannot make the directory " << options.CsvDirectory
                       << (code ? ": " + code.message() : std::string()) << "\n";
             return ProblemsFound;
+        }
+        for (const std::string& file : options.Files) {
+            const fs::path target = CsvTarget(options.CsvDirectory, file);
+            for (const std::string& input : options.Files) {
+                if (fs::equivalent(target, input, code))
+                    Refuse(target.string() + " is the input " + input + "; it is not overwritten");
+            }
         }
     }
     Output out(std::cout);

@@ -2,8 +2,9 @@
 // program sees the host's environment, its own parameters, and the host's
 // directories through the drive map of TBUPGRADE_DRIVES (C: is / by
 // default). --hot-keys lets the field prompts open the pop-up tools.
-// Every run keeps an undo journal; tbupgrade --undo [--force] puts back
-// what the last run changed, tbupgrade --discard-undo drops the journal.
+// Every run keeps an undo journal in its data set's history; tbupgrade
+// --undo [--force] puts back what the latest run changed, --history lists
+// the runs, --discard-undo [--all] drops runs from the history.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 #include "platform/standard_descriptors.h"
 
@@ -27,7 +29,7 @@ constexpr const char* DefaultDrives = "C=/";
 
 constexpr const char* Usage =
     "Usage: tbupgrade [--hot-keys] [UP]\n"
-    "       tbupgrade --undo [--force] | tbupgrade --discard-undo\n"
+    "       tbupgrade --undo [--force] | --history | --discard-undo [--all]\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
     "\n"
@@ -38,8 +40,11 @@ constexpr const char* Usage =
     "the phone directory and the reminders (Y or N). Esc at a prompt leaves\n"
     "without converting. UP converts only the phone directory and the reminders.\n"
     "TB.CFG is written in the program directory, where the suite's TB.EXE is.\n"
-    "Every run keeps an undo journal: --undo puts back every file the last run\n"
-    "changed (--force: also over files changed since), --discard-undo drops it.\n"
+    "Every run keeps an undo journal in the history of the data set it converts.\n"
+    "In the data directory (or with --data-dir DIR): --undo puts back every file\n"
+    "the latest run changed, one run per call (--force: also over files changed\n"
+    "since); --history lists the runs; --discard-undo drops the latest run\n"
+    "(--all: every run), keeping the files.\n"
     "\n"
     "Settings:\n"
     "  TBUPGRADE_DRIVES   DOS drives onto host directories, e.g.\n"
@@ -71,7 +76,8 @@ constexpr const char* Usage =
     std::exit(StartFailedStatus);
 }
 
-const tb::UndoCommands UndoCommands{"tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo"};
+const tb::UndoCommands UndoCommands{"tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo",
+                                    "tbupgrade --history"};
 
 // Where the undo journal lives: TBUPGRADE_UNDO_DIR, or tbupgrade/ in the
 // XDG state directory (~/.local/state by default).
@@ -87,18 +93,34 @@ std::string UndoDirectory() {
     return std::string(home) + "/.local/state/tbupgrade";
 }
 
-// --undo [--force] or --discard-undo: the whole command line, or nothing.
-// Returns the exit status of the action, or -1 when the arguments ask for a run.
+constexpr const char* UndoUsage =
+    "usage: tbupgrade [--hot-keys] [UP] | tbupgrade --undo [--force] | tbupgrade --history |\n"
+    "       tbupgrade --discard-undo [--all]   (each of the last three with [--data-dir DIR])";
+
+// --undo [--force], --history or --discard-undo [--all], each with an
+// optional --data-dir DIR: the whole command line, or nothing. Returns the
+// exit status of the action, or -1 when the arguments ask for a run.
 int RunUndoArguments(const std::vector<std::string>& args) {
-    if (args.empty() || (args[0] != "--undo" && args[0] != "--discard-undo")) return -1;
-    const bool force = args.size() == 2 && args[0] == "--undo" && args[1] == "--force";
-    if (args.size() > (force ? 2 : 1)) {
-        Refuse(
-            "usage: tbupgrade [--hot-keys] [UP] | tbupgrade --undo [--force] | tbupgrade "
-            "--discard-undo");
+    if (args.empty() ||
+        (args[0] != "--undo" && args[0] != "--discard-undo" && args[0] != "--history"))
+        return -1;
+    tb::UndoPlace place{UndoDirectory(), "."};
+    bool modifier = false;
+    const std::string allowed = args[0] == "--undo"           ? "--force"
+                                : args[0] == "--discard-undo" ? "--all"
+                                                              : "";
+    for (size_t at = 1; at < args.size(); ++at) {
+        if (args[at] == "--data-dir" && at + 1 < args.size()) {
+            place.DataDir = args[++at];
+        } else if (!allowed.empty() && args[at] == allowed) {
+            modifier = true;
+        } else {
+            Refuse(UndoUsage);
+        }
     }
-    return args[0] == "--undo" ? tb::UndoLastRun(UndoCommands, UndoDirectory(), force)
-                               : tb::DiscardUndo(UndoCommands, UndoDirectory());
+    if (args[0] == "--undo") return tb::UndoLastRun(UndoCommands, place, modifier);
+    if (args[0] == "--history") return tb::ShowHistory(UndoCommands, place);
+    return tb::DiscardUndo(UndoCommands, place, modifier);
 }
 
 // The process is ending after the run and the terminal is given back: the
@@ -152,7 +174,10 @@ int main(int argc, char** argv) {
     }
     if (!tb::platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
 
-    tb::StartRunJournal(UndoCommands, UndoDirectory());
+    // The data set is the directory the run starts in, until the run
+    // enters the data directory it converts.
+    tb::StartRunJournal(UndoCommands, {UndoDirectory(), tb::platform::HostCurrentDirectory()},
+                        parameters);
     // Registered before the terminal is opened, so that it runs after the
     // terminal is restored.
     std::atexit(ShowRunOutcome);

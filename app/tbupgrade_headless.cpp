@@ -1,6 +1,8 @@
 // tbupgrade-headless: the upgrade run on the virtual machine, with keys from
 // a script and the screen, its attributes and the events written to files
 // at the end. The end-to-end tests drive the program through it.
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,8 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/journal/dos_journal.h"
+#include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
 #include "platform/standard_descriptors.h"
 
@@ -133,7 +137,24 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
 tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
     const std::string program = "tbupgrade-headless";
     const std::string withDir = program + " --undo-dir " + dir;
-    return {program, withDir + " --undo", withDir + " --discard-undo"};
+    return {program, withDir + " --undo", withDir + " --discard-undo", withDir + " --history"};
+}
+
+// --undo, --history or --discard-undo: the exit status of the action, or
+// -1 when the options ask for a run.
+int RunUndoAction(const tb::HeadlessOptions& options, const tb::UndoCommands& commands,
+                  const tb::UndoPlace& place) {
+    if (options.UndoFailStep != 0) {
+        tb::platform::SetUndoStepHook([&options](int step) {
+            if (static_cast<uint32_t>(step) != options.UndoFailStep) return 0;
+            if (options.UndoKill) raise(SIGKILL);
+            return EIO;
+        });
+    }
+    if (options.Undo) return tb::UndoLastRun(commands, place, options.Force);
+    if (options.History) return tb::ShowHistory(commands, place);
+    if (options.DiscardUndo) return tb::DiscardUndo(commands, place, options.All);
+    return -1;
 }
 
 }  // namespace
@@ -158,8 +179,6 @@ int main(int argc, char** argv) {
                                     ? std::string()
                                     : std::filesystem::absolute(options.UndoDir).string();
     const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
-    if (options.Undo) return tb::UndoLastRun(undoCommands, undoDir, options.Force);
-    if (options.DiscardUndo) return tb::DiscardUndo(undoCommands, undoDir);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
@@ -168,6 +187,10 @@ int main(int argc, char** argv) {
                           ? "the current directory is on no mapped drive"
                           : "\"" + options.Cwd + "\" is no existing directory on a mapped drive");
     }
+    // The data set of the journal: --data-dir, or where the run starts.
+    const tb::UndoPlace undoPlace{
+        undoDir, options.DataDir.empty() ? tb::platform::HostCurrentDirectory() : options.DataDir};
+    if (int status = RunUndoAction(options, undoCommands, undoPlace); status >= 0) return status;
     tb::platform::SetProgramEnvironment(options.Environment);
     tb::platform::SetProgramParameters(options.Parameters);
 
@@ -186,7 +209,7 @@ int main(int argc, char** argv) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
     }
     WatchFileOperations(options, machine);
-    if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoDir);
+    if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
     machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);

@@ -2,71 +2,127 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_undo.h"
 
 namespace tb {
 
-void StartRunJournal(const UndoCommands& commands, const std::string& dir) {
-    std::string error;
-    switch (platform::StartJournal(dir, error)) {
+namespace {
+
+std::string RunOf(const std::string& dataSet, uint32_t run) {
+    return "run " + std::to_string(run) + " of " + dataSet;
+}
+
+// The end of a command on the history: what failed, or nothing to do.
+int Refused(const UndoCommands& commands, platform::UndoResult result,
+            const platform::UndoReport& report, const std::string& dataDir) {
+    if (result == platform::UndoResult::NothingToUndo) {
+        std::cerr << commands.Program << ": no run to undo for "
+                  << (report.DataSet.empty() ? dataDir : report.DataSet) << "\n";
+    } else {
+        std::cerr << commands.Program << ": " << report.Error << "\n";
+    }
+    return 1;
+}
+
+}  // namespace
+
+void StartRunJournal(const UndoCommands& commands, const UndoPlace& place,
+                     const std::vector<std::string>& parameters) {
+    std::string arguments;
+    for (const std::string& parameter : parameters)
+        arguments += (arguments.empty() ? "" : " ") + parameter;
+    platform::JournalRefusal refusal;
+    // TB.CFG, through its work file, is written at every start: a run cut
+    // off with nothing else changed leaves no data set half done.
+    switch (platform::StartJournal(place.StateDir, place.DataDir, arguments, {"TB.CFG", "TEMP.CFG"},
+                                   refusal)) {
         case platform::JournalStart::Started:
             return;
         case platform::JournalStart::UnfinishedRun:
-            std::cerr << commands.Program
-                      << ": the last run did not complete and changed files; nothing is started.\n"
+            std::cerr << commands.Program << ": " << RunOf(refusal.DataSet, refusal.Run)
+                      << " did not complete and changed files; nothing is started.\n"
                       << "  " << commands.Undo
                       << "  puts every file back as it was before that run\n"
                       << "  " << commands.Discard << "  keeps the files as that run left them\n";
             break;
+        case platform::JournalStart::UnfinishedUndo:
+            std::cerr << commands.Program << ": the undo of " << RunOf(refusal.DataSet, refusal.Run)
+                      << " did not finish; nothing is started.\n"
+                      << "  " << commands.Undo << "  goes on with it\n"
+                      << "  " << commands.Discard << "  keeps the files as they are now\n";
+            break;
         case platform::JournalStart::Unusable:
-            std::cerr << commands.Program << ": " << error << "\n";
+            std::cerr << commands.Program << ": "
+                      << (refusal.Run != 0 ? RunOf(refusal.DataSet, refusal.Run) + ": " : "")
+                      << refusal.Error << "\n";
             break;
     }
     std::exit(RefusedToStartStatus);
 }
 
-int UndoLastRun(const UndoCommands& commands, const std::string& dir, bool force) {
+int UndoLastRun(const UndoCommands& commands, const UndoPlace& place, bool force) {
     platform::UndoReport report;
-    platform::UndoResult result = platform::UndoLastRun(dir, force, report);
+    platform::UndoResult result =
+        platform::UndoLatestRun(place.StateDir, place.DataDir, force, report);
     for (const std::string& path : report.Removed) std::cout << "removed  " << path << "\n";
     for (const std::string& path : report.PutBack) std::cout << "put back " << path << "\n";
     switch (result) {
         case platform::UndoResult::Done:
-            std::cout << "Every file is as it was before the last run.\n";
+            std::cout << "Every file is as it was before " << RunOf(report.DataSet, report.Run)
+                      << ".\n";
+            if (report.RunsLeft > 0) {
+                std::cout << report.RunsLeft << " earlier run(s) can be undone in turn ("
+                          << commands.History << " lists them).\n";
+            }
             return 0;
-        case platform::UndoResult::NothingToUndo:
-            std::cerr << commands.Program << ": no run to undo in " << dir << "\n";
-            break;
         case platform::UndoResult::ChangedSinceRun:
             for (const std::string& path : report.Changed) {
                 std::cerr << commands.Program << ": changed since the run: " << path << "\n";
             }
-            std::cerr << commands.Program << ": nothing is undone; " << commands.Undo
+            std::cerr << commands.Program << ": nothing of " << RunOf(report.DataSet, report.Run)
+                      << " is undone; " << commands.Undo
                       << " --force undoes the run over these changes\n";
-            break;
+            return 1;
         case platform::UndoResult::Failed:
-            std::cerr << commands.Program << ": the undo stopped: " << report.Error << "\n"
+            if (report.Run == 0) break;
+            std::cerr << commands.Program << ": the undo of " << RunOf(report.DataSet, report.Run)
+                      << " stopped: " << report.Error << "\n"
                       << "  " << commands.Undo << " again goes on from there\n";
+            return 1;
+        case platform::UndoResult::NothingToUndo:
             break;
     }
-    return 1;
+    return Refused(commands, result, report, place.DataDir);
 }
 
-int DiscardUndo(const UndoCommands& commands, const std::string& dir) {
-    std::string error;
-    switch (platform::DiscardJournal(dir, error)) {
-        case platform::UndoResult::Done:
-            std::cout << "The journal of the last run is dropped; the files stay as they are.\n";
-            return 0;
-        case platform::UndoResult::NothingToUndo:
-            std::cerr << commands.Program << ": no journal in " << dir << "\n";
-            return 1;
-        default:
-            std::cerr << commands.Program << ": " << error << "\n";
-            return 1;
+int DiscardUndo(const UndoCommands& commands, const UndoPlace& place, bool all) {
+    platform::UndoReport report;
+    platform::UndoResult result = platform::DiscardRuns(place.StateDir, place.DataDir, all, report);
+    if (result != platform::UndoResult::Done)
+        return Refused(commands, result, report, place.DataDir);
+    std::cout << (all ? "Every run of " + report.DataSet + " is"
+                      : RunOf(report.DataSet, report.Run) + " is")
+              << " dropped from the history; the files stay as they are.\n";
+    return 0;
+}
+
+int ShowHistory(const UndoCommands& commands, const UndoPlace& place) {
+    std::vector<platform::RunSummary> runs;
+    platform::UndoReport report;
+    platform::UndoResult result =
+        platform::ReadHistory(place.StateDir, place.DataDir, runs, report);
+    if (result != platform::UndoResult::Done)
+        return Refused(commands, result, report, place.DataDir);
+    std::cout << "Runs of " << report.DataSet << ", the latest last (" << commands.Undo
+              << " undoes it):\n";
+    for (const platform::RunSummary& run : runs) {
+        std::cout << platform::RunHeading(run) << "\n";
+        for (const auto& guard : run.Contents.Guards) std::cout << "    " << guard.Path << "\n";
     }
+    return 0;
 }
 
 std::string RunOutcomeLine(const UndoCommands& commands) {

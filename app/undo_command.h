@@ -1,31 +1,46 @@
 // The undo journal as both programs offer it: turned on for a run, the
-// actions --undo and --discard-undo, and the line shown after a run.
+// actions --undo, --discard-undo and --history on the runs of a data set,
+// and the line shown after a run.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tb {
 
-// How the program names itself and its two undo commands in messages:
-// "tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo".
+// How the program names itself and its undo commands in messages:
+// "tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo",
+// "tbupgrade --history".
 struct UndoCommands {
     std::string Program;
     std::string Undo;
     std::string Discard;
+    std::string History;
+};
+
+// Where the journal lives and which data set a command is about: the
+// state directory and the data directory (a host path).
+struct UndoPlace {
+    std::string StateDir;
+    std::string DataDir;
 };
 
 constexpr int RefusedToStartStatus = 2;
 
-// Turns the journal on in dir for the coming run. When dir holds the
-// journal of an unfinished run that changed files, or cannot be used, says
-// so on standard error and ends the process with RefusedToStartStatus.
-void StartRunJournal(const UndoCommands& commands, const std::string& dir);
+// Turns the journal on for the coming run with its parameters.
+// When the data set's latest run or undo did not finish, or the journal
+// cannot be used, says so on standard error, naming the data set and the
+// run, and ends the process with RefusedToStartStatus.
+void StartRunJournal(const UndoCommands& commands, const UndoPlace& place,
+                     const std::vector<std::string>& parameters);
 
-// Puts back what the last run changed (force: also over files changed
-// since), naming each file on standard output; or, discard, drops the
-// journal. Returns the exit status: 0 done, 1 refused or failed.
-int UndoLastRun(const UndoCommands& commands, const std::string& dir, bool force);
-int DiscardUndo(const UndoCommands& commands, const std::string& dir);
+// Puts back what the data set's latest run changed (force: also over files
+// changed since), naming each file on standard output; drops the latest
+// run (all: every run) from the history; or lists the history. Each
+// returns the exit status: 0 done, 1 nothing to do, refused or failed.
+int UndoLastRun(const UndoCommands& commands, const UndoPlace& place, bool force);
+int DiscardUndo(const UndoCommands& commands, const UndoPlace& place, bool all);
+int ShowHistory(const UndoCommands& commands, const UndoPlace& place);
 
 // After the program's end: the line that says how the run can be undone,
 // or that it stopped and how to put every file back; empty when the run

@@ -204,6 +204,9 @@ RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& 
     RunResult best;
     best.Seconds = best.CpuSeconds = 1e9;
     for (int i = 0; i < Repeats; ++i) {
+        // Each run with the journal starts the data set's history anew,
+        // as a first conversion does.
+        fs::remove_all(data.Work / "UNDO");
         fs::remove_all(data.Work / "DATA");
         fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
         std::vector<std::string> args = {headless,
@@ -271,8 +274,6 @@ int main(int argc, char** argv) {
     if (floorSeconds == 0) return 1;
     std::printf("%-24s %7.3f s  ratio %5.2f  (each file read, written anew, replaced)\n",
                 "file work alone", floorSeconds, floorSeconds / copySeconds);
-    // Each run with the journal replaces the one the run before it left,
-    // as it would.
     const RunResult journalled =
         TimeConversion(data, {"--undo-dir", (work / "UNDO").string()}, headless);
     PrintRun("with the undo journal", journalled, copySeconds);

@@ -96,6 +96,10 @@ void GuardDataSet(std::string_view dataDirectory, bool upMode) {
     const std::string fiscalYear = platform::GetCurrentDirectory();
     LockOrStop(data);
     LockOrStop(fiscalYear);
+    if (std::string refused = platform::EnterDataSetJournal(data); !refused.empty()) {
+        StopBeforeChange("The undo journal keeps this data set; nothing in it was changed:",
+                         refused);
+    }
     StopOnCaseTwins(data, false);
     if (!upMode) StopOnCaseTwins(fiscalYear, true);
 }

@@ -27,7 +27,9 @@ bool IsChangedFile(std::string_view upper, bool fiscalYearDirectory);
 void GuardProgramHome(std::string_view programDirectory);
 
 // Locks the data directory and the fiscal-year directory (the current
-// one) for this run, then looks in both for names of files the run will
+// one) for this run, files the run under the data set in the undo
+// journal's history (stopping when an unfinished run or undo of that data
+// set is in the way), then looks in both for names of files the run will
 // change that differ only in letter case. With upMode only the data
 // directory's files are changed, so only they are looked at.
 void GuardDataSet(std::string_view dataDirectory, bool upMode);

@@ -20,6 +20,8 @@
 #include "inspect/host_file.h"
 #include "layouts/config_record.h"
 
+#include "inspect/scratch_guard.h"
+
 namespace tb::inspect {
 
 namespace fs = std::filesystem;
@@ -191,8 +193,11 @@ bool SameContents(const std::string& a, const std::string& b) {
 
 bool MakeScratchTree(const ScratchSource& source, ScratchTree& tree, std::string& error) {
     std::error_code code;
+    RemoveStaleScratchTrees(fs::temp_directory_path(code).string());
     std::string pattern = (fs::temp_directory_path(code) / "tbinspect-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    const bool created = ::mkdtemp(pattern.data()) != nullptr;
+    if (!created || !GuardScratchTree(pattern)) {
+        if (created) fs::remove_all(pattern, code);
         error = "cannot make a scratch directory in " + fs::temp_directory_path(code).string();
         return false;
     }
@@ -242,6 +247,7 @@ void RemoveScratchTree(const ScratchTree& tree) {
             ::chmod(entry.path().c_str(), 0700);
     }
     fs::remove_all(tree.Root, code);
+    ReleaseScratchTree();
 }
 
 void RemoveScratchTreeInBackground(const ScratchTree& tree) {
@@ -253,6 +259,8 @@ void RemoveScratchTreeInBackground(const ScratchTree& tree) {
     if (child > 0) {
         int status = 0;
         ::waitpid(child, &status, 0);
+        // The remover holds the tree's lock now.
+        ReleaseScratchTree();
         return;
     }
     // The child leaves at once; its own child, adopted by init, removes the

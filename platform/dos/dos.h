@@ -245,6 +245,11 @@ void SetFileOpObserver(FileOpObserver observer);
 
 // The run ends on a failure: what it changed is left half done.
 void MarkRunStopped();
+// The run is about to convert the data set in dataDirectory: the host's
+// record of runs files this run under it from here on. Empty, or why the
+// run may not change that data set (an earlier run or undo of it did not
+// finish).
+std::string EnterDataSetJournal(std::string_view dataDirectory);
 // True when the file at path is exactly as a completed earlier run left it
 // after changing it (same size and modification time), as the host's
 // record of runs says; false when no record is kept.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_devices.h"
@@ -16,6 +18,7 @@
 #include "platform/dos/dos_host_paths.h"
 #include "platform/dos/dos_status.h"
 #include "platform/journal/dos_journal.h"
+#include "platform/journal/host_file_copy.h"
 
 namespace tb::platform {
 
@@ -51,11 +54,59 @@ int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
     return error;
 }
 
-// A file created where one exists is emptied in place.
-int GuardCreation(const HostEntry& entry) {
-    return entry.Exists
-               ? JournalBeforeInPlaceChange(entry.Path, entry.Info.st_dev, entry.Info.st_ino)
-               : JournalBeforeCreate(entry.Path);
+// The modes of the files the run deleted, by host path: a file renamed
+// into a deleted one's name takes its mode, as the file it replaces.
+std::unordered_map<std::string, mode_t> ErasedModes;
+
+// The modes the files that replace others take when the process ends, by
+// host path. Until then each stays writable by its owner, so that the run
+// can go on writing it where the original was read-only.
+std::unordered_map<std::string, mode_t> ModesAtEnd;
+
+void ApplyModesAtEnd() {
+    for (const auto& [path, mode] : ModesAtEnd) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) chmod(path.c_str(), mode);
+    }
+    ModesAtEnd.clear();
+}
+
+// Gives the file at path mode for the rest of the run, and mode at its end.
+int KeepMode(const std::string& path, int fd, mode_t mode) {
+    [[maybe_unused]] static const bool applyAtExit = std::atexit(ApplyModesAtEnd) == 0;
+    const mode_t during = mode | S_IRUSR | S_IWUSR;
+    if (during != mode) ModesAtEnd[path] = mode;
+    int result = fd >= 0 ? fchmod(fd, during) : chmod(path.c_str(), during);
+    return result == 0 ? 0 : errno;
+}
+
+// An existing file about to be created anew, or opened for writing while
+// it is a symbolic link or has other links, is replaced by a new file at
+// its name (journalled as a removal): nothing is written through a link
+// into a file elsewhere, whose contents stay as they were. A file written
+// in place gets a copy of the contents, a created one starts empty; both
+// keep the old file's mode. 0 or an errno value.
+int ReplaceAtName(const HostEntry& entry, bool create) {
+    struct stat own;
+    if (lstat(entry.Path.c_str(), &own) != 0) return errno;
+    const nlink_t others = own.st_nlink - (JournalKeepsLink(own.st_dev, own.st_ino) ? 1 : 0);
+    if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0;
+    int in = create ? -1 : open(entry.Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!create && in < 0) return errno;
+    const mode_t mode = entry.Info.st_mode & 07777;
+    int error = JournalBeforeRemoval(entry.Path);
+    if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
+    int out = -1;
+    if (error == 0) {
+        out = open(entry.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (out < 0) error = errno;
+    }
+    // The umask would take bits away: the mode is the old file's.
+    if (error == 0) error = KeepMode(entry.Path, out, mode);
+    if (error == 0 && in >= 0) error = CopyHostBytes(in, out);
+    if (out >= 0 && close(out) != 0 && error == 0) error = errno;
+    if (in >= 0) close(in);
+    return error;
 }
 
 int16_t GuardFirstChange(OpenFileState& host) {
@@ -98,7 +149,8 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
         // device node is refused at once rather than opened (a FIFO would
         // wait for a writer forever).
         if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES;
-        if (create && error == 0) error = GuardCreation(entry);
+        if (error == 0 && entry.Exists && host->Writable) error = ReplaceAtName(entry, create);
+        if (error == 0 && create && !entry.Exists) error = JournalBeforeCreate(entry.Path);
         if (error != 0) return StatusFromHostError(error, HostCall::Name);
         host->Guarded = create || !host->Writable || !JournalOn;
         if (!host->Guarded) host->HostPath = entry.Path;
@@ -179,7 +231,10 @@ int16_t EraseNow(const DosFile& file) {
     int error = ResolveExistingFile(path, entry);
     if (error == 0) error = JournalBeforeRemoval(entry.Path);
     if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
-    if (error == 0) NoteHostEntryRemoved(entry.Path);
+    if (error == 0) {
+        NoteHostEntryRemoved(entry.Path);
+        ErasedModes[entry.Path] = entry.Info.st_mode & 07777;
+    }
     return StatusFromHostError(error, HostCall::Name);
 }
 
@@ -199,6 +254,11 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     if (error == 0) {
         NoteHostEntryRemoved(source.Path);
         NoteHostEntryAdded(target.Path);
+        auto replaced = ErasedModes.find(target.Path);
+        if (replaced != ErasedModes.end()) {
+            KeepMode(target.Path, -1, replaced->second);
+            ErasedModes.erase(replaced);
+        }
         file.Name = newName;
     }
     return StatusFromHostError(error, HostCall::Name);

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +21,7 @@
 #include "platform/dos/dos_host_paths.h"
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
+#include "platform/journal/journal_store.h"
 
 namespace tb::platform {
 
@@ -28,9 +32,12 @@ namespace {
 using namespace journal;
 
 struct RunJournal {
-    std::string Directory;
-    int LockFd = -1;
-    int Fd = -1;  // the journal file, made at the first change
+    std::string StateDirectory;
+    std::vector<std::string> StartUpFiles;  // see StartJournal
+    DataSetStore Store;
+    JournalContents Opening;  // data set, drive roots, start, parameters
+    std::string Directory;    // the run's own directory, made at the first change
+    int Fd = -1;              // the journal file, made at the first change
     int KeptFd = -1;
     uint64_t KeptCount = 0;
     std::vector<Guard> Guards;
@@ -61,29 +68,24 @@ int WriteAll(int fd, const std::string& text) {
     return 0;
 }
 
-int SyncDirectory(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = fsync(fd) != 0 ? errno : 0;
-    close(fd);
-    return error;
-}
-
-// Makes the journal file and the directory of kept originals, on disk, in
-// the place of the journal of the run before.
+// Makes the run's directory after the data set's last run, with its
+// journal file and the directory of kept originals, on disk.
 int OpenJournalFile() {
-    int error = RemoveJournalFiles(Journal.Directory);
+    uint32_t run = 0;
+    int error = MakeRunDirectory(Journal.Store, run);
     if (error != 0) return error;
+    Journal.Directory = RunDirectory(Journal.Store, run);
     const std::string kept = Journal.Directory + "/" + KeptDirectory;
-    if (mkdir(kept.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    Journal.KeptFd = open(kept.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Journal.KeptFd = open(kept.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (Journal.KeptFd < 0) return errno;
     const std::string path = Journal.Directory + "/" + JournalFile;
-    Journal.Fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    Journal.Fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Journal.Fd < 0) return errno;
-    error = WriteAll(Journal.Fd, std::string(Header) + "\n");
+    error = WriteAll(Journal.Fd, OpeningLines(Journal.Opening));
     if (error == 0 && fdatasync(Journal.Fd) != 0) error = errno;
     if (error == 0) error = SyncDirectory(Journal.Directory);
+    if (error == 0) error = SyncDirectory(Journal.Store.Directory);
     return error;
 }
 
@@ -110,6 +112,13 @@ int Record(const Guard& guard) {
     return 0;
 }
 
+Guard KeptGuard(const std::string& path, const std::string& name, const struct stat& info) {
+    return {path,
+            name,
+            info.st_mode & 07777,
+            {true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}};
+}
+
 std::string NewKeptName() {
     return std::to_string(++Journal.KeptCount);
 }
@@ -121,7 +130,7 @@ int BreakKeptLink(dev_t device, ino_t inode) {
     if (linked == Journal.LinkedInodes.end()) return 0;
     const std::string kept = KeptPath(linked->second);
     const std::string copy = kept + ".copy";
-    int error = CopyHostFile(kept, copy);
+    int error = CopyHostFile(kept, copy, 0600);
     if (error == 0 && rename(copy.c_str(), kept.c_str()) != 0) error = errno;
     if (error == 0 && fsync(Journal.KeptFd) != 0) error = errno;
     if (error == 0) Journal.LinkedInodes.erase(linked);
@@ -148,36 +157,158 @@ std::vector<LeftEntry> ConvertedAfterRun(const std::vector<LeftEntry>& left) {
 
 // Ends the run's hold on the journal directory, so that an undo may follow.
 void ReleaseJournal() {
-    for (int* fd : {&Journal.LockFd, &Journal.Fd, &Journal.KeptFd}) {
+    for (int* fd : {&Journal.Fd, &Journal.KeptFd}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
+    CloseDataSetStore(Journal.Store);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether an unfinished run leaves the data set half done: it changed a
+// path in the data directory (or one whose directory no longer resolves),
+// or a file other than those every run writes at start-up.
+bool LeavesDataSetHalfDone(const JournalContents& run, const std::string& dataSet,
+                           const std::vector<std::string>& startUpFiles) {
+    for (const Guard& guard : run.Guards) {
+        const size_t slash = guard.Path.rfind('/');
+        const std::string_view name = std::string_view(guard.Path).substr(slash + 1);
+        if (std::none_of(startUpFiles.begin(), startUpFiles.end(), [name](const std::string& file) {
+                return SameNameIgnoringCase(name, file);
+            }))
+            return true;
+        std::string ignored;
+        std::string resolved =
+            ResolvedDirectory(guard.Path.substr(0, std::max<size_t>(slash, 1)), ignored);
+        if (resolved.empty() || PathWithin(resolved, dataSet)) return true;
+    }
+    return false;
+}
+
+// The drive roots of this run: the paths its journal may name.
+std::vector<std::string> DriveRoots() {
+    std::vector<std::string> roots;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        if (const std::string* root = DriveRoot(drive)) roots.push_back(*root);
+    }
+    return roots;
 }
 
 }  // namespace
 
-JournalStart StartJournal(const std::string& dir, std::string& error) {
+namespace {
+
+// Opens the store of dataDir and looks at its latest run: Started when a
+// new run may follow it. The store stays open only then.
+JournalStart OpenStoreForRun(const std::string& stateDir, const std::string& dataDir,
+                             DataSetStore& store, JournalRefusal& refusal) {
+    refusal = {};
+    StoreOpen opened = OpenDataSetStore(stateDir, dataDir, true, store, refusal.Error);
+    refusal.DataSet = store.DataSet;
+    if (opened != StoreOpen::Opened) return JournalStart::Unusable;
+    JournalStart result = JournalStart::Started;
+    if (!store.Runs.empty()) {
+        refusal.Run = store.Runs.back();
+        JournalContents latest;
+        int failure = ReadJournal(RunDirectory(store, refusal.Run) + "/" + JournalFile, latest,
+                                  refusal.Error);
+        if (failure != 0 && failure != ENOENT) {
+            if (refusal.Error.empty()) refusal.Error = std::strerror(failure);
+            result = JournalStart::Unusable;
+        } else if (latest.Undoing) {
+            result = JournalStart::UnfinishedUndo;
+        } else if (latest.End != RunEnd::Completed &&
+                   LeavesDataSetHalfDone(latest, store.DataSet, Journal.StartUpFiles)) {
+            result = JournalStart::UnfinishedRun;
+        }
+    }
+    if (result != JournalStart::Started) CloseDataSetStore(store);
+    return result;
+}
+
+void LoadConverted() {
+    Journal.Converted.clear();
+    for (const LeftEntry& entry : ReadConverted(ConvertedPath(Journal.Store)))
+        Journal.Converted[entry.Path] = entry.Stamp;
+}
+
+}  // namespace
+
+JournalStart StartJournal(const std::string& stateDir, const std::string& dataDir,
+                          const std::string& arguments,
+                          const std::vector<std::string>& startUpFiles, JournalRefusal& refusal) {
     ReleaseJournal();
     JournalOn = false;
     Journal = RunJournal{};
-    Journal.Directory = dir;
-    int failure = LockJournalDirectory(dir, Journal.LockFd);
-    if (failure == EWOULDBLOCK) {
-        error = "another run or undo is using " + dir;
-        return JournalStart::Unusable;
-    }
-    JournalContents contents;
-    if (failure == 0) failure = ReadJournal(dir, contents);
-    if (failure == 0 && contents.End != RunEnd::Completed && !contents.Guards.empty())
-        return JournalStart::UnfinishedRun;
-    if (failure != 0 && failure != ENOENT) {
-        error = failure == EINVAL ? DamagedJournalText(dir)
-                                  : "cannot use " + dir + ": " + std::strerror(failure);
-        return JournalStart::Unusable;
-    }
-    for (const LeftEntry& entry : ReadConverted(dir)) Journal.Converted[entry.Path] = entry.Stamp;
+    Journal.StateDirectory = stateDir;
+    Journal.StartUpFiles = startUpFiles;
+    JournalStart started = OpenStoreForRun(stateDir, dataDir, Journal.Store, refusal);
+    if (started != JournalStart::Started) return started;
+    Journal.Opening.DataSet = Journal.Store.DataSet;
+    Journal.Opening.Roots = DriveRoots();
+    Journal.Opening.Started = time(nullptr);
+    Journal.Opening.Arguments = arguments;
+    LoadConverted();
     JournalOn = true;
     return JournalStart::Started;
+}
+
+std::string EnterDataSetJournal(std::string_view dataDirectory) {
+    if (!JournalOn) return {};
+    HostEntry entry;
+    std::string ignored;
+    if (ResolveHostPath(ParseDosPath(dataDirectory), entry) != 0 ||
+        ResolvedDirectory(entry.Path, ignored) == Journal.Store.DataSet)
+        return {};
+    DataSetStore store;
+    JournalRefusal refusal;
+    switch (OpenStoreForRun(Journal.StateDirectory, entry.Path, store, refusal)) {
+        case JournalStart::Started:
+            break;
+        case JournalStart::UnfinishedRun:
+            return "run " + std::to_string(refusal.Run) + " of " + refusal.DataSet +
+                   " did not complete: --undo first";
+        case JournalStart::UnfinishedUndo:
+            return "the undo of run " + std::to_string(refusal.Run) + " of " + refusal.DataSet +
+                   " did not finish: --undo first";
+        case JournalStart::Unusable:
+            return refusal.Error;
+    }
+    // What the run changed so far (TB.CFG) moves with it into the history
+    // of the data set it works on.
+    if (Journal.Fd >= 0) {
+        const uint32_t run = store.Runs.empty() ? 1 : store.Runs.back() + 1;
+        const std::string moved = RunDirectory(store, run);
+        int error = std::rename(Journal.Directory.c_str(), moved.c_str()) == 0 ? 0 : errno;
+        Journal.Opening.DataSet = store.DataSet;
+        if (error == 0)
+            error = WriteAll(Journal.Fd, "data-set " + EscapePath(store.DataSet) + "\n");
+        if (error == 0 && fdatasync(Journal.Fd) != 0) error = errno;
+        if (error == 0) error = SyncDirectory(store.Directory);
+        if (error == 0) error = SyncDirectory(Journal.Store.Directory);
+        if (error != 0) {
+            CloseDataSetStore(store);
+            return "cannot move the journal to " + store.Directory + ": " + std::strerror(error);
+        }
+        Journal.Directory = moved;
+        store.Runs.push_back(run);
+    }
+    Journal.Opening.DataSet = store.DataSet;
+    CloseDataSetStore(Journal.Store);
+    Journal.Store = std::move(store);
+    LoadConverted();
+    return {};
+}
+
+std::string HostCurrentDirectory() {
+    HostEntry entry;
+    return ResolveHostPath(ParseDosPath("."), entry) == 0 ? entry.Path : std::string();
 }
 
 RunOutcome JournalOutcome() {
@@ -191,7 +322,7 @@ RunOutcome JournalOutcome() {
 // start, or at the run's end, puts them on disk.
 int JournalBeforeCreate(const std::string& path) {
     if (!JournalOn || Journal.Guarded.contains(path)) return 0;
-    int error = Record({path, {}});
+    int error = Record({path, {}, 0, {}});
     return error == 0 ? SyncJournal() : error;
 }
 
@@ -201,9 +332,11 @@ int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inod
     if (error != 0 || Journal.Guarded.contains(path)) return error;
     error = EnsureJournalFile();
     if (error != 0) return error;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return errno;
     const std::string name = NewKeptName();
-    error = CopyHostFile(path, KeptPath(name));
-    if (error == 0) error = Record({path, name});
+    error = CopyHostFile(path, KeptPath(name), 0600);
+    if (error == 0) error = Record(KeptGuard(path, name, info));
     return error == 0 ? SyncJournal() : error;
 }
 
@@ -219,16 +352,20 @@ int JournalBeforeRemoval(const std::string& path) {
     if (error == 0) {
         Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
     } else if (LinkImpossible(error)) {
-        error = CopyHostFile(path, kept);
+        error = CopyHostFile(path, kept, 0600);
     }
-    return error == 0 ? Record({path, name}) : error;
+    return error == 0 ? Record(KeptGuard(path, name, info)) : error;
 }
 
 int JournalBeforeRename(const std::string& source, const std::string& target) {
     int error = JournalBeforeRemoval(source);
     if (error != 0 || !JournalOn || Journal.Guarded.contains(target)) return error;
     // A new name within a family: noted, synced with the next family.
-    return Record({target, {}});
+    return Record({target, {}, 0, {}});
+}
+
+bool JournalKeepsLink(dev_t device, ino_t inode) {
+    return JournalOn && Journal.LinkedInodes.contains({device, inode});
 }
 
 void MarkRunStopped() {
@@ -264,7 +401,7 @@ void FinishJournal(int code) {
     text += EndLine(completed ? RunEnd::Completed : RunEnd::Stopped);
     WriteAll(Journal.Fd, text);
     fdatasync(Journal.Fd);
-    if (completed) WriteConverted(Journal.Directory, ConvertedAfterRun(left));
+    if (completed) WriteConverted(ConvertedPath(Journal.Store), ConvertedAfterRun(left));
     ReleaseJournal();
     Journal.Outcome = completed ? RunOutcome::Completed : RunOutcome::Stopped;
 }

@@ -8,27 +8,45 @@
 // to the journal as they are made, before their change; they are synced
 // to disk at the start of each family of files (see JournalBeforeCreate),
 // when a file is copied, and at the end. The DOS program never sees
-// the journal: it lives in a directory of its own, outside the data.
+// the journal: it lives in a directory of its own, outside the data, one
+// entry per run in the history of the run's data set (journal_store.h).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tb::platform {
 
 // ---- For the programs that run the upgrade ----------------------------------
 
-enum class JournalStart : uint8_t { Started, UnfinishedRun, Unusable };
+enum class JournalStart : uint8_t { Started, UnfinishedRun, UnfinishedUndo, Unusable };
 
-// Turns the journal on in dir (created when missing) for this run: the
-// journal of an earlier run that completed is replaced at this run's first
-// change. UnfinishedRun when
-// dir holds the journal of a run that did not complete and changed files:
-// it stays as it is and the journal is not on. Unusable, with error set,
-// when dir cannot be used.
-JournalStart StartJournal(const std::string& dir, std::string& error);
+// Why a run may not start, for the message: the data set, the run of its
+// history in the way, or what failed.
+struct JournalRefusal {
+    std::string DataSet;
+    uint32_t Run = 0;
+    std::string Error;
+};
+
+// Turns the journal on for this run, in the store of the data set in
+// dataDir under stateDir (made when missing): the run adds its own entry
+// to the data set's history at its first change; a run that changes
+// nothing adds none. UnfinishedRun when the latest run of the data set did
+// not complete and left the data set half done: one that changed nothing
+// but startUpFiles (names, in any letter case) outside the data directory
+// does not block. UnfinishedUndo when an undo of it was cut short; the
+// journal is then not on. Unusable when the store cannot be used.
+// arguments are the run's parameters, kept for the history.
+JournalStart StartJournal(const std::string& stateDir, const std::string& dataDir,
+                          const std::string& arguments,
+                          const std::vector<std::string>& startUpFiles, JournalRefusal& refusal);
+
+// The host directory that the DOS layer's current directory stands for.
+std::string HostCurrentDirectory();
 
 enum class RunOutcome : uint8_t { NoChanges, Completed, Stopped };
 
@@ -51,6 +69,10 @@ int JournalBeforeRemoval(const std::string& path);
 // The existing file at source is about to be renamed to target, where
 // there is nothing.
 int JournalBeforeRename(const std::string& source, const std::string& target);
+
+// Whether the journal keeps the file (device, inode) by a hard link of its
+// own: a link that does not make the file one with other names.
+bool JournalKeepsLink(dev_t device, ino_t inode);
 
 // The program ends with code: records what the run left and how it ended.
 void FinishJournal(int code);

@@ -1,6 +1,7 @@
 #include "platform/journal/dos_journal.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,7 @@ class DosJournalTest : public testing::DosFixture {
   protected:
     void TearDown() override {
         JournalOn = false;
-        journalParent.reset();
+        if (!journalDir.empty()) fs::remove_all(journalDir);
         DosFixture::TearDown();
     }
 
@@ -54,22 +54,31 @@ class DosJournalTest : public testing::DosFixture {
 
     // The journal in a fresh directory under parent.
     void Start(const std::string& parent) {
-        journalParent.emplace("dos_journal", parent);
-        journalDir = journalParent->Path() + "/undo";
-        std::string error;
-        ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started) << error;
+        std::string pattern = parent + "/dos_journal_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        journalDir = pattern + "/undo";
+        ASSERT_EQ(StartAgain(), JournalStart::Started);
     }
 
-    void Undo() {
+    // The journal on for another run of the drive's data set.
+    JournalStart StartAgain() {
+        JournalRefusal refusal;
+        JournalStart started = StartJournal(journalDir, root, "", {"TB.CFG"}, refusal);
+        EXPECT_TRUE(started != JournalStart::Unusable) << refusal.Error;
+        return started;
+    }
+
+    UndoResult Undo(UndoResult expected = UndoResult::Done) {
         UndoReport report;
-        EXPECT_EQ(UndoLastRun(journalDir, false, report), UndoResult::Done) << report.Error;
+        UndoResult result = UndoLatestRun(journalDir, root, false, report);
+        EXPECT_EQ(result, expected) << report.Error;
+        return result;
     }
 
     static void Change(DosFile& file, std::string_view bytes) {
         for (char ch : bytes) WriteRecord(file, &ch);
     }
 
-    std::optional<tb::testing::TempDirectory> journalParent;
     std::string journalDir;
 };
 
@@ -163,13 +172,13 @@ TEST_F(DosJournalTest, EveryKindOfChangeIsPutBack) {
             ASSERT_NE(Tree(root), before);
             Undo();
             EXPECT_EQ(Tree(root), before);
-            journalParent.reset();
+            fs::remove_all(fs::path(journalDir).parent_path());
             journalDir.clear();
         }
     }
 }
 
-TEST_F(DosJournalTest, TheJournalIsOutsideTheDataAndHoldsTheLastRunThatChangedFiles) {
+TEST_F(DosJournalTest, TheHistoryHoldsEveryRunThatChangedFilesAndIsUndoneLatestFirst) {
     WriteHost("A.FIL", "first");
     Start(::testing::TempDir());
     DosFile file;
@@ -180,29 +189,23 @@ TEST_F(DosJournalTest, TheJournalIsOutsideTheDataAndHoldsTheLastRunThatChangedFi
     FinishJournal(0);
     EXPECT_EQ(List(), std::vector<std::string>{"A.FIL"});
 
-    // A second run replaces the journal: the undo goes back to "second".
-    std::string error;
-    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    ASSERT_EQ(StartAgain(), JournalStart::Started);
     OpenFile(file);
     Change(file, "third!");
     CloseFile(file);
     FinishJournal(0);
-    Undo();
-    EXPECT_EQ(ReadHost("A.FIL"), "second");
-
     // A run that changes nothing (one started again by mistake, say)
-    // leaves the journal of the run before it.
-    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
-    OpenFile(file);
-    Change(file, "fourth");
-    CloseFile(file);
-    FinishJournal(0);
-    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    // leaves the history as it was.
+    ASSERT_EQ(StartAgain(), JournalStart::Started);
     OpenFile(file, FileMode::ReadOnly);
     CloseFile(file);
     FinishJournal(0);
+
     Undo();
     EXPECT_EQ(ReadHost("A.FIL"), "second");
+    Undo();
+    EXPECT_EQ(ReadHost("A.FIL"), "first");
+    Undo(UndoResult::NothingToUndo);
 }
 
 TEST_F(DosJournalTest, AnUnfinishedRunWithChangesBlocksTheNext) {
@@ -227,9 +230,8 @@ TEST_F(DosJournalTest, AnUnfinishedRunWithChangesBlocksTheNext) {
         if (c.Changes) MakeDirectory("NEW");
         if (c.Stops) MarkRunStopped();
         if (c.Ends) FinishJournal(0);
-        std::string error;
-        EXPECT_EQ(StartJournal(journalDir, error), c.Next);
-        journalParent.reset();
+        EXPECT_EQ(StartAgain(), c.Next);
+        fs::remove_all(fs::path(journalDir).parent_path());
         journalDir.clear();
     }
 }
@@ -246,11 +248,10 @@ TEST_F(DosJournalTest, AFileIsRememberedAsLeftOnlyAfterACompletedRunAndUntilItCh
     EXPECT_FALSE(LeftByCompletedRun("C:\\TB.PH1")) << "the run has not completed";
     FinishJournal(0);
 
-    std::string error;
-    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    ASSERT_EQ(StartAgain(), JournalStart::Started);
     EXPECT_TRUE(LeftByCompletedRun("C:\\tb.ph1"));
     FinishJournal(0);  // changed nothing: the memory stays
-    ASSERT_EQ(StartJournal(journalDir, error), JournalStart::Started);
+    ASSERT_EQ(StartAgain(), JournalStart::Started);
     EXPECT_TRUE(LeftByCompletedRun("C:\\TB.PH1"));
 
     std::ofstream(Host("TB.PH1"), std::ios::app) << "!";
@@ -258,33 +259,43 @@ TEST_F(DosJournalTest, AFileIsRememberedAsLeftOnlyAfterACompletedRunAndUntilItCh
 }
 
 TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) {
-    const tb::testing::TempDirectory directory("journal_format", ::testing::TempDir());
-    const std::string& path = directory.Path();
+    std::string pattern = ::testing::TempDir() + "journal_format_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string odd = "/data/with blank/100%/new\nline\ttab";
+    const std::string path = pattern + "/" + journal::JournalFile;
+    const journal::FileStamp stamp{true, 12, 1700000000, 999999999};
+    journal::JournalContents opening;
+    opening.DataSet = "/data";
+    opening.Roots = {"/data"};
+    opening.Arguments = "UP";
     {
-        std::ofstream out(path + "/" + journal::JournalFile, std::ios::binary);
-        out << journal::Header << "\n"
-            << journal::GuardLine({odd, "7"}) << journal::GuardLine({"/data/NEW.FIL", ""})
-            << "kept 8 /data/cut-off";
+        std::ofstream out(path, std::ios::binary);
+        out << journal::OpeningLines(opening) << journal::GuardLine({odd, "7", 0444, stamp})
+            << journal::GuardLine({"/data/NEW.FIL", "", 0, {}}) << "kept 8 0644 1 2 3 /data/cut";
     }
     journal::JournalContents contents;
-    ASSERT_EQ(journal::ReadJournal(path, contents), 0);
+    std::string problem;
+    ASSERT_EQ(journal::ReadJournal(path, contents, problem), 0) << problem;
     ASSERT_EQ(contents.Guards.size(), 2u);
     EXPECT_EQ(contents.Guards[0].Path, odd);
     EXPECT_EQ(contents.Guards[0].KeptName, "7");
+    EXPECT_EQ(contents.Guards[0].Mode, 0444u);
+    EXPECT_EQ(contents.Guards[0].Original, stamp);
     EXPECT_EQ(contents.Guards[1].KeptName, "");
+    EXPECT_EQ(contents.Arguments, "UP");
     EXPECT_EQ(contents.End, journal::RunEnd::NotEnded);
 
     // Cut off within its header: there is no journal.
-    std::ofstream(path + "/" + journal::JournalFile, std::ios::binary) << "tbupgrade undo";
-    EXPECT_EQ(journal::ReadJournal(path, contents), ENOENT);
+    std::ofstream(path, std::ios::binary) << "tbupgrade undo";
+    EXPECT_EQ(journal::ReadJournal(path, contents, problem), ENOENT);
 
-    const std::vector<journal::LeftEntry> left = {{odd, {true, 12, 1700000000, 999999999}}};
-    ASSERT_EQ(journal::WriteConverted(path, left), 0);
-    const auto read = journal::ReadConverted(path);
+    const std::vector<journal::LeftEntry> left = {{odd, stamp}};
+    ASSERT_EQ(journal::WriteConverted(pattern + "/converted", left), 0);
+    const auto read = journal::ReadConverted(pattern + "/converted");
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Path, odd);
     EXPECT_EQ(read[0].Stamp, left[0].Stamp);
+    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -9,10 +9,7 @@
 
 namespace tb::platform {
 
-namespace {
-
-// Moves every byte of in to out; 0 or an errno value.
-int CopyBytes(int in, int out) {
+int CopyHostBytes(int in, int out) {
     for (;;) {
         ssize_t moved = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (moved == 0) return 0;
@@ -35,17 +32,15 @@ int CopyBytes(int in, int out) {
     }
 }
 
-}  // namespace
-
-int CopyHostFile(const std::string& from, const std::string& to) {
+int CopyHostFile(const std::string& from, const std::string& to, mode_t mode) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
     struct stat info;
     int error = fstat(in, &info) != 0 ? errno : 0;
     int out = error == 0 ? open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
     if (error == 0 && out < 0) error = errno;
-    if (error == 0) error = CopyBytes(in, out);
-    if (error == 0 && fchmod(out, info.st_mode & 07777) != 0) error = errno;
+    if (error == 0) error = CopyHostBytes(in, out);
+    if (error == 0 && fchmod(out, mode & 07777) != 0) error = errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (error == 0 && futimens(out, times) != 0) error = errno;
     if (error == 0 && fdatasync(out) != 0) error = errno;

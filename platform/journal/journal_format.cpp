@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-#include <sys/file.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tb::platform::journal {
@@ -28,7 +26,7 @@ int HexDigit(char ch) {
     return -1;
 }
 
-bool UnescapePath(std::string_view text, std::string& path) {
+bool Unescape(std::string_view text, std::string& path) {
     path.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
@@ -41,7 +39,26 @@ bool UnescapePath(std::string_view text, std::string& path) {
         path += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    return !path.empty();
+    return true;
+}
+
+// An absolute path without empty, "." or ".." names: what the DOS layer
+// gives the journal.
+bool PlainAbsolutePath(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path == "/") return true;
+    for (size_t start = 1; start <= path.size();) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string_view name = path.substr(start, slash - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool UnescapePath(std::string_view text, std::string& path) {
+    return Unescape(text, path) && PlainAbsolutePath(path);
 }
 
 // Splits off the next blank-separated field of rest.
@@ -52,51 +69,112 @@ std::string_view NextField(std::string_view& rest) {
     return field;
 }
 
-bool ParseInt(std::string_view text, int64_t& value) {
-    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+bool ParseInt(std::string_view text, int64_t& value, int base = 10) {
+    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return !text.empty() && problem == std::errc{} && end == text.data() + text.size();
 }
 
-// "SIZE S NS PATH" as written after "left".
-bool ParseStamped(std::string_view rest, LeftEntry& entry) {
-    entry.Stamp.Exists = true;
-    return ParseInt(NextField(rest), entry.Stamp.Size) &&
-           ParseInt(NextField(rest), entry.Stamp.Seconds) &&
-           ParseInt(NextField(rest), entry.Stamp.Nanoseconds) && UnescapePath(rest, entry.Path);
+// "SIZE S NS" as written before a path.
+bool ParseStamp(std::string_view& rest, FileStamp& stamp) {
+    stamp.Exists = true;
+    return ParseInt(NextField(rest), stamp.Size) && ParseInt(NextField(rest), stamp.Seconds) &&
+           ParseInt(NextField(rest), stamp.Nanoseconds);
 }
 
-std::string StampedText(const LeftEntry& entry) {
-    return std::to_string(entry.Stamp.Size) + " " + std::to_string(entry.Stamp.Seconds) + " " +
-           std::to_string(entry.Stamp.Nanoseconds) + " " + EscapePath(entry.Path);
+std::string StampText(const FileStamp& stamp) {
+    return std::to_string(stamp.Size) + " " + std::to_string(stamp.Seconds) + " " +
+           std::to_string(stamp.Nanoseconds);
 }
 
+// The names the run gives its kept originals: 1, 2, 3 ...
+bool OwnKeptName(std::string_view name) {
+    if (name.empty() || name[0] == '0') return false;
+    for (char ch : name) {
+        if (ch < '0' || ch > '9') return false;
+    }
+    return true;
+}
+
+// Reads one line into contents; false when it is none of ours.
 bool ParseLine(std::string_view line, JournalContents& contents) {
     std::string_view rest = line;
     std::string_view kind = NextField(rest);
+    std::string path;
+    if (kind == "data-set") {
+        if (!UnescapePath(rest, path)) return false;
+        contents.DataSet = path;
+        return true;
+    }
+    if (kind == "root") {
+        // The roots come before the records they allow.
+        if (!contents.Guards.empty() || !contents.Left.empty() || !UnescapePath(rest, path))
+            return false;
+        contents.Roots.push_back(path);
+        return true;
+    }
+    if (kind == "started") return ParseInt(rest, contents.Started);
+    if (kind == "args") return Unescape(rest, contents.Arguments);
     if (kind == "kept") {
         Guard guard;
         guard.KeptName = NextField(rest);
+        int64_t mode = 0;
+        if (!ParseInt(NextField(rest), mode, 8) || mode < 0 || mode > 07777) return false;
+        guard.Mode = static_cast<mode_t>(mode);
+        if (!ParseStamp(rest, guard.Original) || !UnescapePath(rest, guard.Path)) return false;
         contents.Guards.push_back(guard);
-        return !contents.Guards.back().KeptName.empty() &&
-               UnescapePath(rest, contents.Guards.back().Path);
+        return true;
     }
     if (kind == "absent") {
-        contents.Guards.emplace_back();
-        return UnescapePath(rest, contents.Guards.back().Path);
+        if (!UnescapePath(rest, path)) return false;
+        contents.Guards.push_back({path, {}, 0, {}});
+        return true;
     }
     if (kind == "left") {
-        contents.Left.emplace_back();
-        return ParseStamped(rest, contents.Left.back());
+        LeftEntry entry;
+        if (!ParseStamp(rest, entry.Stamp) || !UnescapePath(rest, entry.Path)) return false;
+        contents.Left.push_back(entry);
+        return true;
     }
     if (kind == "gone") {
-        contents.Left.emplace_back();
-        return UnescapePath(rest, contents.Left.back().Path);
+        if (!UnescapePath(rest, path)) return false;
+        contents.Left.push_back({path, {}});
+        return true;
     }
     if (kind == "end") {
         contents.End = rest == "completed" ? RunEnd::Completed : RunEnd::Stopped;
         return rest == "completed" || rest == "stopped";
     }
+    if (kind == "undoing") {
+        contents.Undoing = true;
+        return rest.empty();
+    }
     return false;
+}
+
+bool WithinARoot(const std::string& path, const std::vector<std::string>& roots) {
+    for (const std::string& root : roots) {
+        if (PathWithin(path, root)) return true;
+    }
+    return false;
+}
+
+// What a line that ParseLine read asks that its run did not record: a path
+// outside the drive roots, a kept name not of its making. Empty when none.
+std::string Trespass(const JournalContents& contents, size_t guards, size_t left,
+                     std::set<std::string>& keptNames) {
+    for (size_t i = guards; i < contents.Guards.size(); ++i) {
+        const Guard& guard = contents.Guards[i];
+        if (!WithinARoot(guard.Path, contents.Roots))
+            return guard.Path + " lies outside the run's drives";
+        if (guard.KeptName.empty()) continue;
+        if (!OwnKeptName(guard.KeptName) || !keptNames.insert(guard.KeptName).second)
+            return "\"" + guard.KeptName + "\" is no kept name of the run";
+    }
+    for (size_t i = left; i < contents.Left.size(); ++i) {
+        if (!WithinARoot(contents.Left[i].Path, contents.Roots))
+            return contents.Left[i].Path + " lies outside the run's drives";
+    }
+    return {};
 }
 
 bool ReadWhole(const std::string& path, std::string& text, int& error) {
@@ -147,57 +225,86 @@ std::string EscapePath(std::string_view path) {
     return text;
 }
 
+bool PathWithin(std::string_view path, std::string_view directory) {
+    if (directory == "/") return !path.empty() && path[0] == '/';
+    return path.starts_with(directory) &&
+           (path.size() == directory.size() || path[directory.size()] == '/');
+}
+
+std::string OpeningLines(const JournalContents& run) {
+    std::string text = std::string(Header) + "\ndata-set " + EscapePath(run.DataSet) + "\n";
+    for (const std::string& root : run.Roots) text += "root " + EscapePath(root) + "\n";
+    return text + "started " + std::to_string(run.Started) + "\nargs " + EscapePath(run.Arguments) +
+           "\n";
+}
+
 std::string GuardLine(const Guard& guard) {
-    return guard.KeptName.empty() ? "absent " + EscapePath(guard.Path) + "\n"
-                                  : "kept " + guard.KeptName + " " + EscapePath(guard.Path) + "\n";
+    if (guard.KeptName.empty()) return "absent " + EscapePath(guard.Path) + "\n";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(guard.Mode & 07777));
+    return "kept " + guard.KeptName + " " + mode + " " + StampText(guard.Original) + " " +
+           EscapePath(guard.Path) + "\n";
 }
 
 std::string LeftLine(const LeftEntry& entry) {
-    return entry.Stamp.Exists ? "left " + StampedText(entry) + "\n"
-                              : "gone " + EscapePath(entry.Path) + "\n";
+    return entry.Stamp.Exists
+               ? "left " + StampText(entry.Stamp) + " " + EscapePath(entry.Path) + "\n"
+               : "gone " + EscapePath(entry.Path) + "\n";
 }
 
 std::string EndLine(RunEnd end) {
     return end == RunEnd::Completed ? "end completed\n" : "end stopped\n";
 }
 
-int ReadJournal(const std::string& dir, JournalContents& contents) {
+int ReadJournal(const std::string& path, JournalContents& contents, std::string& problem) {
     contents = {};
+    problem.clear();
     std::string text;
     int error = 0;
-    if (!ReadWhole(dir + "/" + JournalFile, text, error)) return error;
+    if (!ReadWhole(path, text, error)) return error;
     std::vector<std::string_view> lines = CompleteLines(text);
     // Cut off while it was being made: no change followed.
     if (lines.empty()) return ENOENT;
-    if (lines.front() != Header) return EINVAL;
+    if (lines.front() != Header) {
+        problem = path + ": line 1 is no undo journal's first line";
+        return EINVAL;
+    }
+    std::set<std::string> keptNames;
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (!ParseLine(lines[i], contents)) return EINVAL;
+        const size_t guards = contents.Guards.size();
+        const size_t left = contents.Left.size();
+        std::string why = ParseLine(lines[i], contents)
+                              ? Trespass(contents, guards, left, keptNames)
+                              : "it is no record of a run";
+        if (!why.empty()) {
+            problem = path + ": line " + std::to_string(i + 1) + " (" + std::string(lines[i]) +
+                      "): " + why;
+            return EINVAL;
+        }
     }
     return 0;
 }
 
-std::string DamagedJournalText(const std::string& dir) {
-    return dir + "/" + JournalFile + " is no undo journal (--discard-undo drops it)";
-}
-
-std::vector<LeftEntry> ReadConverted(const std::string& dir) {
+std::vector<LeftEntry> ReadConverted(const std::string& path) {
     std::vector<LeftEntry> entries;
     std::string text;
     int error = 0;
-    if (!ReadWhole(dir + "/" + ConvertedFile, text, error)) return entries;
+    if (!ReadWhole(path, text, error)) return entries;
     for (std::string_view line : CompleteLines(text)) {
         LeftEntry entry;
-        if (ParseStamped(line, entry)) entries.push_back(entry);
+        if (ParseStamp(line, entry.Stamp) && UnescapePath(line, entry.Path))
+            entries.push_back(entry);
     }
     return entries;
 }
 
-int WriteConverted(const std::string& dir, const std::vector<LeftEntry>& entries) {
+int WriteConverted(const std::string& path, const std::vector<LeftEntry>& entries) {
     std::string text;
-    for (const LeftEntry& entry : entries) text += StampedText(entry) + "\n";
-    const std::string path = dir + "/" + ConvertedFile;
+    for (const LeftEntry& entry : entries)
+        text += StampText(entry.Stamp) + " " + EscapePath(entry.Path) + "\n";
     const std::string work = path + ".new";
-    int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    unlink(work.c_str());
+    int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int error = 0;
     for (size_t done = 0; error == 0 && done < text.size();) {
@@ -209,37 +316,6 @@ int WriteConverted(const std::string& dir, const std::vector<LeftEntry>& entries
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && std::rename(work.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) unlink(work.c_str());
-    return error;
-}
-
-int RemoveJournalFiles(const std::string& dir) {
-    // The journal goes first, so that one cut off here leaves no journal
-    // that has lost its originals.
-    if (unlink((dir + "/" + JournalFile).c_str()) != 0 && errno != ENOENT) return errno;
-    const std::string kept = dir + "/" + KeptDirectory;
-    if (DIR* listing = opendir(kept.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") unlink((kept + "/" + name).c_str());
-        }
-        closedir(listing);
-    }
-    if (rmdir(kept.c_str()) != 0 && errno != ENOENT) return errno;
-    return 0;
-}
-
-int LockJournalDirectory(const std::string& dir, int& fd) {
-    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (slash == std::string::npos) break;
-    }
-    fd = open((dir + "/" + LockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    int error = errno;
-    close(fd);
-    fd = -1;
     return error;
 }
 

@@ -1,22 +1,29 @@
-// The undo journal as it lies on disk. A journal directory holds:
-//   journal    the records of the last run, one line each, in the order made
-//   kept/      the originals the run replaced, deleted or changed, one entry
-//              each (a hard link to the original, or a copy of it)
-//   converted  the files that completed runs left, with size and time
-//   lock       held by the program that works on the directory
-//
-// The journal's lines:
-//   tbupgrade undo journal 1
-//   kept NAME PATH        PATH held a file before the run: kept/NAME
+// The undo journal of one run as it lies on disk: the file "journal" in the
+// run's directory (see journal_store.h), one record a line, in the order
+// made. Its lines:
+//   tbupgrade undo journal 2
+//   data-set PATH         the data directory the run belongs to
+//   root PATH             a drive root of the run; every path below lies in one
+//   started SECONDS       when the run began (seconds since 1970)
+//   args TEXT             the run's parameters ("UP"), escaped as a path
+//   kept NAME MODE SIZE S NS PATH
+//                         PATH held a file before the run, now kept/NAME;
+//                         its mode (octal), size and modification time then
 //   absent PATH           nothing was at PATH before the run
-//   left PATH SIZE S NS   what the run left at PATH (size, modification time)
+//   left SIZE S NS PATH   what the run left at PATH (size, modification time)
 //   gone PATH             the run left nothing at PATH
 //   end completed|stopped the run ended, on its own or on a failure
-// A run that never ended has no "end" line. Paths are host paths with
-// '%', blanks and control bytes written as %XX. A last line without its
-// line end was cut off by a kill and counts for nothing: no change
-// followed it.
+//   undoing               an undo of the run has begun (synced before its
+//                         first change); a repeat goes on with it
+// A run that never ended has no "end" line. Paths are absolute host paths
+// with '%', blanks and control bytes written as %XX. A last line without
+// its line end was cut off by a kill and counts for nothing: no change
+// followed it. A reader refuses a line of a kind it does not know, so a new
+// kind (a disk image kept whole, say) is added by writing it here and
+// teaching ParseLine; journals without it read as before.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -27,9 +34,7 @@ namespace tb::platform::journal {
 
 constexpr const char* JournalFile = "journal";
 constexpr const char* KeptDirectory = "kept";
-constexpr const char* ConvertedFile = "converted";
-constexpr const char* LockFile = "lock";
-constexpr std::string_view Header = "tbupgrade undo journal 1";
+constexpr std::string_view Header = "tbupgrade undo journal 2";
 
 // A host entry as seen by lstat: whether it exists, its size and its
 // modification time.
@@ -43,10 +48,13 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 
-// What restores one path: the kept original, or nothing (KeptName empty).
+// What restores one path: the kept original (with its mode and stamp), or
+// nothing (KeptName empty).
 struct Guard {
     std::string Path;
     std::string KeptName;
+    mode_t Mode = 0;
+    FileStamp Original;
 };
 
 struct LeftEntry {
@@ -57,36 +65,39 @@ struct LeftEntry {
 enum class RunEnd : uint8_t { NotEnded, Completed, Stopped };
 
 struct JournalContents {
+    std::string DataSet;
+    std::vector<std::string> Roots;
+    int64_t Started = 0;
+    std::string Arguments;
     std::vector<Guard> Guards;
     std::vector<LeftEntry> Left;
     RunEnd End = RunEnd::NotEnded;
+    bool Undoing = false;
 };
 
+// The lines that open a run's journal, through its "args" line.
+std::string OpeningLines(const JournalContents& run);
 std::string GuardLine(const Guard& guard);
 std::string LeftLine(const LeftEntry& entry);
 std::string EndLine(RunEnd end);
+constexpr std::string_view UndoingLine = "undoing\n";
 
-// Reads dir's journal. 0 on success, ENOENT when there is none (or one cut
-// off before its first line), EINVAL
-// for a file that is no journal, or another errno value.
-int ReadJournal(const std::string& dir, JournalContents& contents);
+// Reads the journal file at path. 0 on success; ENOENT when there is none
+// (or one cut off before its first line); EINVAL for a journal that holds
+// what no run of ours records (a line it cannot read, a path outside the
+// run's drive roots, a kept name not of its own making), with problem
+// naming the line; or another errno value.
+int ReadJournal(const std::string& path, JournalContents& contents, std::string& problem);
 
-// What to say of a journal file that ReadJournal finds to be none.
-std::string DamagedJournalText(const std::string& dir);
-
-// The converted files: "PATH SIZE S NS" lines. A missing file reads as none.
-std::vector<LeftEntry> ReadConverted(const std::string& dir);
+// The converted files of a data set: "SIZE S NS PATH" lines. A missing or
+// unreadable file reads as none.
+std::vector<LeftEntry> ReadConverted(const std::string& path);
 // Replaces the file through a work file, synced; 0 or an errno value.
-int WriteConverted(const std::string& dir, const std::vector<LeftEntry>& entries);
-
-// Removes the journal and the kept originals (the converted files stay).
-// 0 or an errno value.
-int RemoveJournalFiles(const std::string& dir);
-
-// Takes the lock of dir, created when missing; the lock lasts while fd
-// stays open. 0, EWOULDBLOCK when another program holds it, or an errno value.
-int LockJournalDirectory(const std::string& dir, int& fd);
+int WriteConverted(const std::string& path, const std::vector<LeftEntry>& entries);
 
 std::string EscapePath(std::string_view path);
+
+// Whether path lies in directory (or is it), both absolute host paths.
+bool PathWithin(std::string_view path, std::string_view directory);
 
 }  // namespace tb::platform::journal

@@ -7,17 +7,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <unordered_set>
 
 #include "platform/journal/host_file_copy.h"
-#include "platform/journal/journal_format.h"
+#include "platform/journal/journal_store.h"
 
 namespace tb::platform {
 
 namespace {
 
 using namespace journal;
+
+std::function<int(int)> StepHook;
+int StepNumber = 0;
+
+int NextStep() {
+    ++StepNumber;
+    return StepHook ? StepHook(StepNumber) : 0;
+}
 
 std::string Describe(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
@@ -28,21 +37,19 @@ std::string ParentOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Takes the lock of dir and reads its journal; Done when there is one.
-UndoResult OpenJournal(const std::string& dir, int& lockFd, JournalContents& contents,
-                       std::string& error) {
-    int failure = LockJournalDirectory(dir, lockFd);
-    if (failure == EWOULDBLOCK) {
-        error = "a run or an undo is using " + dir;
-        return UndoResult::Failed;
-    }
-    if (failure == 0) failure = ReadJournal(dir, contents);
-    if (failure == ENOENT) return UndoResult::NothingToUndo;
-    if (failure != 0) {
-        error = failure == EINVAL ? DamagedJournalText(dir)
-                                  : Describe("cannot read the journal in " + dir, failure);
-        return UndoResult::Failed;
-    }
+std::string JournalPath(const DataSetStore& store, uint32_t run) {
+    return RunDirectory(store, run) + "/" + JournalFile;
+}
+
+// Opens the data set's store; Done when it holds a run.
+UndoResult OpenStore(const std::string& stateDir, const std::string& dataDir, DataSetStore& store,
+                     UndoReport& report) {
+    StoreOpen opened = OpenDataSetStore(stateDir, dataDir, false, store, report.Error);
+    report.DataSet = store.DataSet;
+    if (opened == StoreOpen::None || (opened == StoreOpen::Opened && store.Runs.empty()))
+        return UndoResult::NothingToUndo;
+    if (opened != StoreOpen::Opened) return UndoResult::Failed;
+    report.Run = store.Runs.back();
     return UndoResult::Done;
 }
 
@@ -55,13 +62,18 @@ int RemoveEntry(const std::string& path) {
     return result == 0 ? 0 : errno;
 }
 
-// Gives path its kept original back.
-int PutBack(const std::string& kept, const std::string& path) {
-    if (rename(kept.c_str(), path.c_str()) == 0) return 0;
-    if (errno != EXDEV) return errno;
-    int error = RemoveEntry(path);
-    if (error == 0) error = CopyHostFile(kept, path);
-    if (error == 0 && unlink(kept.c_str()) != 0) error = errno;
+// Gives path its kept original back, with the original's mode.
+int PutBack(const std::string& kept, const Guard& guard) {
+    int error = std::rename(kept.c_str(), guard.Path.c_str()) == 0 ? 0 : errno;
+    if (error == EXDEV) {
+        error = RemoveEntry(guard.Path);
+        if (error == 0) error = CopyHostFile(kept, guard.Path, guard.Mode);
+        if (error == 0 && unlink(kept.c_str()) != 0) error = errno;
+    }
+    struct stat info;
+    if (error == 0 && lstat(guard.Path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) &&
+        (info.st_mode & 07777) != guard.Mode && chmod(guard.Path.c_str(), guard.Mode) != 0)
+        error = errno;
     return error;
 }
 
@@ -71,90 +83,173 @@ bool Exists(const std::string& path) {
 }
 
 // Drops what the converted files say of the paths the undo gave back.
-void ForgetConverted(const std::string& dir, const JournalContents& contents) {
+void ForgetConverted(const DataSetStore& store, const JournalContents& contents) {
     std::unordered_set<std::string> undone;
     for (const Guard& guard : contents.Guards) undone.insert(guard.Path);
-    std::vector<LeftEntry> converted = ReadConverted(dir);
+    std::vector<LeftEntry> converted = ReadConverted(ConvertedPath(store));
     std::erase_if(converted,
                   [&undone](const LeftEntry& entry) { return undone.contains(entry.Path); });
-    WriteConverted(dir, converted);
+    WriteConverted(ConvertedPath(store), converted);
 }
 
-}  // namespace
+// Notes in the run's journal, synced, that its undo has begun.
+int MarkUndoing(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = NextStep();
+    if (error == 0 && write(fd, UndoingLine.data(), UndoingLine.size()) !=
+                          static_cast<ssize_t>(UndoingLine.size()))
+        error = errno != 0 ? errno : EIO;
+    if (error == 0 && fdatasync(fd) != 0) error = errno;
+    close(fd);
+    return error;
+}
 
-UndoResult UndoLastRun(const std::string& dir, bool force, UndoReport& report) {
-    report = {};
-    int lockFd = -1;
-    JournalContents contents;
-    UndoResult opened = OpenJournal(dir, lockFd, contents, report.Error);
-    if (opened != UndoResult::Done) {
-        if (lockFd >= 0) close(lockFd);
-        return opened;
+// Gives one path back its state before the run; 0 or an errno value,
+// with problem set for a missing kept original.
+int Restore(const DataSetStore& store, uint32_t run, const Guard& guard, UndoReport& report,
+            std::string& problem) {
+    if (guard.KeptName.empty()) {
+        if (!Exists(guard.Path)) return 0;
+        int error = NextStep();
+        if (error == 0) error = RemoveEntry(guard.Path);
+        if (error == 0) report.Removed.push_back(guard.Path);
+        return error;
     }
-    if (!force) {
+    const std::string kept = RunDirectory(store, run) + "/" + KeptDirectory + "/" + guard.KeptName;
+    if (!Exists(kept)) {
+        // An undo cut short gave it back already.
+        if (StampOf(guard.Path) == guard.Original) return 0;
+        problem = "the kept original of " + guard.Path + " is missing (" + kept + ")";
+        return ENOENT;
+    }
+    int error = NextStep();
+    if (error == 0) error = PutBack(kept, guard);
+    if (error == 0) report.PutBack.push_back(guard.Path);
+    return error;
+}
+
+UndoResult UndoRun(DataSetStore& store, bool force, UndoReport& report) {
+    const uint32_t run = report.Run;
+    const std::string path = JournalPath(store, run);
+    JournalContents contents;
+    int failure = ReadJournal(path, contents, report.Error);
+    if (failure == ENOENT) {
+        // Made but cut off before its first record: nothing to put back.
+        report.Error.clear();
+    } else if (failure != 0) {
+        if (report.Error.empty()) report.Error = Describe("cannot read " + path, failure);
+        return UndoResult::Failed;
+    }
+    if (!force && !contents.Undoing) {
         for (const LeftEntry& entry : contents.Left) {
             if (StampOf(entry.Path) != entry.Stamp) report.Changed.push_back(entry.Path);
         }
+        if (!report.Changed.empty()) return UndoResult::ChangedSinceRun;
     }
-    UndoResult result = report.Changed.empty() ? UndoResult::Done : UndoResult::ChangedSinceRun;
+    if (failure == 0 && !contents.Undoing && (failure = MarkUndoing(path)) != 0) {
+        report.Error = Describe("cannot mark the undo in " + path, failure);
+        return UndoResult::Failed;
+    }
     std::set<std::string> directories;
     // Latest first: what the run put into a directory it made goes before
     // the directory, and a name the run gave a file goes before the file
     // gets its old name back.
-    for (auto guard = contents.Guards.rbegin();
-         result == UndoResult::Done && guard != contents.Guards.rend(); ++guard) {
+    for (auto guard = contents.Guards.rbegin(); guard != contents.Guards.rend(); ++guard) {
         directories.insert(ParentOf(guard->Path));
-        int error = 0;
-        if (guard->KeptName.empty()) {
-            bool existed = Exists(guard->Path);
-            error = RemoveEntry(guard->Path);
-            if (error == 0 && existed) report.Removed.push_back(guard->Path);
-        } else {
-            const std::string kept = dir + "/" + KeptDirectory + "/" + guard->KeptName;
-            // Missing when an undo that stopped part way put it back already.
-            if (!Exists(kept)) continue;
-            error = PutBack(kept, guard->Path);
-            if (error == 0) report.PutBack.push_back(guard->Path);
-        }
+        std::string problem;
+        int error = Restore(store, run, *guard, report, problem);
         if (error != 0) {
-            report.Error = Describe(guard->Path, error);
-            result = UndoResult::Failed;
+            report.Error = problem.empty() ? Describe(guard->Path, error) : problem;
+            return UndoResult::Failed;
         }
     }
-    for (const std::string& directory : directories) {
-        int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            close(fd);
-        }
+    for (const std::string& directory : directories) SyncDirectory(directory);
+    ForgetConverted(store, contents);
+    failure = NextStep();
+    if (failure == 0) failure = DropRun(store, run, report.Error);
+    if (failure != 0) {
+        if (report.Error.empty()) report.Error = Describe("cannot drop " + path, failure);
+        return UndoResult::Failed;
     }
-    if (result == UndoResult::Done) {
-        ForgetConverted(dir, contents);
-        int error = RemoveJournalFiles(dir);
-        if (error != 0) {
-            report.Error = Describe("cannot remove the journal in " + dir, error);
-            result = UndoResult::Failed;
-        }
+    return UndoResult::Done;
+}
+
+const char* EndText(const JournalContents& contents) {
+    if (contents.Undoing) return "being undone";
+    switch (contents.End) {
+        case RunEnd::Completed:
+            return "completed";
+        case RunEnd::Stopped:
+            return "stopped on a failure";
+        case RunEnd::NotEnded:
+            break;
     }
-    close(lockFd);
+    return "did not end";
+}
+
+}  // namespace
+
+UndoResult UndoLatestRun(const std::string& stateDir, const std::string& dataDir, bool force,
+                         UndoReport& report) {
+    report = {};
+    StepNumber = 0;
+    DataSetStore store;
+    UndoResult result = OpenStore(stateDir, dataDir, store, report);
+    if (result == UndoResult::Done) result = UndoRun(store, force, report);
+    report.RunsLeft = static_cast<uint32_t>(store.Runs.size());
+    CloseDataSetStore(store);
     return result;
 }
 
-UndoResult DiscardJournal(const std::string& dir, std::string& error) {
-    int lockFd = -1;
-    JournalContents contents;
-    UndoResult opened = OpenJournal(dir, lockFd, contents, error);
-    // A damaged journal can be dropped too.
-    if (opened == UndoResult::Failed && lockFd >= 0) opened = UndoResult::Done;
-    if (opened == UndoResult::Done) {
-        int failure = RemoveJournalFiles(dir);
-        if (failure != 0) {
-            error = Describe("cannot remove the journal in " + dir, failure);
-            opened = UndoResult::Failed;
-        }
+UndoResult DiscardRuns(const std::string& stateDir, const std::string& dataDir, bool all,
+                       UndoReport& report) {
+    report = {};
+    DataSetStore store;
+    UndoResult result = OpenStore(stateDir, dataDir, store, report);
+    while (result == UndoResult::Done && !store.Runs.empty()) {
+        report.Run = store.Runs.back();
+        if (DropRun(store, report.Run, report.Error) != 0) result = UndoResult::Failed;
+        if (!all) break;
     }
-    if (lockFd >= 0) close(lockFd);
-    return opened;
+    report.RunsLeft = static_cast<uint32_t>(store.Runs.size());
+    CloseDataSetStore(store);
+    return result;
+}
+
+UndoResult ReadHistory(const std::string& stateDir, const std::string& dataDir,
+                       std::vector<RunSummary>& runs, UndoReport& report) {
+    report = {};
+    runs.clear();
+    DataSetStore store;
+    UndoResult result = OpenStore(stateDir, dataDir, store, report);
+    for (uint32_t number : result == UndoResult::Done ? store.Runs : std::vector<uint32_t>{}) {
+        RunSummary& run = runs.emplace_back();
+        run.Number = number;
+        int failure = ReadJournal(JournalPath(store, number), run.Contents, run.Problem);
+        if (failure != 0 && run.Problem.empty()) run.Problem = std::strerror(failure);
+    }
+    CloseDataSetStore(store);
+    return result;
+}
+
+std::string RunHeading(const RunSummary& run) {
+    std::string text = "run " + std::to_string(run.Number);
+    const JournalContents& contents = run.Contents;
+    if (!run.Problem.empty()) return text + ": " + run.Problem;
+    char when[32] = "";
+    const time_t started = static_cast<time_t>(contents.Started);
+    struct tm local {};
+    if (localtime_r(&started, &local) != nullptr)
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    const size_t files = contents.Guards.size();
+    return text + "  " + when + "  " +
+           (contents.Arguments.empty() ? "(no parameters)" : contents.Arguments) + "  " +
+           EndText(contents) + "  " + std::to_string(files) + (files == 1 ? " file" : " files");
+}
+
+void SetUndoStepHook(std::function<int(int step)> hook) {
+    StepHook = std::move(hook);
 }
 
 }  // namespace tb::platform

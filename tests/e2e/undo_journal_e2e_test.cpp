@@ -77,6 +77,23 @@ void MixLetterCase(const fs::path& directory) {
     }
 }
 
+// The journal of the latest run of the one data set in the undo
+// directory; empty when there is none.
+std::string LatestJournal(const std::string& undoDir) {
+    std::string latest;
+    long number = 0;
+    if (!fs::is_directory(undoDir)) return latest;
+    for (const auto& set : fs::directory_iterator(undoDir)) {
+        for (const auto& run : fs::directory_iterator(set.path())) {
+            const std::string name = run.path().filename().string();
+            if (!name.starts_with("run-") || std::stol(name.substr(4)) < number) continue;
+            number = std::stol(name.substr(4));
+            latest = run.path() / "journal";
+        }
+    }
+    return latest;
+}
+
 class UndoJournalE2eTest : public DataSetFixture {
   protected:
     std::string UndoDir() const { return journal / "undo"; }
@@ -84,11 +101,24 @@ class UndoJournalE2eTest : public DataSetFixture {
         extra.insert(extra.begin(), {"--undo-dir", UndoDir()});
         return extra;
     }
+    // --undo, --history or --discard-undo on the data set C:\DATA.
     HeadlessResult Undo(std::vector<std::string> extra = {}) {
+        extra.insert(extra.begin(), {"--data-dir", Data()});
         return RunHeadless(WithUndo(extra), work.Path());
     }
-    bool JournalExists() const { return fs::exists(UndoDir() + "/journal"); }
-    std::string JournalText() const { return ReadFile(UndoDir() + "/journal"); }
+    // --undo until no run is left: the runs undone, each of whose output
+    // names files of the work tree.
+    int UndoAll(std::string* output = nullptr) {
+        int runs = 0;
+        for (HeadlessResult undone; (undone = Undo({"--undo"})).ExitCode == 0; ++runs) {
+            EXPECT_NE(undone.Stdout.find(" " + work.Path() + "/"), std::string::npos)
+                << "no file named: " << undone.Stdout;
+            if (output != nullptr) *output += undone.Stdout;
+        }
+        return runs;
+    }
+    bool JournalExists() const { return !LatestJournal(UndoDir()).empty(); }
+    std::string JournalText() const { return ReadFile(LatestJournal(UndoDir())); }
 
     void WriteMixedCase(const oldwriter::OldDataSet& set) {
         Write(set);
@@ -97,15 +127,19 @@ class UndoJournalE2eTest : public DataSetFixture {
     }
 
     // A run on top of the unfinished one does not start, and says how to
-    // go on.
+    // go on (its message kept for RunOutput).
     bool RefusesRun() {
         HeadlessResult refused = Run("{Enter}{Enter}yy", WithUndo());
+        lastRunStderr = refused.Stderr;
         return refused.ExitCode == 2 &&
                refused.Stderr.find("--undo-dir " + UndoDir() + " --undo") != std::string::npos &&
                refused.Stderr.find("--discard-undo") != std::string::npos;
     }
 
+    const std::string& RunOutput() const { return lastRunStderr; }
+
     TempDirectory journal{"tb-journal"};
+    std::string lastRunStderr;
 };
 
 // The numbers (from 1) of the file operations of a run's log that delete
@@ -145,14 +179,17 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
         std::string Name;
         std::vector<std::string> Extra;
         bool Completes;
+        bool Blocks;  // the next run is refused
     };
+    // The first replacing step is TB.CFG's, in the program directory: a
+    // run stopped there changed nothing of the data set and blocks none.
     const std::vector<Case> cases = {
-        {"completed", {}, true},
-        {"stopped at the first replacing step", failAt(0), false},
-        {"stopped at the second", failAt(1), false},
-        {"stopped a third of the way", failAt(replacing.size() / 3), false},
-        {"stopped half way", failAt(replacing.size() / 2), false},
-        {"stopped at the last replacing step", failAt(replacing.size() - 1), false},
+        {"completed", {}, true, false},
+        {"stopped at the first replacing step", failAt(0), false, false},
+        {"stopped at the second", failAt(1), false, true},
+        {"stopped a third of the way", failAt(replacing.size() / 3), false, true},
+        {"stopped half way", failAt(replacing.size() / 2), false, true},
+        {"stopped at the last replacing step", failAt(replacing.size() - 1), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -161,12 +198,10 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
         ASSERT_FALSE(Snapshot(work.Path()) == before);
         EXPECT_NE(JournalText().find(c.Completes ? "end completed" : "end stopped"),
                   std::string::npos);
-        EXPECT_EQ(RefusesRun(), !c.Completes);
-
-        HeadlessResult undone = Undo({"--undo"});
-        EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
-        EXPECT_NE(undone.Stdout.find(" " + work.Path() + "/"), std::string::npos)
-            << "no file named: " << undone.Stdout;
+        EXPECT_EQ(JournalText().find(Data() + "/") != std::string::npos, c.Blocks || c.Completes);
+        // A run let in adds its own run to the history, undone first.
+        EXPECT_EQ(RefusesRun(), c.Blocks);
+        EXPECT_GE(UndoAll(), 1);
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
         EXPECT_FALSE(JournalExists());
@@ -201,11 +236,11 @@ long CountLines(const std::string& text, const std::string& start) {
 // Runs the headless program and kills it as soon as its journal holds the
 // given number of guards; true when it was still running then.
 bool KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& journalFile, long guards) {
+                     const std::string& undoDir, long guards) {
     pid_t child = Start(args, dir);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        std::ifstream in(journalFile, std::ios::binary);
+        std::ifstream in(LatestJournal(undoDir), std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (GuardCount(text) >= guards) {
             kill(child, SIGKILL);
@@ -258,21 +293,22 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         // be caught between two looks at the journal; the stops of the
         // test before reach them.
         const long target = 1 + (whole - 1) * point / Points;
-        const bool killed = KillAfterGuards(args, work.Path(), UndoDir() + "/journal", target);
+        const bool killed = KillAfterGuards(args, work.Path(), UndoDir(), target);
         EXPECT_TRUE(killed) << "the run ended before its guard " << target;
         const std::string text = JournalText();
         const bool ended = text.find("\nend ") != std::string::npos;
         EXPECT_FALSE(ended);
+        // Only a run that changed the data set blocks the next; one that
+        // wrote the program directory's TB.CFG alone lets it in.
         const bool refused = RefusesRun();
-        EXPECT_TRUE(refused);
-        HeadlessResult undone = Undo({"--undo"});
-        EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
+        EXPECT_EQ(refused, text.find(" " + Data() + "/") != std::string::npos);
+        std::string output;
+        EXPECT_GE(UndoAll(&output), 1);
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
         std::printf("%18ld  %2ld  %5s  %7s  %7ld  %8ld  %8s\n", GuardCount(text), whole,
-                    ended ? "yes" : "no", refused ? "yes" : "no",
-                    CountLines(undone.Stdout, "removed "), CountLines(undone.Stdout, "put back "),
-                    after == before ? "yes" : "NO");
+                    ended ? "yes" : "no", refused ? "yes" : "no", CountLines(output, "removed "),
+                    CountLines(output, "put back "), after == before ? "yes" : "NO");
     }
 }
 
@@ -298,7 +334,7 @@ TEST_F(UndoJournalE2eTest, AFileChangedSinceTheRunStopsTheUndoUnlessForced) {
 
 TEST_F(UndoJournalE2eTest, DiscardingTheJournalKeepsTheFilesAndAllowsARun) {
     Write(WholeDataSet());
-    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "60"})).ExitCode, 1);
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "1500"})).ExitCode, 1);
     const Tree stopped = Snapshot(work.Path());
     EXPECT_TRUE(RefusesRun());
 
@@ -333,6 +369,43 @@ TEST_F(UndoJournalE2eTest, UpTwiceChangesNothingTheSecondTime) {
     EXPECT_TRUE(Snapshot(work.Path()) == converted) << Difference(converted, Snapshot(work.Path()));
 }
 
+TEST_F(UndoJournalE2eTest, AnUndoKilledOrFailedAtAnyStepGoesOnWhenRepeated) {
+    WriteMixedCase(WholeDataSet());
+    const Tree before = Snapshot(work.Path());
+    // A measuring undo tells the steps: its mark, each change, the drop.
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+    HeadlessResult measured = Undo({"--undo"});
+    ASSERT_EQ(measured.ExitCode, 0) << measured.Stderr;
+    const long steps =
+        2 + CountLines(measured.Stdout, "removed ") + CountLines(measured.Stdout, "put back ");
+    ASSERT_GT(steps, 20);
+
+    std::printf("undo step  of  how   first exit  run refused  undo again  restored\n");
+    for (const char* how : {"kill", "EIO"}) {
+        for (long step = 1; step <= steps; ++step) {
+            SCOPED_TRACE(std::string(how) + " at undo step " + std::to_string(step));
+            ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+            const std::string fail = std::to_string(step) + (how[0] == 'k' ? ":kill" : "");
+            HeadlessResult cut = Undo({"--undo", "--fail-undo", fail});
+            EXPECT_NE(cut.ExitCode, 0);
+            // Once the undo is marked, no run is let in until it is done.
+            const bool refused = RefusesRun();
+            EXPECT_EQ(refused, step > 1);
+            if (refused) {
+                EXPECT_NE(RunOutput().find("undo of run"), std::string::npos);
+            }
+            HeadlessResult again = Undo({"--undo"});
+            EXPECT_EQ(again.ExitCode, 0) << again.Stderr;
+            if (!refused) UndoAll();
+            const Tree after = Snapshot(work.Path());
+            EXPECT_TRUE(after == before) << Difference(before, after);
+            EXPECT_FALSE(JournalExists());
+            std::printf("%9ld  %2ld  %4s  %10d  %11s  %10d  %8s\n", step, steps, how, cut.ExitCode,
+                        refused ? "yes" : "no", again.ExitCode, after == before ? "yes" : "NO");
+        }
+    }
+}
+
 // Started with its standard input, output and error closed, the program
 // opens them on /dev/null first: the journal's files never take their
 // numbers, so its messages go nowhere and the journal stays as it should.
@@ -362,6 +435,100 @@ TEST_F(UndoJournalE2eTest, ClosedStandardDescriptorsAreNoFileOfTheJournal) {
             }
         }
     }
+}
+
+TEST_F(UndoJournalE2eTest, RunsOfADataSetAreUndoneOneByOneBackToTheFirst) {
+    Write(WholeDataSet());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(WholeDataSet(), Data(), Data() + "/1990", error));
+    fs::create_directories(work / "TB2");
+    std::ofstream(work / "TB2/TB.EXE") << "stand-in";
+    const Tree before = Snapshot(work.Path());
+
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+    ASSERT_EQ(Run("{Enter}1990{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+    ASSERT_EQ(Run("{Enter}{Enter}", WithUndo({"UP"})).ExitCode, 0);
+    // Esc at the first prompt with another program directory: a default
+    // TB.CFG there is all it changes.
+    ASSERT_EQ(RunHeadless({"--drive", "C=" + work.Path(), "--cwd", "C:\\DATA", "--env",
+                           "TB=C:\\TB2", "--keys", "{Esc}", "--undo-dir", UndoDir()},
+                          work.Path())
+                  .ExitCode,
+              0);
+    HeadlessResult history = Undo({"--history"});
+    EXPECT_EQ(history.ExitCode, 0);
+    EXPECT_EQ(CountLines(history.Stdout, "run "), 4) << history.Stdout;
+    EXPECT_NE(history.Stdout.find("run 3  "), std::string::npos);
+    EXPECT_NE(history.Stdout.find("  UP  completed"), std::string::npos) << history.Stdout;
+    EXPECT_NE(history.Stdout.find(Data() + "/1990/"), std::string::npos);
+
+    // The latest first: Esc's TB.CFG, UP's, 1990, 1989.
+    HeadlessResult esc = Undo({"--undo"});
+    EXPECT_NE(esc.Stdout.find("removed  " + work / "TB2/TB.CFG"), std::string::npos) << esc.Stdout;
+    EXPECT_NE(esc.Stdout.find("3 earlier run(s)"), std::string::npos) << esc.Stdout;
+    EXPECT_EQ(UndoAll(), 3);
+    const Tree after = Snapshot(work.Path());
+    EXPECT_TRUE(after == before) << Difference(before, after);
+}
+
+TEST_F(UndoJournalE2eTest, EachDataSetHasItsOwnHistory) {
+    Write(WholeDataSet());
+    const std::string other = work / "OTHER";
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(WholeDataSet(), other, other + "/1989", error));
+    // OTHER's program directory is another, whose TB.CFG offers OTHER.
+    fs::create_directories(work / "TB2");
+    std::ofstream(work / "TB2/TB.EXE") << "stand-in";
+    const Tree before = Snapshot(work.Path());
+
+    // A stopped run on DATA.
+    ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "1500"})).ExitCode, 1);
+    HeadlessResult refused = Run("{Enter}{Enter}yy", WithUndo());
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_NE(refused.Stderr.find("run 1 of " + Data() + " did not complete"), std::string::npos)
+        << refused.Stderr;
+    // OTHER is not blocked, and its undo leaves DATA as the stopped run left it.
+    const Tree stopped = Snapshot(Data());
+    HeadlessResult otherRun = RunHeadless(
+        WithUndo({"--drive", "C=" + work.Path(), "--cwd", "C:\\OTHER", "--env", "TB=C:\\TB2",
+                  "--date", "1989-12-21", "--keys", "{Enter}{Enter}yy{Enter}"}),
+        work.Path());
+    ASSERT_EQ(otherRun.ExitCode, 0) << otherRun.Stderr;
+    HeadlessResult undoneOther =
+        RunHeadless(WithUndo({"--data-dir", other, "--undo"}), work.Path());
+    EXPECT_EQ(undoneOther.ExitCode, 0) << undoneOther.Stderr;
+    EXPECT_EQ(undoneOther.Stdout.find(Data() + "/"), std::string::npos) << undoneOther.Stdout;
+    EXPECT_TRUE(Snapshot(Data()) == stopped);
+    EXPECT_EQ(UndoAll(), 1);
+    const Tree after = Snapshot(work.Path());
+    EXPECT_TRUE(after == before) << Difference(before, after);
+}
+
+// A run started in another directory is filed under the data set it
+// converts, and is held to that data set's history.
+TEST_F(UndoJournalE2eTest, ARunIsFiledUnderTheDataSetItConverts) {
+    Write(WholeDataSet());
+    const Tree before = Snapshot(work.Path());
+    // Esc in the data directory leaves a TB.CFG that offers it.
+    ASSERT_EQ(Run("{Esc}", WithUndo()).ExitCode, 0);
+    const std::vector<std::string> fromRoot = WithUndo({"--cwd", "C:\\"});
+    ASSERT_EQ(
+        Run("{Enter}{Enter}yy{Enter}", WithUndo({"--cwd", "C:\\", "--fail", "1500"})).ExitCode, 1);
+    // Refused from the data directory at the start, and from the root
+    // once the run has entered the data directory, before any change there.
+    EXPECT_TRUE(RefusesRun());
+    const Tree stopped = Snapshot(work.Path());
+    HeadlessResult entered = Run("{Enter}{Enter}yy{Enter}", fromRoot);
+    EXPECT_EQ(entered.ExitCode, 1);
+    EXPECT_NE(entered.Screen.at(24).find("run 2 of " + Data() + " did not complete"),
+              std::string::npos)
+        << entered.Screen.at(23) << "\n"
+        << entered.Screen.at(24);
+    EXPECT_TRUE(Snapshot(work.Path()) == stopped) << Difference(stopped, Snapshot(work.Path()));
+
+    EXPECT_EQ(UndoAll(), 2);
+    const Tree after = Snapshot(work.Path());
+    EXPECT_TRUE(after == before) << Difference(before, after);
 }
 
 }  // namespace

@@ -16,7 +16,11 @@ class TempDirectory {
     // parent/name-XXXXXX, under the system's temporary directory by default.
     explicit TempDirectory(const std::string& name = "tb",
                            const std::string& parent = std::filesystem::temp_directory_path()) {
-        std::string pattern = parent + "/" + name + "-XXXXXX";
+        // One "/" between the parent and the name: a path spelt as the host
+        // would give it back, whatever way the parent is written.
+        std::string base = parent;
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        std::string pattern = (base == "/" ? "" : base) + "/" + name + "-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror(pattern.c_str());
             std::abort();

@@ -244,7 +244,8 @@ run_to_phone_question() {
 # Puts every file back with tbupgrade --undo and checks that the sample is
 # the data set in directory $1 again, name for name and byte for byte.
 undo_to() {
-    "$program" --undo >"$work/undo-output" || fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
+    "$program" --undo --data-dir "$work/sample/DATA" >"$work/undo-output" ||
+        fail "tbupgrade --undo failed: $(cat "$work/undo-output")"
     grep -q '^put back .*/CODES.FIL$' "$work/undo-output" || fail "the undo did not name CODES.FIL"
     diff -r "$1" "$work/sample" >/dev/null || fail "the files differ after the undo"
     [ "$(cd "$1" && find . | sort)" = "$(cd "$work/sample" && find . | sort)" ] ||
@@ -278,7 +279,8 @@ for ((tries = 50; tries > 0; tries--)); do
     program_running || break
     sleep 0.1
 done
-grep -q '^absent ' "$work/undo/journal" || fail "the closed run kept no journal"
+cat "$work"/undo/set-*/run-*/journal 2>/dev/null | grep -q '^absent ' ||
+    fail "the closed run kept no journal"
 status=0
 (cd "$work/sample/DATA" && TBUPGRADE_DRIVES="C=$work/sample" TB='C:\TB' "$program" \
     </dev/null >/dev/null 2>"$work/refused") || status=$?
