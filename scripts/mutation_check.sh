@@ -39,7 +39,8 @@ restore() {
 }
 trap 'restore; rm -rf "$saved"' EXIT
 # The tests that fail without any fault planted do not count as catching one.
-failing() { { ctest --test-dir "$build" -j4 2>&1 || true; } | sed -nE 's/^\s+[0-9]+ - (.*) \(.*\)$/\1/p' | sort; }
+# A test that hangs on a fault fails after two minutes.
+failing() { { ctest --test-dir "$build" -j6 --timeout 120 2>&1 || true; } | sed -nE 's/^\s+[0-9]+ - (.*) \(.*\)$/\1/p' | sort; }
 cmake --build "$build" -j4 >/dev/null
 failing >"$saved/baseline"
 [ -s "$saved/baseline" ] && echo "failing without a fault, not counted: $(paste -sd' ' "$saved/baseline")"
