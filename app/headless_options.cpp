@@ -9,7 +9,9 @@ namespace tb {
 const char HeadlessUsage[] =
     "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"
     "Runs the upgrade on an in-memory machine with scripted keys.\n"
-    "  --drive X=DIR          DOS drive X: is host directory DIR (repeatable; default C=/)\n"
+    "  --drive X=DIR          DOS drive X: is host directory DIR (repeatable; default C=/),\n"
+    "                         or a FAT disk image: X=FILE.img, X=FILE.img@N (partition N),\n"
+    "                         X=FILE.img::\\DIR (a directory inside it)\n"
     "  --cwd PATH             current drive and directory at start, a DOS path\n"
     "  --env NAME=VALUE       a variable of the program's environment (repeatable)\n"
     "  --keys TEXT            the keys to type: a b {Enter} {F1} {C-P} {x7B} {Caps} ...\n"
@@ -20,9 +22,13 @@ const char HeadlessUsage[] =
     "  --locks LETTERS        lock keys on at start: any of C, N, S\n"
     "  --memory BYTES         the largest free memory block\n"
     "  --fail N[:STATUS]      the Nth file operation fails with STATUS (default 101)\n"
+    "  --kill-at-image-step N the process kills itself before step N of a disk\n"
+    "                         image's write-back\n"
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
+    "  --screen-hashes N:FILE write a hash of the screen and cursor after every\n"
+    "                         N video writes to FILE, one a line (for tests)\n"
     "  --hot-keys             the field prompts (data directory, with its create\n"
     "                         question, and fiscal year) serve the hot keys of the\n"
     "                         pop-up tools (F1 help, F9 date, F10 calculator, Shift-F1\n"
@@ -37,11 +43,12 @@ const char HeadlessUsage[] =
     "  --help                 print this and end\n"
     "  --version              print the version and end\n"
     "Exit status: the program's own (0 completed, converted already or left with\n"
-    "Esc; 1 stopped on a file error or before a change it could not make safely);\n"
+    "Esc; 1 stopped on a file error or before a change it could not make safely,\n"
+    "or TB.EXE not found);\n"
     "3 when it waits for a key and the keys are used up; 2 for bad options, a\n"
-    "drive that is no directory, an output file that cannot be written or an\n"
-    "unfinished run's journal in --undo-dir. --undo and --discard-undo: 0 done,\n"
-    "1 nothing to do, refused or failed.\n";
+    "drive that is no directory, a disk image refused, an output file that\n"
+    "cannot be written or an unfinished run's journal in --undo-dir. --undo and\n"
+    "--discard-undo: 0 done, 1 nothing to do, refused or failed.\n";
 
 namespace {
 
@@ -70,7 +77,8 @@ bool Refuse(ParseState& state, const std::string& value, const char* expected) {
 bool ParseDrive(const std::string& value, ParseState& state) {
     platform::DriveMap given;
     if (!platform::ParseDriveMap(value, given) || given.empty()) {
-        return Refuse(state, value, "X=DIR with a drive letter X and a host directory DIR");
+        return Refuse(state, value,
+                      "X=DIR with a drive letter X and a host directory or disk image DIR");
     }
     platform::DriveMap& drives = state.Options.Drives;
     for (const auto& drive : given) {
@@ -206,6 +214,15 @@ bool ParseFail(const std::string& value, ParseState& state) {
     return true;
 }
 
+bool ParseKillAtImageStep(const std::string& value, ParseState& state) {
+    uint64_t step = 0;
+    if (!ParseNumber(value, UINT32_MAX, step) || step == 0) {
+        return Refuse(state, value, "a step number from 1");
+    }
+    state.Options.KillAtImageStep = static_cast<uint32_t>(step);
+    return true;
+}
+
 bool ParseFailUndo(const std::string& value, ParseState& state) {
     std::string_view text = value;
     size_t colon = text.find(':');
@@ -235,6 +252,19 @@ bool ParseAttrs(const std::string& value, ParseState& state) {
 
 bool ParseLog(const std::string& value, ParseState& state) {
     return ParseOutputFile(value, state.Options.LogFile, state);
+}
+
+bool ParseScreenHashes(const std::string& value, ParseState& state) {
+    std::string_view text = value;
+    const size_t colon = text.find(':');
+    uint64_t stride = 0;
+    if (colon == std::string_view::npos || colon + 1 == text.size() ||
+        !ParseNumber(text.substr(0, colon), UINT32_MAX, stride) || stride == 0) {
+        return Refuse(state, value, "N:FILE with N from 1");
+    }
+    state.Options.ScreenHashStride = static_cast<uint32_t>(stride);
+    state.Options.ScreenHashFile = value.substr(colon + 1);
+    return true;
 }
 
 bool ParseDirectory(const std::string& value, std::string& directory, ParseState& state) {
@@ -305,9 +335,11 @@ constexpr Option Options[] = {
     {"--locks", ParseLocks},
     {"--memory", ParseMemory},
     {"--fail", ParseFail},
+    {"--kill-at-image-step", ParseKillAtImageStep},
     {"--screen", ParseScreen},
     {"--attrs", ParseAttrs},
     {"--log", ParseLog},
+    {"--screen-hashes", ParseScreenHashes},
     {"--undo-dir", ParseUndoDir},
     {"--data-dir", ParseDataDir},
     {"--fail-undo", ParseFailUndo},

@@ -46,9 +46,13 @@ struct HeadlessOptions {
     uint8_t LockFlags = 0;
     std::optional<uint32_t> MemoryBudget;
     std::optional<HeadlessFailure> Failure;
+    // The process kills itself before this step of a disk image's write-back.
+    std::optional<uint32_t> KillAtImageStep;
     std::string ScreenFile;  // empty: not written
     std::string AttrsFile;
     std::string LogFile;
+    uint32_t ScreenHashStride = 0;  // with ScreenHashFile: every this many video writes
+    std::string ScreenHashFile;
     bool HotKeys = false;  // --hot-keys: the run reads keys with the hot-key reader
     std::string UndoDir;   // empty: no undo journal
     bool Undo = false;     // put back what the last run changed, instead of a run

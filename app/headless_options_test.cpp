@@ -113,6 +113,8 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
     };
     const std::vector<Case> cases = {
         {{"--fail", "7"}, [](const HeadlessOptions& o) { return o.Failure->Status == 101; }},
+        {{"--kill-at-image-step", "1"},
+         [](const HeadlessOptions& o) { return o.KillAtImageStep == 1u; }},
         {{"--fail", "1:32767"},
          [](const HeadlessOptions& o) {
              return o.Failure->Operation == 1 && o.Failure->Status == 32767;
@@ -227,6 +229,7 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
         {{"--memory", "4294967296"}, "--memory"},
         {{"--memory", "64k"}, "--memory"},
         {{"--fail", "0"}, "--fail"},
+        {{"--kill-at-image-step", "0"}, "--kill-at-image-step"},
         {{"--fail", "x"}, "--fail"},
         {{"--fail", "3:"}, "--fail"},
         {{"--fail", "3:0"}, "--fail"},

@@ -20,6 +20,9 @@
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
 #include "layouts/settings_record.h"
+#include "platform/dos/disk_image.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/standard_descriptors.h"
 
 extern char** environ;
@@ -40,6 +43,9 @@ constexpr const char* Usage =
     "       tbinspect --json [--as KIND] FILE...\n"
     "       tbinspect --check [--program-dir DIR] [--data-dir DIR | DATA-DIR]\n"
     "                 FISCAL-YEAR [--up]\n"
+    "A FILE or DATA-DIR inside a FAT disk image is written FILE.img::\\DIR\\NAME\n"
+    "(FILE.img@N::\\... for partition N of a hard-disk image); drives on disk\n"
+    "images in TBUPGRADE_DRIVES are checked on the images' files.\n"
     "Shows every record of each FILE with its fields, of either version's layout;\n"
     "a damaged file is shown as far as it goes, with each problem and its offset.\n"
     "  --as KIND   read every FILE as KIND instead of recognising it\n"
@@ -161,8 +167,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+// A file on the host, or inside a disk image ("FILE.img::\DATA\TB.PH1"):
+// false with the reason when it cannot be read.
+bool ReadFileOrImageFile(const std::string& name, std::vector<uint8_t>& bytes,
+                         std::string& reason) {
+    if (tb::platform::NamesFileInImage(name))
+        return tb::platform::ReadImageFile(name, bytes, reason);
+    return ReadHostFile(name, bytes, reason);
+}
+
 // The file beside path whose name matches without regard to letter case.
 std::optional<std::vector<uint8_t>> ReadSibling(const fs::path& path, std::string_view name) {
+    if (tb::platform::NamesFileInImage(path.string())) {
+        // mtools matches names without regard to letter case.
+        const std::string text = path.string();
+        const size_t cut = text.find_last_of("\\/");
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (tb::platform::ReadImageFile(text.substr(0, cut + 1) + std::string(name), bytes, error))
+            return bytes;
+        return std::nullopt;
+    }
     std::error_code code;
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     for (const auto& entry : fs::directory_iterator(dir, code)) {
@@ -323,8 +348,7 @@ int ShowFiles(const Options& options) {
     int status = 0;
     std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        std::string reason;
-        if (!ReadHostFile(name, bytes, reason)) {
+        if (std::string reason; !ReadFileOrImageFile(name, bytes, reason)) {
             out.Flush();
             std::cerr << "tbinspect: cannot read " << name << ": " << reason << "\n";
             status = ProblemsFound;
@@ -348,6 +372,91 @@ int ShowFiles(const Options& options) {
     return status;
 }
 
+// The disk images a check reads: each drive of TBUPGRADE_DRIVES on an
+// image, and a data directory inside one, read out into a working tree as
+// a run on the image reads them; the trees go when the check is done.
+class ImageTrees {
+  public:
+    ~ImageTrees() { RemoveAll(); }
+
+    // The drive map with each image replaced by its tree.
+    std::string DrivesOnTrees(const std::string& drives) {
+        tb::platform::DriveMap map;
+        if (!tb::platform::ParseDriveMap(drives, map)) return drives;
+        std::string text;
+        for (auto& [letter, dir] : map) {
+            if (tb::platform::ImagePlace place; tb::platform::ParseImagePlace(dir, place)) {
+                dir = CopyOut(dir, place);
+            }
+            text += (text.empty() ? "" : ";") + std::string(1, letter) + "=" + dir;
+        }
+        return text;
+    }
+
+    // A host directory as it stands, or the tree of one inside an image:
+    // the tree of a drive on the same image where there is one.
+    std::string HostDirectory(const std::string& dir) {
+        tb::platform::ImagePlace place;
+        if (!tb::platform::ParseImagePlace(dir, place)) return dir;
+        for (const Tree& tree : trees_) {
+            std::string found;
+            if (SameImage(tree.Place, place) &&
+                tb::platform::FindInImageTree(tree.WorkRoot, place.Inside, found))
+                return found;
+        }
+        return CopyOut(dir, place);
+    }
+
+    // The trees' host paths in text named as places in their images:
+    // "/home/ann/disk.img::/DATA/1989".
+    std::string NamedByImages(std::string text) const {
+        for (const Tree& tree : trees_) {
+            const std::string root = tree.WorkRoot + "/fs";
+            const std::string image =
+                fs::absolute(tree.Place.File).lexically_normal().string() + "::";
+            for (size_t at = 0; (at = text.find(root, at)) != std::string::npos;) {
+                const bool atRoot =
+                    at + root.size() == text.size() || text[at + root.size()] != '/';
+                text.replace(at, root.size(), atRoot ? image + "/" : image);
+                at += image.size();
+            }
+        }
+        return text;
+    }
+
+  private:
+    struct Tree {
+        tb::platform::ImagePlace Place;
+        std::string WorkRoot;
+    };
+
+    static bool SameImage(const tb::platform::ImagePlace& a, const tb::platform::ImagePlace& b) {
+        std::error_code code;
+        return a.Partition == b.Partition && fs::equivalent(a.File, b.File, code);
+    }
+
+    std::string CopyOut(const std::string& text, const tb::platform::ImagePlace& place) {
+        std::string workRoot;
+        std::string treeDir;
+        std::string error;
+        const bool copied = tb::platform::CopyImageOut(text, workRoot, treeDir, error);
+        if (!workRoot.empty()) trees_.push_back({place, workRoot});
+        if (!copied) {
+            RemoveAll();
+            Refuse(error);
+        }
+        return treeDir;
+    }
+
+    void RemoveAll() {
+        std::error_code code;
+        for (const Tree& tree : trees_) fs::remove_all(tree.WorkRoot, code);
+        trees_.clear();
+    }
+
+    std::vector<Tree> trees_;
+};
+
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
@@ -358,20 +467,21 @@ int RunCheck(const Options& options) {
     if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
         Refuse("FISCAL-YEAR is a year of up to four digits");
     }
+    ImageTrees images;
+    RunSettings settings;
+    settings.Drives = images.DrivesOnTrees(Variable("TBUPGRADE_DRIVES"));
+    settings.DataDir = images.HostDirectory(options.DataDir);
     std::error_code code;
-    for (const std::string& dir : {options.ProgramDir, options.DataDir}) {
+    for (const std::string& dir : {options.ProgramDir, settings.DataDir}) {
         if (!dir.empty() && !fs::is_directory(dir, code)) Refuse(dir + " is no directory");
     }
-    RunSettings settings;
-    settings.Drives = Variable("TBUPGRADE_DRIVES");
     for (char** entry = environ; *entry != nullptr; ++entry)
         settings.Environment.emplace_back(*entry);
     settings.ProgramDir = options.ProgramDir;
-    settings.DataDir = options.DataDir;
     settings.FiscalYear = year;
     settings.UpMode = options.Up;
     const CheckReport report = CheckDataSet(HeadlessProgramPath(), settings);
-    std::cout << CheckReportText(report, settings);
+    std::cout << images.NamedByImages(CheckReportText(report, settings));
     return report.WouldComplete() ? 0 : ProblemsFound;
 }
 

@@ -1,21 +1,27 @@
-// tbupgrade [--hot-keys] [UP]: the upgrade run on this terminal. The
-// program sees the host's environment, its own parameters, and the host's
-// directories through the drive map of TBUPGRADE_DRIVES (C: is / by
-// default). --hot-keys lets the field prompts open the pop-up tools.
-// Every run keeps an undo journal in its data set's history; tbupgrade
-// --undo [--force] puts back what the latest run changed, --history lists
-// the runs, --discard-undo [--all] drops runs from the history.
+// tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]: the
+// upgrade run on this terminal. The program sees the host's environment,
+// its own parameters, and the host's directories through the drive map of
+// TBUPGRADE_DRIVES (C: is / by default, or the directory above the ones
+// the options name). --hot-keys lets the field prompts open the pop-up
+// tools. Every run keeps an undo journal in its data set's history;
+// tbupgrade --undo [--force] puts back what the latest run changed,
+// --history lists the runs, --discard-undo [--all] drops runs from the
+// history.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/program_commands.h"
+#include "app/program_home_report.h"
 #include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 #include "platform/standard_descriptors.h"
@@ -25,30 +31,45 @@ extern char** environ;
 namespace {
 
 constexpr int StartFailedStatus = 2;
-constexpr const char* DefaultDrives = "C=/";
+const tb::platform::DriveMap DefaultDrives = {{'C', "/"}};
 
 constexpr const char* Usage =
-    "Usage: tbupgrade [--hot-keys] [UP]\n"
+    "Usage: tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]\n"
     "       tbupgrade --undo [--force] | --history | --discard-undo [--all]\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
     "\n"
-    "Start it in the data directory, with the drive map and TB set:\n"
-    "  cd ~/dos/DATA && TBUPGRADE_DRIVES=\"C=$HOME/dos\" TB='C:\\TB' tbupgrade\n"
+    "  tbupgrade --program-dir ~/dos/TB --data-dir ~/dos/DATA\n"
     "It asks for the data directory (Enter takes the one offered), then the\n"
     "fiscal year (the subdirectory named by the year), then whether to convert\n"
-    "the phone directory and the reminders (Y or N). Esc at a prompt leaves\n"
-    "without converting. UP converts only the phone directory and the reminders.\n"
-    "TB.CFG is written in the program directory, where the suite's TB.EXE is.\n"
+    "the phone directory and the reminders (Y or N). Esc at a prompt or Ctrl-C\n"
+    "leaves without converting. UP converts only the phone directory and the\n"
+    "reminders. TB.CFG is written in the program directory, where the suite's\n"
+    "TB.EXE is.\n"
     "Every run keeps an undo journal in the history of the data set it converts.\n"
     "In the data directory (or with --data-dir DIR): --undo puts back every file\n"
     "the latest run changed, one run per call (--force: also over files changed\n"
     "since); --history lists the runs; --discard-undo drops the latest run\n"
     "(--all: every run), keeping the files.\n"
     "\n"
+    "  --program-dir DIR  the host directory that holds the suite's TB.EXE\n"
+    "                     (sets TB for the run)\n"
+    "  --data-dir DIR     the host directory of the data files, offered at the\n"
+    "                     first prompt; the run starts in it\n"
+    "  --hot-keys  the field prompts (data directory, with its create question,\n"
+    "              and fiscal year) open the pop-up tools: F1 help (.HLP in the\n"
+    "              current directory), F9 date picker, F10 calculator, Shift-F1\n"
+    "              printer set-up, saved in TB.CFG when the run completes; the\n"
+    "              phone directory and reminder questions read plain keys\n"
+    "  --help      print this and end\n"
+    "  --version   print the version and end\n"
+    "\n"
     "Settings:\n"
     "  TBUPGRADE_DRIVES   DOS drives onto host directories, e.g.\n"
-    "                     C=/home/ann/dos;D=/mnt/old (default C=/)\n"
+    "                     C=/home/ann/dos;D=/mnt/old (default C=/, or with\n"
+    "                     --program-dir or --data-dir C: on the directory above),\n"
+    "                     or onto FAT disk images: A=/home/ann/disk.img, C=hd.img@1\n"
+    "                     (partition 1), D=hd.img::\\DATA (a directory inside it)\n"
     "  TB, PATH           searched, as DOS lists, for the suite's TB.EXE\n"
     "  TBUPGRADE_ADAPTER  mono, cga or ega: the display adapter reported\n"
     "  NO_COLOR           when set, run as on a monochrome adapter\n"
@@ -58,26 +79,21 @@ constexpr const char* Usage =
     "                     $XDG_STATE_HOME/tbupgrade or ~/.local/state/tbupgrade)\n"
     "The lock indicators follow the keyboard only on the Linux console.\n"
     "\n"
-    "  --hot-keys  the field prompts (data directory, with its create question,\n"
-    "              and fiscal year) open the pop-up tools: F1 help (.HLP in the\n"
-    "              current directory), F9 date picker, F10 calculator, Shift-F1\n"
-    "              printer set-up, saved in TB.CFG when the run completes; the\n"
-    "              phone directory and reminder questions read plain keys\n"
-    "  --help      print this and end\n"
-    "  --version   print the version and end\n"
     "Exit status: 0 completed, converted already or left with Esc; 1 stopped on\n"
-    "a file error or before a change it could not make safely; 2 when it cannot\n"
-    "start (a malformed setting, a drive that is no directory, no usable\n"
-    "terminal, the journal of a run that did not complete). --undo and\n"
-    "--discard-undo: 0 done, 1 nothing to do, refused or failed.\n";
+    "a file error or before a change it could not make safely, or TB.EXE not\n"
+    "found, or when the converted files could not be written into a disk image\n"
+    "(left unchanged); 2 when it cannot start (a bad option, a malformed\n"
+    "setting, a drive that is no directory, a disk image that is read-only, in\n"
+    "use, damaged or no FAT, no usable terminal, the journal of a run that did\n"
+    "not complete); 130 ended by Ctrl-C. --undo and --discard-undo: 0 done,\n"
+    "1 nothing to do, refused or failed.\n";
 
 [[noreturn]] void Refuse(const std::string& why) {
     std::cerr << "tbupgrade: " << why << "\n";
     std::exit(StartFailedStatus);
 }
 
-const tb::UndoCommands UndoCommands{"tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo",
-                                    "tbupgrade --history"};
+tb::UndoCommands UndoCommands;
 
 // Where the undo journal lives: TBUPGRADE_UNDO_DIR, or tbupgrade/ in the
 // XDG state directory (~/.local/state by default).
@@ -92,10 +108,6 @@ std::string UndoDirectory() {
     }
     return std::string(home) + "/.local/state/tbupgrade";
 }
-
-constexpr const char* UndoUsage =
-    "usage: tbupgrade [--hot-keys] [UP] | tbupgrade --undo [--force] | tbupgrade --history |\n"
-    "       tbupgrade --discard-undo [--all]   (each of the last three with [--data-dir DIR])";
 
 // --undo [--force], --history or --discard-undo [--all], each with an
 // optional --data-dir DIR: the whole command line, or nothing. Returns the
@@ -115,7 +127,8 @@ int RunUndoArguments(const std::vector<std::string>& args) {
         } else if (!allowed.empty() && args[at] == allowed) {
             modifier = true;
         } else {
-            Refuse(UndoUsage);
+            Refuse(args[0] + " takes " + (allowed.empty() ? std::string() : "[" + allowed + "] ") +
+                   "[--data-dir DIR] only; see tbupgrade --help");
         }
     }
     if (args[0] == "--undo") return tb::UndoLastRun(UndoCommands, place, modifier);
@@ -123,61 +136,169 @@ int RunUndoArguments(const std::vector<std::string>& args) {
     return tb::DiscardUndo(UndoCommands, place, modifier);
 }
 
+// The drive map of the run, as the user would write it, and where it came
+// from; for the message of a program directory not found.
+std::string DrivesDescription;
+
 // The process is ending after the run and the terminal is given back: the
-// line under the kept screen.
+// line under the kept screen, and why no program directory was found.
 void ShowRunOutcome() {
     std::string line = tb::RunOutcomeLine(UndoCommands);
     if (!line.empty()) std::cout << line << std::endl;
+    std::string missing = tb::ProgramHomeMissingLine(
+        "tbupgrade", DrivesDescription, "--program-dir DIR names the directory that holds it");
+    if (!missing.empty()) std::cerr << missing << std::endl;
 }
 
-std::vector<std::string> HostEnvironment() {
+// The undo commands named so that they work when pasted: the program as it
+// was started, with the journal's directory where TBUPGRADE_UNDO_DIR set it.
+tb::UndoCommands PastableUndoCommands(const char* argv0) {
+    std::string program = tb::ProgramAsStarted(argv0);
+    const char* given = std::getenv("TBUPGRADE_UNDO_DIR");
+    if (given != nullptr && *given != 0) {
+        program = "TBUPGRADE_UNDO_DIR=" + tb::ShellWord(UndoDirectory()) + " " + program;
+    }
+    return {"tbupgrade", program + " --undo", program + " --discard-undo", program + " --history"};
+}
+
+// The host's environment; TB, where given, names the program directory.
+std::vector<std::string> ProgramEnvironment(const std::string& tb) {
     std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (tb.empty() || std::string_view(*entry).rfind("TB=", 0) != 0) {
+            variables.emplace_back(*entry);
+        }
+    }
+    if (!tb.empty()) variables.push_back("TB=" + tb);
     return variables;
+}
+
+struct RunOptions {
+    bool HotKeys = false;
+    std::string ProgramDir;
+    std::string DataDir;
+    std::vector<std::string> Parameters;
+};
+
+// The options of a run, then the DOS parameters (UP); anything else that
+// starts with "-" is refused, and "--" ends the options.
+RunOptions ParseRunOptions(const std::vector<std::string>& args) {
+    RunOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            options.Parameters.insert(options.Parameters.end(), args.begin() + i + 1, args.end());
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            options.Parameters.push_back(arg);
+            continue;
+        }
+        if (arg == "--hot-keys") {
+            options.HotKeys = true;
+            continue;
+        }
+        bool known = false;
+        for (auto [name, value] : {std::pair{"--program-dir", &options.ProgramDir},
+                                   std::pair{"--data-dir", &options.DataDir}}) {
+            const std::string option = name;
+            if (arg == option) {
+                if (i + 1 == args.size())
+                    Refuse(option + " needs a directory; see tbupgrade --help");
+                *value = args[++i];
+            } else if (arg.rfind(option + "=", 0) == 0) {
+                *value = arg.substr(option.size() + 1);
+            } else {
+                continue;
+            }
+            if (value->empty()) Refuse(option + " needs a directory; see tbupgrade --help");
+            known = true;
+        }
+        if (!known) Refuse("unknown option \"" + arg + "\"; see tbupgrade --help");
+    }
+    return options;
+}
+
+// The drive map: TBUPGRADE_DRIVES; else, where the options name host
+// directories, C: on the directory above them; else C: on the host's root.
+tb::platform::DriveMap RunDriveMap(const RunOptions& options) {
+    const char* drives = std::getenv("TBUPGRADE_DRIVES");
+    tb::platform::DriveMap map;
+    if (drives != nullptr && *drives != 0) {
+        if (!tb::platform::ParseDriveMap(drives, map)) {
+            Refuse(std::string("TBUPGRADE_DRIVES is malformed: \"") + drives +
+                   "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
+        }
+        if (std::string problem; !tb::platform::OpenImageDrives(map, problem)) {
+            Refuse("TBUPGRADE_DRIVES: " + problem);
+        }
+        if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
+            Refuse("TBUPGRADE_DRIVES: " + problem);
+        }
+        DrivesDescription = std::string(drives) + " (TBUPGRADE_DRIVES)";
+        return map;
+    }
+    std::vector<std::string> dirs;
+    for (const std::string& dir : {options.ProgramDir, options.DataDir}) {
+        if (!dir.empty()) dirs.push_back(dir);
+    }
+    map = dirs.empty() ? DefaultDrives : tb::platform::DeriveDriveMap(dirs);
+    DrivesDescription = "C=" + map.front().second +
+                        (dirs.empty() ? " (the default; TBUPGRADE_DRIVES is not set)"
+                                      : " (derived from the directories given)");
+    return map;
+}
+
+// The DOS path of a directory an option names, through the run's drives.
+std::string DosDirectoryOf(const std::string& option, const std::string& dir) {
+    if (dir.empty()) return {};
+    if (!std::filesystem::is_directory(dir)) Refuse(option + ": \"" + dir + "\" is no directory");
+    std::string dos = tb::platform::DosPathOfHost(std::filesystem::absolute(dir).string());
+    if (dos.empty()) Refuse(option + ": \"" + dir + "\" is on no drive of " + DrivesDescription);
+    return dos;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     tb::platform::OpenClosedStandardDescriptors();
-    const std::string first = argc > 1 ? argv[1] : "";
-    if (first == "--help") {
-        std::cout << Usage;
-        return 0;
-    }
-    if (first == "--version") {
-        std::cout << "tbupgrade " << tb::ProgramVersion << "\n";
-        return 0;
-    }
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (int status = RunUndoArguments(args); status >= 0) return status;
-    tb::platform::SetProgramEnvironment(HostEnvironment());
-    std::vector<std::string> parameters;
     for (const std::string& arg : args) {
-        if (arg == "--hot-keys") {
-            tb::HotKeysOn = true;
-        } else {
-            parameters.push_back(arg);
+        if (arg == "--") break;
+        if (arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "tbupgrade " << tb::ProgramVersion << "\n";
+            return 0;
         }
     }
-    tb::platform::SetProgramParameters(parameters);
+    UndoCommands = PastableUndoCommands(argv[0]);
+    if (int status = RunUndoArguments(args); status >= 0) return status;
+    const RunOptions options = ParseRunOptions(args);
+    tb::HotKeysOn = options.HotKeys;
+    tb::platform::SetProgramParameters(options.Parameters);
 
-    const char* drives = std::getenv("TBUPGRADE_DRIVES");
-    std::string driveText = drives != nullptr && *drives != 0 ? drives : DefaultDrives;
-    tb::platform::DriveMap map;
-    if (!tb::platform::ParseDriveMap(driveText, map)) {
-        Refuse("TBUPGRADE_DRIVES is malformed: \"" + driveText +
-               "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
+    const tb::platform::DriveMap map = RunDriveMap(options);
+    if (!tb::platform::InitDos(map)) Refuse("the drives cannot be set up: " + DrivesDescription);
+    const std::string programDir = DosDirectoryOf("--program-dir", options.ProgramDir);
+    const std::string dataDir = DosDirectoryOf("--data-dir", options.DataDir);
+    tb::platform::SetProgramEnvironment(ProgramEnvironment(programDir));
+    // The run starts in the data directory given, as a user would start it.
+    tb::OfferedDataDirectory = dataDir;
+    if (!dataDir.empty() && !tb::platform::InitDos(map, dataDir)) {
+        Refuse("--data-dir: " + dataDir + " cannot be entered");
     }
-    if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
-        Refuse("TBUPGRADE_DRIVES: " + problem);
-    }
-    if (!tb::platform::InitDos(map)) Refuse("the current directory is on no drive of " + driveText);
 
     // The data set is the directory the run starts in, until the run
     // enters the data directory it converts.
-    tb::StartRunJournal(UndoCommands, {UndoDirectory(), tb::platform::HostCurrentDirectory()},
-                        parameters);
+    tb::StartRunJournal(
+        UndoCommands,
+        {UndoDirectory(), options.DataDir.empty()
+                              ? tb::platform::HostCurrentDirectory()
+                              : std::filesystem::absolute(options.DataDir).string()},
+        options.Parameters);
     // Registered before the terminal is opened, so that it runs after the
     // terminal is restored.
     std::atexit(ShowRunOutcome);

@@ -17,10 +17,13 @@
 #include <sys/stat.h>
 
 #include "app/headless_options.h"
+#include "app/program_commands.h"
+#include "app/program_home_report.h"
 #include "app/program_version.h"
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/image_drives.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
@@ -32,7 +35,7 @@ constexpr int BadOptionsStatus = 2;
 constexpr int KeysExhaustedStatus = 3;
 
 [[noreturn]] void RefuseOptions(const std::string& why) {
-    std::cerr << "tbupgrade-headless: " << why << "\n" << tb::HeadlessUsage;
+    std::cerr << "tbupgrade-headless: " << why << "; see tbupgrade-headless --help\n";
     std::exit(BadOptionsStatus);
 }
 
@@ -55,8 +58,10 @@ struct OutputFiles {
     std::ofstream Screen;
     std::ofstream Attrs;
     std::ofstream Log;
+    std::ofstream ScreenHashes;
 
     void Open(const tb::HeadlessOptions& options) {
+        OpenOne(ScreenHashes, ScreenHashesName = options.ScreenHashFile);
         OpenOne(Screen, ScreenName = options.ScreenFile);
         OpenOne(Attrs, AttrsName = options.AttrsFile);
         OpenOne(Log, LogName = options.LogFile);
@@ -65,12 +70,13 @@ struct OutputFiles {
     // The event log is written as the run goes (see main); the screen and
     // its attributes once, as the process ends. std::exit does not run the
     // destructors of main's locals, so the files are closed here.
-    void Write(const tb::platform::VirtualMachine& machine) {
+    void Write(tb::platform::VirtualMachine& machine) {
         if (Screen.is_open()) Screen << machine.ScreenText();
         if (Attrs.is_open()) Attrs << machine.AttributeText();
         bool failed = false;
-        for (auto [file, name] : {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
-                                  std::pair{&Log, &LogName}}) {
+        for (auto [file, name] :
+             {std::pair{&Screen, &ScreenName}, std::pair{&Attrs, &AttrsName},
+              std::pair{&Log, &LogName}, std::pair{&ScreenHashes, &ScreenHashesName}}) {
             if (!file->is_open()) continue;
             file->close();
             if (file->fail()) {
@@ -83,6 +89,7 @@ struct OutputFiles {
 
   private:
     std::string ScreenName;
+    std::string ScreenHashesName;
     std::string AttrsName;
     std::string LogName;
 
@@ -133,11 +140,33 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
     tb::platform::SetFileOpObserver(std::move(observer));
 }
 
-// The undo journal's commands as this program is given them.
-tb::UndoCommands HeadlessUndoCommands(const std::string& dir) {
-    const std::string program = "tbupgrade-headless";
-    const std::string withDir = program + " --undo-dir " + dir;
-    return {program, withDir + " --undo", withDir + " --discard-undo", withDir + " --history"};
+// The tests stop the process at each step of a disk image's write-back.
+void KillAtImageStep(const tb::HeadlessOptions& options) {
+    if (!options.KillAtImageStep) return;
+    auto count = std::make_shared<uint32_t>(0);
+    tb::platform::SetImageStepObserver(
+        [count, step = *options.KillAtImageStep](const std::string&) {
+            if (++*count == step) raise(SIGKILL);
+        });
+}
+
+// The undo journal's commands as this program takes them, named so that
+// they work when pasted: the program as it was started, the journal's
+// directory as an absolute path.
+tb::UndoCommands HeadlessUndoCommands(const char* argv0, const std::string& dir) {
+    const std::string withDir = tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
+    return {"tbupgrade-headless", withDir + " --undo", withDir + " --discard-undo",
+            withDir + " --history"};
+}
+
+// The drives as the options gave them, for the message of a program
+// directory not found.
+std::string DrivesDescription(const tb::platform::DriveMap& drives) {
+    std::string text;
+    for (const auto& [letter, dir] : drives) {
+        text += (text.empty() ? "" : ";") + std::string(1, letter) + "=" + dir;
+    }
+    return text + " (--drive)";
 }
 
 // --undo, --history or --discard-undo: the exit status of the action, or
@@ -178,7 +207,12 @@ int main(int argc, char** argv) {
     const std::string undoDir = options.UndoDir.empty()
                                     ? std::string()
                                     : std::filesystem::absolute(options.UndoDir).string();
-    const tb::UndoCommands undoCommands = HeadlessUndoCommands(options.UndoDir);
+    const tb::UndoCommands undoCommands = HeadlessUndoCommands(argv[0], undoDir);
+    if (std::string problem; !tb::platform::OpenImageDrives(options.Drives, problem)) {
+        std::cerr << "tbupgrade-headless: " << problem << "\n";
+        return tb::RefusedToStartStatus;
+    }
+    KillAtImageStep(options);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
@@ -208,9 +242,18 @@ int main(int argc, char** argv) {
     if (outputs.Log.is_open()) {
         machine.EventSink = [&outputs](const std::string& event) { outputs.Log << event << '\n'; };
     }
+    if (outputs.ScreenHashes.is_open()) {
+        machine.WatchScreens(options.ScreenHashStride, [&outputs](uint64_t hash) {
+            outputs.ScreenHashes << std::hex << hash << '\n';
+        });
+    }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
-    machine.OnExit = [&outputs, &machine](int) { outputs.Write(machine); };
+    machine.OnExit = [&outputs, &machine, drives = DrivesDescription(options.Drives)](int) {
+        outputs.Write(machine);
+        std::string missing = tb::ProgramHomeMissingLine("tbupgrade-headless", drives, "");
+        if (!missing.empty()) std::cerr << missing << "\n";
+    };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);
         std::cerr << "tbupgrade-headless: the program waits for a key and the keys are used up\n";

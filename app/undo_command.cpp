@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/program_commands.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_undo.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 std::string RunOf(const std::string& dataSet, uint32_t run) {
     return "run " + std::to_string(run) + " of " + dataSet;
+}
+
+// A command on the history of a data set, named so that it works pasted
+// anywhere.
+std::string OnDataSet(const std::string& command, const std::string& dataSet) {
+    return command + (dataSet.empty() ? "" : " --data-dir " + ShellWord(dataSet));
 }
 
 // The end of a command on the history: what failed, or nothing to do.
@@ -44,15 +51,17 @@ void StartRunJournal(const UndoCommands& commands, const UndoPlace& place,
         case platform::JournalStart::UnfinishedRun:
             std::cerr << commands.Program << ": " << RunOf(refusal.DataSet, refusal.Run)
                       << " did not complete and changed files; nothing is started.\n"
-                      << "  " << commands.Undo
+                      << "  " << OnDataSet(commands.Undo, refusal.DataSet)
                       << "  puts every file back as it was before that run\n"
-                      << "  " << commands.Discard << "  keeps the files as that run left them\n";
+                      << "  " << OnDataSet(commands.Discard, refusal.DataSet)
+                      << "  keeps the files as that run left them\n";
             break;
         case platform::JournalStart::UnfinishedUndo:
             std::cerr << commands.Program << ": the undo of " << RunOf(refusal.DataSet, refusal.Run)
                       << " did not finish; nothing is started.\n"
-                      << "  " << commands.Undo << "  goes on with it\n"
-                      << "  " << commands.Discard << "  keeps the files as they are now\n";
+                      << "  " << OnDataSet(commands.Undo, refusal.DataSet) << "  goes on with it\n"
+                      << "  " << OnDataSet(commands.Discard, refusal.DataSet)
+                      << "  keeps the files as they are now\n";
             break;
         case platform::JournalStart::Unusable:
             std::cerr << commands.Program << ": "
@@ -126,12 +135,12 @@ int ShowHistory(const UndoCommands& commands, const UndoPlace& place) {
 }
 
 std::string RunOutcomeLine(const UndoCommands& commands) {
+    const std::string undo = OnDataSet(commands.Undo, platform::JournalDataSet());
     switch (platform::JournalOutcome()) {
         case platform::RunOutcome::Completed:
-            return commands.Undo + " puts every file back as it was before this run.";
+            return undo + " puts every file back as it was before this run.";
         case platform::RunOutcome::Stopped:
-            return "The run stopped: " + commands.Undo +
-                   " puts every file back as it was before the run.";
+            return "The run stopped: " + undo + " puts every file back as it was before the run.";
         case platform::RunOutcome::NoChanges:
             break;
     }

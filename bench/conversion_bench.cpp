@@ -5,7 +5,8 @@
 // and 5,000 reminders. Times `cp -r` of the data and fiscal-year
 // directories, then a full headless run on a fresh copy of the data set,
 // each the fastest of five, and prints both times, their ratio, the run's
-// peak memory and its read and write system calls; the least file work
+// peak memory and its read and write system calls; then 35 rounds of a
+// copy and a run taking turns, and the medians; the least file work
 // any conversion in place does, timed alone; the same run with the
 // undo journal, and what the journal adds. Then it converts data
 // sets of a quarter and a half of the size and prints the processor time
@@ -41,6 +42,7 @@ using tb::bench::Seconds;
 namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
+constexpr int AlternatingRounds = 35;
 
 // The records a run converts: register entries, categories, bills, phone
 // entries and reminders.
@@ -197,41 +199,85 @@ double TimeFileWorkAlone(const BenchData& data, const fs::path& converted) {
     return best;
 }
 
-// The fastest of a few full runs, each on a fresh copy of the data set as
-// DATA; extra options go to the program.
+// One full run on a fresh copy of the data set as DATA; extra options go
+// to the program.
+RunResult RunConversion(const BenchData& data, const std::vector<std::string>& extra,
+                        const std::string& headless) {
+    // Each run with the journal starts the data set's history anew, as a
+    // first conversion does.
+    fs::remove_all(data.Work / "UNDO");
+    fs::remove_all(data.Work / "DATA");
+    fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
+    std::vector<std::string> args = {headless,
+                                     "--drive",
+                                     "C=" + data.Work.string(),
+                                     "--cwd",
+                                     "C:\\DATA",
+                                     "--env",
+                                     "TB=C:\\TB",
+                                     "--date",
+                                     "1989-12-21",
+                                     "--time",
+                                     "15:07",
+                                     "--keys",
+                                     "{Enter}{Enter}yy",
+                                     "--screen",
+                                     (data.Work / "screen.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProgram(args);
+}
+
+// The fastest of a few full runs, each on a fresh copy.
 RunResult TimeConversion(const BenchData& data, const std::vector<std::string>& extra,
                          const std::string& headless) {
     RunResult best;
     best.Seconds = best.CpuSeconds = 1e9;
     for (int i = 0; i < Repeats; ++i) {
-        // Each run with the journal starts the data set's history anew,
-        // as a first conversion does.
-        fs::remove_all(data.Work / "UNDO");
-        fs::remove_all(data.Work / "DATA");
-        fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
-        std::vector<std::string> args = {headless,
-                                         "--drive",
-                                         "C=" + data.Work.string(),
-                                         "--cwd",
-                                         "C:\\DATA",
-                                         "--env",
-                                         "TB=C:\\TB",
-                                         "--date",
-                                         "1989-12-21",
-                                         "--time",
-                                         "15:07",
-                                         "--keys",
-                                         "{Enter}{Enter}yy",
-                                         "--screen",
-                                         (data.Work / "screen.txt").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        RunResult run = RunProgram(args);
+        RunResult run = RunConversion(data, extra, headless);
         if (run.Status != 0) return run;
         const double cpu = std::min(best.CpuSeconds, run.CpuSeconds);
         if (run.Seconds < best.Seconds) best = run;
         best.CpuSeconds = cpu;
     }
     return best;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of a copy and a run, taking turns at going first, so that both
+// see the same load on the machine: the medians of the copy, the run and
+// their ratio within each round.
+bool PrintAlternatingRounds(const BenchData& data, const std::string& headless, int rounds) {
+    std::vector<double> copies, runs, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double copy = 0, run = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + i) % 2 == 0) {
+                fs::remove_all(data.Work / "COPY");
+                const RunResult c = RunProgram({"/bin/cp", "-r", (data.Work / "PRISTINE").string(),
+                                                (data.Work / "COPY").string()});
+                if (c.Status != 0) return false;
+                copy = c.Seconds;
+            } else {
+                const RunResult r = RunConversion(data, {}, headless);
+                if (r.Status != 0) return false;
+                run = r.Seconds;
+            }
+        }
+        copies.push_back(copy);
+        runs.push_back(run);
+        ratios.push_back(run / copy);
+    }
+    fs::remove_all(data.Work / "COPY");
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%-24s copy %.3f s, run %.3f s, ratio %.2f (rounds from %.2f to %.2f)\n",
+                ("medians of " + std::to_string(rounds) + " rounds").c_str(), Median(copies),
+                Median(runs), Median(ratios), *low, *high);
+    return true;
 }
 
 void PrintRun(const char* label, const RunResult& run, double copySeconds) {
@@ -270,6 +316,7 @@ int main(int argc, char** argv) {
     const RunResult run = TimeConversion(data, {}, headless);
     PrintRun("conversion run", run, copySeconds);
     if (run.Status != 0) return 1;
+    if (!PrintAlternatingRounds(data, headless, AlternatingRounds)) return 1;
     const double floorSeconds = TimeFileWorkAlone(data, work / "DATA");
     if (floorSeconds == 0) return 1;
     std::printf("%-24s %7.3f s  ratio %5.2f  (each file read, written anew, replaced)\n",

@@ -45,7 +45,7 @@ void ShowProcessingCodes() {
     text += "SUMMARY";
     text += NormalSwitch.View();
     text += " files.";
-    MessageText1.Assign(text);
+    SetMessageText1(text);
     ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
 }
 

@@ -40,7 +40,7 @@ void ShowProcessingControl() {
 }
 
 void StopAsConvertedAlready() {
-    MessageText1.Assign("Convertion of Tallybook' files has been done already");
+    SetMessageText1("Convertion of Tallybook' files has been done already");
     ShowMessageLines(MessageText1.View(), "");
     platform::EndProcess(0);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/old_amount_plain.h"
 #include "oldwriter/old_amount_encoder.h"
-#include "support/old_amount_steps.h"
 
 namespace tb {
 namespace {
@@ -237,7 +237,7 @@ TEST(OldAmountTest, ExactDigitGatheringMatchesTheRoundedSteps) {
         for (int j = 10 - digitBytes; j <= 9; ++j) {
             amount.Bytes[j] = static_cast<uint8_t>((next() % 10) << 4 | (next() % 10));
         }
-        ASSERT_EQ(OldAmountToReal6(amount), testing::OldAmountStepByStep(amount)) << i;
+        ASSERT_EQ(OldAmountToReal6(amount), OldAmountToReal6StepByStep(amount)) << i;
     }
 }
 
@@ -265,11 +265,43 @@ TEST(OldAmountTest, QuotientsNearAHalfwayPointRoundAsOneDivisionDoes) {
             for (int j = 1; j <= 9; ++j, left /= 100) {
                 amount.Bytes[j] = static_cast<uint8_t>((left % 100 / 10) << 4 | left % 10);
             }
-            ASSERT_EQ(Hex(OldAmountToReal6(amount)), Hex(testing::OldAmountStepByStep(amount)))
+            ASSERT_EQ(Hex(OldAmountToReal6(amount)), Hex(OldAmountToReal6StepByStep(amount)))
                 << digits << " / 10^" << power;
         }
     }
     EXPECT_GT(doubleTies, 17);
+}
+
+// Constructed quotients that lie exactly halfway between two Real6 values:
+// digits N 5^p 2^t over 10^p is N 2^(t - p), with N odd and of 41 bits, so
+// that the tie rule decides; and their neighbours N +- 2. Each against the
+// plain conversion.
+TEST(OldAmountTest, ExactlyHalfwayQuotientsRoundAsThePlainConversion) {
+    const uint64_t odds[] = {(uint64_t{1} << 40) + 1, (uint64_t{1} << 40) + 3,
+                             (uint64_t{1} << 41) - 1, 1649267441667, 2000000000001};
+    int checked = 0;
+    for (int power = 1; power <= 8; ++power) {
+        uint64_t fives = 1;
+        for (int k = 0; k < power; ++k) fives *= 5;
+        for (uint64_t odd : odds) {
+            for (int64_t near : {0, -2, 2}) {
+                for (uint64_t digits = (odd + static_cast<uint64_t>(near)) * fives;
+                     digits < 1000000000000000000u; digits *= 2) {
+                    OldAmount amount{};
+                    amount.Bytes[0] = static_cast<uint8_t>(81 - power);
+                    uint64_t left = digits;
+                    for (int j = 1; j <= 9; ++j, left /= 100) {
+                        amount.Bytes[j] = static_cast<uint8_t>((left % 100 / 10) << 4 | left % 10);
+                    }
+                    ASSERT_EQ(Hex(OldAmountToReal6(amount)),
+                              Hex(OldAmountToReal6StepByStep(amount)))
+                        << digits << " / 10^" << power;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 // Every half-byte above 9, in any of the nine digit bytes, reads as the

@@ -152,7 +152,7 @@ void ConvertPhoneDirectory() {
     const std::string firstPath = DataFilePath("TB.PH1");
     if (!OpenOptionalFile(PhoneFile1, firstPath, PhoneRecord1Size, platform::FileMode::ReadOnly))
         return;
-    MessageText2.Assign(firstPath);
+    SetMessageText2(firstPath);
     const std::string secondPath = DataFilePath("TB.PH2");
     if (!OpenOptionalFile(PhoneFile2, secondPath, PhoneRecord2Size, platform::FileMode::ReadOnly)) {
         platform::CloseFile(PhoneFile1);
@@ -160,8 +160,8 @@ void ConvertPhoneDirectory() {
         return;
     }
 
-    MessageText1.Assign("Convert Phone Directory Files? ");
-    MessageText2.Assign(firstPath + " and " + secondPath);
+    SetMessageText1("Convert Phone Directory Files? ");
+    SetMessageText2(firstPath + " and " + secondPath);
     ShowMessageLines(MessageText1.View(), MessageText2.View());
     if (!AskYesNo()) {
         CloseUnchecked(PhoneFile1);

@@ -80,7 +80,7 @@ void SetAccountMessage(const AccountRecord& account, std::string_view joint,
     text += joint;
     text += HighlightSwitch.View();
     text += subject;
-    MessageText1.Assign(text);
+    SetMessageText1(text);
 }
 
 void ConvertAccountRegisters() {

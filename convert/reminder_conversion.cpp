@@ -52,8 +52,8 @@ void ConvertReminderFile() {
     if (!OpenOptionalFile(oldFile, oldPath, OldReminderRecordSize, platform::FileMode::ReadOnly))
         return;
 
-    MessageText1.Assign("Convert REMINDER File? ");
-    MessageText2.Assign(oldPath);
+    SetMessageText1("Convert REMINDER File? ");
+    SetMessageText2(oldPath);
     ShowMessageLines(MessageText1.View(), MessageText2.View());
     if (!AskYesNo()) {
         platform::CloseFile(oldFile);

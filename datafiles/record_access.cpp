@@ -5,12 +5,7 @@
 namespace tb {
 
 void AccessRecord(platform::DosFile& file, int32_t index, void* buffer, bool write) {
-    platform::SeekRecord(file, index);
-    if (write) {
-        platform::WriteRecord(file, buffer);
-    } else {
-        platform::ReadRecord(file, buffer);
-    }
+    platform::TransferRecord(file, index, buffer, write);
     CheckFile(file);
 }
 

@@ -72,9 +72,9 @@ void SetListBoxes(uint8_t left, uint8_t top) {
     const WindowRect first{left, top, static_cast<uint8_t>(left + 30),
                            static_cast<uint8_t>(top + 19)};
     const auto secondLeft = static_cast<uint8_t>(first.Right + 8);
-    WindowTable[18] = first;
-    WindowTable[19] = {secondLeft, top, static_cast<uint8_t>(secondLeft + 30),
-                       static_cast<uint8_t>(top + 8)};
+    SetWindowRect(18, first);
+    SetWindowRect(19, {secondLeft, top, static_cast<uint8_t>(secondLeft + 30),
+                       static_cast<uint8_t>(top + 8)});
 }
 
 }  // namespace
@@ -84,11 +84,11 @@ CountedString<20> EveryText = Coloured<20>(DefaultColourScheme.Highlight, EveryW
 CountedString<8> EnterText = Coloured<8>(DefaultColourScheme.Normal, EnterWord);
 
 void InitSharedTables() {
-    WindowTable[10] = {1, 3, 80, 22};
-    WindowTable[22] = {1, 2, 80, 22};
-    WindowTable[15] = {2, 2, 79, 3};
-    WindowTable[17] = {2, 6, 79, 15};
-    WindowTable[16] = {2, 6, 79, 17};
+    SetWindowRect(10, {1, 3, 80, 22});
+    SetWindowRect(22, {1, 2, 80, 22});
+    SetWindowRect(15, {2, 2, 79, 3});
+    SetWindowRect(17, {2, 6, 79, 15});
+    SetWindowRect(16, {2, 6, 79, 17});
     SetListBoxes(2, 2);
     MarkDataFilesClosed();
     EveryText = Coloured<20>(SwitchAttr(HighlightSwitch), EveryWords);

@@ -80,7 +80,7 @@ void OpenSummaryFiles() {
     if (!CheckOptionalOpen(SummaryFile)) {
         platform::CreateFile(SummaryFile);
         CheckFile(SummaryFile);
-        MessageText1.Assign(std::string(NormalSwitch.View()) + "Creating Summary files");
+        SetMessageText1(std::string(NormalSwitch.View()) + "Creating Summary files");
         ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
         Settings.FiscalYearStart.Year = static_cast<uint16_t>(FiscalYear);
         Settings.FiscalYearStart.Month = 1;

@@ -68,15 +68,17 @@ void AssignConfigFile() {
 }
 
 void SetWindowCorner(uint16_t window, WindowCorner corner) {
-    WindowTable[window].Left = corner.Column;
-    WindowTable[window].Top = corner.Row;
+    WindowRect rect = WindowTable[window];
+    rect.Left = corner.Column;
+    rect.Top = corner.Row;
+    SetWindowRect(window, rect);
 }
 
 void HandOutWorkingCopies() {
     for (int i = 0; i < ConfigWindowCount; ++i) {
         SetWindowCorner(ConfiguredWindows[i], Config.WindowCorners[i]);
     }
-    RetraceWait = Config.RetraceWait != 0;
+    SetRetraceWait(Config.RetraceWait != 0);
     PrintFormfeeds = Config.SupportFormfeed != 0;
     PrintPauses = Config.PauseBetweenPages != 0;
     OutputName.Assign(Config.PrinterFileName.View());

@@ -20,6 +20,7 @@
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
+#include "support/screen_state.h"
 #include "support/temp_drive.h"
 
 namespace tb {
@@ -213,9 +214,9 @@ TEST_F(ConfigFileTest, SaveWritesTheRecordWithTheCurrentWindowsAndRetraceFlag) {
     StartUp();
     Config.DataDirectory.Assign("C:\\TB\\DATA\\");
     Config.FormLength = -2;
-    WindowTable[3].Left = 20;
-    WindowTable[3].Top = 9;
-    RetraceWait = true;
+    testing::SetScreenState(WindowTable[3].Left, 20);
+    testing::SetScreenState(WindowTable[3].Top, 9);
+    SetRetraceWait(true);
     ConfigChanged = true;
     SaveConfig();
     EXPECT_FALSE(ConfigChanged);
@@ -241,11 +242,11 @@ TEST_F(ConfigFileTest, MovedWindowsAreSavedAtTheirNewPlaces) {
         {SearchCriteriaWindow, Keys::Left},
     };
     for (const auto& [window, key] : moves) {
-        CurrentWindow = window;
+        testing::SetScreenState(CurrentWindow, window);
         Key = key;
         MoveWindow();
     }
-    CurrentWindow = WholeScreenWindow;
+    testing::SetScreenState(CurrentWindow, WholeScreenWindow);
     EXPECT_TRUE(ConfigChanged);
     SaveConfig();
     const std::string saved = ReadCfg();

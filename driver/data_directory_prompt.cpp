@@ -69,8 +69,8 @@ int16_t AskDataDirectory(CountedString<67>& path) {
     PushWindow(MessageWindow);
     do {
         LastIoStatus = GaveUp;
-        MessageText1.Assign(NormalSwitch.View());
-        MessageText1.Append("Enter drive and directory path where the data files are going to be");
+        SetMessageText1(std::string(NormalSwitch.View()) +
+                        "Enter drive and directory path where the data files are going to be");
         ShowMessageLines(MessageText1.View(), "");
         path.SetLength(path.Chars.size());
         FieldEdit(path, FieldKind::UpperCaseText);

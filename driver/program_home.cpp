@@ -10,6 +10,7 @@
 namespace tb {
 
 CountedString<67> ProgramDirectory;
+ProgramHomeSearchRecord ProgramHomeSearch;
 
 namespace {
 
@@ -51,16 +52,23 @@ std::string SearchFile(const std::string& name, std::string_view list) {
     GotoWin(1, 25);
     ClearToEol();
     SetCursorShape(NormalCursor);
-    platform::EndProcess(0);
+    ProgramHomeSearch.Missing = true;
+    platform::EndProcess(NotInstalledExitCode);
 }
 
 }  // namespace
 
 std::string FindProgramHome(std::string_view baseName) {
     const std::string name = std::string(baseName) + ".EXE";
-    std::string found = SearchFile(name, platform::GetCurrentDirectory());
-    if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable("PATH"));
-    if (found.empty()) found = SearchFile(name, platform::GetEnvironmentVariable(baseName));
+    ProgramHomeSearch = {false,
+                         name,
+                         platform::GetCurrentDirectory(),
+                         platform::GetEnvironmentVariable("PATH"),
+                         std::string(baseName),
+                         platform::GetEnvironmentVariable(baseName)};
+    std::string found = SearchFile(name, ProgramHomeSearch.CurrentDirectory);
+    if (found.empty()) found = SearchFile(name, ProgramHomeSearch.Path);
+    if (found.empty()) found = SearchFile(name, ProgramHomeSearch.List);
     if (found.empty()) return {};
     const std::string path = platform::ExpandDosPath(found);
     return path.substr(0, path.rfind('\\') + 1);
@@ -75,6 +83,7 @@ void LocateProgramHome(std::string_view baseName) {
 
 void StartProgramHome() {
     ProgramDirectory.Assign("");
+    ProgramHomeSearch = {};
 }
 
 }  // namespace tb

@@ -16,13 +16,31 @@ constexpr std::string_view BaseName = "TB";
 // Drive, absolute directory and a trailing "\", upper case: "C:\TB\".
 extern CountedString<67> ProgramDirectory;
 
-// No program directory found yet.
+// Where the search for the program directory looked, as the program saw
+// it: the current directory and the DOS lists of PATH and of the variable
+// named by the base name. Missing is set when the file was nowhere.
+struct ProgramHomeSearchRecord {
+    bool Missing = false;
+    std::string File;  // "TB.EXE"
+    std::string CurrentDirectory;
+    std::string Path;
+    std::string ListVariable;  // the variable's name: "TB"
+    std::string List;
+};
+extern ProgramHomeSearchRecord ProgramHomeSearch;
+
+// The exit status of a run that found no program directory: nothing was
+// converted, and the user has an installation to put right.
+constexpr int NotInstalledExitCode = 1;
+
+// No program directory found yet, no search made.
 void StartProgramHome();
 
 // Looks for baseName.EXE in the current directory, then in each directory
 // of PATH, then in each directory listed by the variable named baseName,
 // and sets ProgramDirectory to the directory where it is found. When it is
-// nowhere, shows the installation message on row 24 and ends the process.
+// nowhere, shows the installation message on row 24 and ends the process
+// with NotInstalledExitCode, the search kept in ProgramHomeSearch.
 void LocateProgramHome(std::string_view baseName);
 
 // The search of LocateProgramHome alone: the full DOS path of the directory

@@ -121,7 +121,7 @@ void LocateAndReport(platform::VirtualMachine& machine) {
     LocateProgramHome(BaseName);
 }
 
-TEST_F(ProgramHomeTest, NothingFoundShowsTheInstallationMessageAndExitsZero) {
+TEST_F(ProgramHomeTest, NothingFoundShowsTheInstallationMessageAndExitsOne) {
     struct Case {
         const char* What;
         std::vector<std::string> Environment;
@@ -141,7 +141,7 @@ TEST_F(ProgramHomeTest, NothingFoundShowsTheInstallationMessageAndExitsZero) {
         GotoWin(1, 25);
         WriteColourText("old text on row 25");
         SetCursorShape(HiddenCursor);
-        EXPECT_EXIT(LocateAndReport(*machine), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(LocateAndReport(*machine), ::testing::ExitedWithCode(NotInstalledExitCode),
                     "\\[" + message + "\\[ {80}\\]\ncursor shown\n")
             << c.What;
     }

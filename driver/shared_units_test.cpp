@@ -50,21 +50,28 @@ struct UnitState {
     std::function<void()> Change;
 };
 
+// Overwrites a global's bytes, also one the program reads through a const
+// reference and changes only through its unit's procedures.
+template <typename T>
+void Scramble(const T& global) {
+    std::memset(static_cast<void*>(&const_cast<T&>(global)), 0xA5, sizeof global);
+}
+
 // A plain global, read as its bytes and changed by overwriting them all.
 template <typename T>
-UnitState Plain(const char* name, T& global) {
+UnitState Plain(const char* name, const T& global) {
     static_assert(std::is_trivially_copyable_v<T>);
     return {
         name,
         [&global] { return std::string(reinterpret_cast<const char*>(&global), sizeof global); },
-        [&global] { std::memset(static_cast<void*>(&global), 0xA5, sizeof global); }};
+        [&global] { Scramble(global); }};
 }
 
 // A counted string: only its first Length characters are its value.
 template <size_t N>
-UnitState Text(const char* name, CountedString<N>& global) {
+UnitState Text(const char* name, const CountedString<N>& global) {
     return {name, [&global] { return std::string(global.View()); },
-            [&global] { std::memset(static_cast<void*>(&global), 0xA5, sizeof global); }};
+            [&global] { Scramble(global); }};
 }
 
 // A file of a unit, changed by leaving it open under another name.
@@ -266,9 +273,9 @@ TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {
     // its characters changed: after a fresh start on a wiped screen both
     // must be drawn whole, not taken as still there.
     ShowMessageLines("Processing CONTROL file.", "Processing record     1 of     2");
-    machine->Video.fill(0);
+    machine->CellsToWrite().fill(0);
     StartSharedUnits();
-    machine->Video.fill(0);
+    machine->CellsToWrite().fill(0);
     ShowMessageLines("Processing CONTROL file.", "Processing record     2 of     2");
     EXPECT_EQ(Row(24).substr(0, 24), "Processing CONTROL file.");
     EXPECT_EQ(Row(25).substr(0, 32), "Processing record     2 of     2");

@@ -36,6 +36,7 @@ namespace tb {
 
 bool UpMode = false;
 bool HotKeysOn = false;
+std::string OfferedDataDirectory;
 
 bool IsUpParameter(std::string_view parameter) {
     return SameIgnoringCase(parameter, "UP");
@@ -116,9 +117,17 @@ void KeepFullDataDirectory() {
     Config.DataDirectory.Assign(full);
 }
 
+// The directory the program was given, ending in "\" as the configuration
+// keeps it.
+void OfferDataDirectory(std::string_view path) {
+    std::string offered(path);
+    if (offered.back() != '\\') offered += '\\';
+    Config.DataDirectory.Assign(offered);
+}
+
 void ShowCompletion() {
-    MessageText1.Assign("Congratulations!   Upgrade completed.");
-    MessageText2.Assign("You may start to enjoy Tallybook Version 3");
+    SetMessageText1("Congratulations!   Upgrade completed.");
+    SetMessageText2("You may start to enjoy Tallybook Version 3");
     ShowMessageLines(MessageText1.View(), MessageText2.View());
 }
 
@@ -142,6 +151,7 @@ void RunUpgrade() {
     SetCursorShape(NormalCursor);
     PushWindow(WorkAreaWindow);
 
+    if (!OfferedDataDirectory.empty()) OfferDataDirectory(OfferedDataDirectory);
     if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
     KeepFullDataDirectory();
     EnterDirectory(Config.DataDirectory);

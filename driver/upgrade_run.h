@@ -1,6 +1,7 @@
 // The program's main routine.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/counted_string.h"
@@ -14,6 +15,10 @@ extern bool UpMode;
 // keys of the pop-up tools, under a topic of the run's own so that help
 // has a page to show. Off, the run reads plain keys.
 extern bool HotKeysOn;
+// Set by the program before the run: the data directory the prompt offers,
+// a DOS path, in place of the one the configuration holds; empty: the
+// configuration's.
+extern std::string OfferedDataDirectory;
 
 // True when the parameter, upper-cased, is exactly "UP".
 bool IsUpParameter(std::string_view parameter);

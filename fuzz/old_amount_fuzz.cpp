@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "convert/old_amount.h"
-#include "support/old_amount_steps.h"
+#include "convert/old_amount_plain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < tb::OldAmountSize) return 0;
     tb::OldAmount amount{};
     std::memcpy(amount.Bytes.data(), data, tb::OldAmountSize);
     tb::Real6 value = tb::OldAmountToReal6(amount);
-    if (!(value == tb::testing::OldAmountStepByStep(amount))) std::abort();
+    if (!(value == tb::OldAmountToReal6StepByStep(amount))) std::abort();
     if (tb::Real6IsZero(value)) {
         for (uint8_t byte : value.Bytes) {
             if (byte != 0) std::abort();

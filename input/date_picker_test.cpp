@@ -196,8 +196,8 @@ TEST_F(DatePickerTest, ShowsTheMonthWithTheMarkedDay) {
 }
 
 TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
-    testing::FillWithPattern(machine->Video);
-    const auto screenBefore = machine->Video;
+    testing::FillWithPattern(machine->CellsToWrite());
+    const auto screenBefore = machine->Cells();
     PushWindow(WorkAreaWindow);
     GotoWin(7, 9);
     SetCursorShape(LargeCursor);
@@ -213,7 +213,7 @@ TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
 
     ASSERT_EQ(ScreensAtWaits.size(), 2u);
     EXPECT_EQ(CellsAtWait(0, 23, 2, 14), "  SELECT DATE ");
-    testing::ExpectSameBesideStatusLine(screenBefore, machine->Video);
+    testing::ExpectSameBesideStatusLine(screenBefore, machine->Cells());
     EXPECT_EQ(Cells(23, 2, 15), std::string(TopicTitles[topic].View()));
     EXPECT_EQ(CurrentTopic, topic);
     EXPECT_EQ(CurrentWindow, window);

@@ -69,8 +69,8 @@ std::string DateToText(const Date5& date, uint8_t format) {
 void BuildCalendarWindow(uint8_t frameAttr, uint8_t textAttr, uint8_t left, uint8_t top) {
     CalendarFrameAttr = frameAttr;
     CalendarTextAttr = textAttr;
-    WindowTable[CalendarWindow] = {left, top, static_cast<uint8_t>(left + 27),
-                                   static_cast<uint8_t>(top + 9)};
+    SetWindowRect(CalendarWindow,
+                  {left, top, static_cast<uint8_t>(left + 27), static_cast<uint8_t>(top + 9)});
     const std::string line(28, '\xCD');
     const std::string blank(28, ' ');
     const std::string rows[CalendarRows] = {

@@ -36,7 +36,7 @@ class PromptIntegerTest : public testing::MachineFixture {
                 FirstKey.Line2 = Screen->Row(24);
                 FirstKey.CursorCol = Screen->CursorCol();
                 for (int col = 0; col < 80; ++col) {
-                    FirstKey.Line2Attrs[col] = Screen->Video[(24 * 80 + col) * 2 + 1];
+                    FirstKey.Line2Attrs[col] = Screen->Cells()[(24 * 80 + col) * 2 + 1];
                 }
             }
             GetKey();

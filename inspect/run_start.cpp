@@ -136,6 +136,11 @@ RunStart ExamineRunStart(const RunSettings& settings) {
         start.Stops.push_back({"tbupgrade would not start: TBUPGRADE_DRIVES:", problem});
         return start;
     }
+    // As tbupgrade does: with no map set, C: on the directory above the
+    // directories the options name.
+    if (map.empty() && (!settings.ProgramDir.empty() || !settings.DataDir.empty())) {
+        map = platform::DeriveDriveMap({settings.ProgramDir, settings.DataDir});
+    }
     std::vector<std::string> environment = settings.Environment;
     if (!platform::InitDos(map)) {
         start.Stops.push_back(

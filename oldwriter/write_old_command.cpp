@@ -86,25 +86,31 @@ int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
         return WriteOldFailed;
     }
     const std::filesystem::path root = std::filesystem::absolute(dir).lexically_normal();
-    const std::string home = (root / SampleProgramDirectory).string();
-    out << "A data set of the earlier version is in " << root.string() << ":\n"
-        << "  " << home << "  the program directory, with a stand-in TB.EXE\n"
-        << "  " << (root / SampleDataDirectory).string()
-        << "  the data directory: phone directory TB.PH1, TB.PH2, reminders TB.RMD\n"
-        << "  " << (root / SampleDataDirectory / SampleFiscalYear).string()
-        << "  the fiscal year: CONTROL.FIL, ACCOUNT.001 to ACCOUNT.008, CODES.FIL,\n"
-        << "      SUMMARY.FIL, BILLS.FIL\n"
-        << "To convert it, with drive C: on " << root.string()
-        << ", from the data directory, the program found through TB:\n"
-        << "  cd '" << (root / SampleDataDirectory).string()
-        << "' && TBUPGRADE_DRIVES='C=" << root.string() << "' TB='C:\\" << SampleProgramDirectory
-        << "' " << UpgradeProgram() << "\n"
+    const std::string program = UpgradeProgram();
+    // Lines within 80 columns; a path, which cannot be broken, stands on a
+    // line of its own.
+    out << "A data set of the earlier version is in\n"
+        << "  " << root.string() << "\n"
+        << "  " << SampleProgramDirectory
+        << "/         the program directory, with a stand-in TB.EXE\n"
+        << "  " << SampleDataDirectory
+        << "/       the data directory: phone directory TB.PH1, TB.PH2,\n"
+        << "                reminders TB.RMD\n"
+        << "  " << SampleDataDirectory << "/" << SampleFiscalYear
+        << "/  the fiscal year: CONTROL.FIL, ACCOUNT.001 to ACCOUNT.008,\n"
+        << "                CODES.FIL, SUMMARY.FIL, BILLS.FIL\n"
+        << "To convert it:\n"
+        << "  " << program << " \\\n"
+        << "    --program-dir '" << (root / SampleProgramDirectory).string() << "' \\\n"
+        << "    --data-dir '" << (root / SampleDataDirectory).string() << "'\n"
         << "and answer the prompts:\n"
-        << "  Enter drive and directory path where the data files are going to be   Enter (C:\\"
-        << SampleDataDirectory << "\\ is offered)\n"
-        << "  Enter Fiscal Year:   " << SampleFiscalYear << " and Enter\n"
-        << "  Convert Phone Directory Files?   Y\n"
-        << "  Convert REMINDER File?   Y\n";
+        << "  Enter drive and directory path where the data files are going to be\n"
+        << "      Enter takes the C:\\" << SampleDataDirectory << "\\ offered\n"
+        << "  Enter Fiscal Year:  " << SampleFiscalYear << " and Enter\n"
+        << "  Convert Phone Directory Files?  Y\n"
+        << "  Convert REMINDER File?  Y\n"
+        << "Afterwards, to put every file back as it was:\n"
+        << "  " << program << " --undo\n";
     return 0;
 }
 

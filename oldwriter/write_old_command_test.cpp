@@ -132,14 +132,14 @@ TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
 
     const std::string said = out.str();
     const std::string root = std::filesystem::path(dir / "sample").lexically_normal().string();
-    const std::string command =
-        "cd '" + root + "/DATA' && TBUPGRADE_DRIVES='C=" + root + "' TB='C:\\TB' ";
-    const size_t at = said.find(command);
+    const std::string options =
+        " \\\n    --program-dir '" + root + "/TB' \\\n    --data-dir '" + root + "/DATA'\n";
+    const size_t at = said.find(options);
     ASSERT_NE(at, std::string::npos) << said;
-    // The program: the one beside this program, quoted, so that the line
+    // The program: the one beside this program, quoted, so that the command
     // works when pasted; the plain name only where there is none.
-    const size_t from = at + command.size();
-    std::string program = said.substr(from, said.find('\n', from) - from);
+    const size_t from = said.rfind("\n  ", at) + 3;
+    std::string program = said.substr(from, at - from);
     if (program != "tbupgrade") {
         ASSERT_TRUE(program.size() > 2 && program.front() == '\'' && program.back() == '\'')
             << program;
@@ -147,8 +147,15 @@ TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
         EXPECT_EQ(std::filesystem::path(program).filename(), "tbupgrade");
         EXPECT_TRUE(std::filesystem::exists(program)) << program;
     }
+    // Every line but one that holds a path fits 80 columns.
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find('/') == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
     EXPECT_NE(said.find("C:\\DATA"), std::string::npos) << said;
-    EXPECT_NE(said.find("Enter Fiscal Year:   1989"), std::string::npos) << said;
+    EXPECT_NE(said.find("Enter Fiscal Year:  1989"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(AmountEntryTest, RecallsARegisterOverTheScreen) {
         GotoWin(1, row);
         WriteColourText(std::string(80, static_cast<char>('A' + row)));
     }
-    const auto before = machine->Video;
+    const auto before = machine->Cells();
 
     const Real6 value = Edit("1", true, "R3{Enter}");
     EXPECT_EQ(Text(value), "42.25");
@@ -165,8 +165,8 @@ TEST_F(AmountEntryTest, RecallsARegisterOverTheScreen) {
         for (int col = 1; col <= 80; ++col) {
             if (row == FieldRow && col >= FieldCol && col < FieldCol + 15) continue;
             const int at = ((row - 1) * 80 + col - 1) * 2;
-            ASSERT_EQ(machine->Video[at], before[at]) << row << "," << col;
-            ASSERT_EQ(machine->Video[at + 1], before[at + 1]) << row << "," << col;
+            ASSERT_EQ(machine->Cells()[at], before[at]) << row << "," << col;
+            ASSERT_EQ(machine->Cells()[at + 1], before[at + 1]) << row << "," << col;
         }
     }
 }

@@ -123,7 +123,7 @@ Real6 IntegerPart(const Real6& value) {
 }
 
 void StoreRegister() {
-    CurrentAttr = FieldColour;
+    SetCurrentAttr(FieldColour);
     GotoWin(2, WindowHeight);
     WriteColourText("    Store Reg");
     CallKeyHook();
@@ -209,11 +209,11 @@ void InitCalculator() {
 }
 
 void BuildCalculatorWindows(uint8_t frame, uint8_t text, uint8_t left, uint8_t top) {
-    WindowTable[CalculatorWindow] = {left, top, static_cast<uint8_t>(left + 17),
-                                     static_cast<uint8_t>(top + 14)};
-    WindowTable[RegistersWindow] = {static_cast<uint8_t>(left + 1), static_cast<uint8_t>(top + 2),
-                                    static_cast<uint8_t>(left + 16),
-                                    static_cast<uint8_t>(top + 11)};
+    SetWindowRect(CalculatorWindow,
+                  {left, top, static_cast<uint8_t>(left + 17), static_cast<uint8_t>(top + 14)});
+    SetWindowRect(RegistersWindow,
+                  {static_cast<uint8_t>(left + 1), static_cast<uint8_t>(top + 2),
+                   static_cast<uint8_t>(left + 16), static_cast<uint8_t>(top + 11)});
     FillFramedImage(CalculatorImage.data(), CalculatorImageRows, CalculatorImageCols,
                     "\xD5\xCD\xCD\xAF CALCULATOR \xAE\xCD\xCD\xB8",
                     "\xD4\xCD\xCD\xCD ESC to Exit \xCD\xCD\xBE", frame, text);

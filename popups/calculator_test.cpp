@@ -249,7 +249,7 @@ TEST_F(CalculatorTest, OpensOverTheScreenAndPutsEverythingBack) {
         GotoWin(1, row);
         WriteColourText(std::string(80, static_cast<char>('a' + row)));
     }
-    const auto before = machine->Video;
+    const auto before = machine->Cells();
     PushWindow(WorkAreaWindow);
     GotoWin(10, 4);
     SetCursorShape(LargeCursor);
@@ -277,7 +277,7 @@ TEST_F(CalculatorTest, OpensOverTheScreenAndPutsEverythingBack) {
     EXPECT_EQ(CursorShape, LargeCursor);
     for (int row = 0; row < 22; ++row) {
         for (int cell = 0; cell < 160; ++cell) {
-            ASSERT_EQ(machine->Video[row * 160 + cell], before[row * 160 + cell]) << row;
+            ASSERT_EQ(machine->Cells()[row * 160 + cell], before[row * 160 + cell]) << row;
         }
     }
     // The picture keeps the last display for the next opening.

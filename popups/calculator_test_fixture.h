@@ -33,7 +33,7 @@ inline std::deque<platform::ScriptKey> KeysToCome;
 
 inline void RecordingReader() {
     auto& machine = static_cast<platform::VirtualMachine&>(platform::TheMachine());
-    WaitScreens.push_back(machine.Video);
+    WaitScreens.push_back(machine.Cells());
     if (!KeysToCome.empty()) {
         machine.SetKeys({KeysToCome.front()});
         KeysToCome.pop_front();

@@ -220,8 +220,8 @@ void SetHelpFile(std::string_view base) {
 void BuildHelpWindow(uint8_t frame, uint8_t text, uint8_t colour2, uint8_t colour3, uint8_t left,
                      uint8_t top) {
     HelpColours = {frame, text, colour2, colour3};
-    WindowTable[HelpWindow] = {left, top, static_cast<uint8_t>(left + InteriorCols - 1),
-                               static_cast<uint8_t>(top + InteriorRows - 1)};
+    SetWindowRect(HelpWindow, {left, top, static_cast<uint8_t>(left + InteriorCols - 1),
+                               static_cast<uint8_t>(top + InteriorRows - 1)});
     const std::string topRow =
         "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" + std::string(26, '\xCD') + "\xB8";
     const std::string bottomRow = "\xD4" + std::string(3, '\xCD') +
@@ -243,7 +243,7 @@ void ShowHelpPage() {
     const bool readable = ReadPageRecord();
     PageLength = readable ? static_cast<uint16_t>(RecordBuffer[0] | RecordBuffer[1] << 8) : 0;
     LastPage = !readable || RecordBuffer[2] != 0;
-    CurrentAttr = HelpColours[1];
+    SetCurrentAttr(HelpColours[1]);
     ClearWindow();
     if (readable && !ShowPageLines()) LastPage = true;
     ++R;
@@ -282,7 +282,7 @@ void ShowHelp() {
     ExchangeRegion(HelpImage.data());
     PushWindow(HelpWindow);
     ShowIndicator(WaitWord);
-    CurrentAttr = HelpColours[1];
+    SetCurrentAttr(HelpColours[1]);
     ClearWindow();
 
     platform::AssignFile(HelpFile, HelpFileName.View(), HelpRecordSize);
@@ -302,9 +302,9 @@ void ShowHelp() {
     platform::CloseFile(HelpFile);
     platform::TakeIoStatus();
 
-    CurrentAttr = HelpColours[1];
+    SetCurrentAttr(HelpColours[1]);
     ClearWindow();
-    CurrentAttr = attr;
+    SetCurrentAttr(attr);
     SetRegion(HelpWindow, true);
     ExchangeRegion(HelpImage.data());
     PopWindow();

@@ -290,17 +290,17 @@ TEST_F(HelpViewerTest, ClosingRestoresTheScreenCursorAndColour) {
     HelpFileBuilder file;
     file.AddTopic(1, {"Some help\xFF"});
     Write(file);
-    testing::FillWithPattern(machine->Video);
-    const auto before = machine->Video;
+    testing::FillWithPattern(machine->CellsToWrite());
+    const auto before = machine->Cells();
     PushWindow(WorkAreaWindow);
     GotoWin(11, 3);
     SetCursorShape(LargeCursor);
-    CurrentAttr = 0x5A;
+    SetCurrentAttr(0x5A);
     Show(1, "{Esc}");
     EXPECT_TRUE(ActiveAtWait);
     EXPECT_FALSE(HelpActive);
     EXPECT_EQ(CellsAtWait(0, Top - 1, Left - 1, 3), "\xD5\xCD\xCD");
-    testing::ExpectSameBesideStatusLine(before, machine->Video);
+    testing::ExpectSameBesideStatusLine(before, machine->Cells());
     EXPECT_EQ(CurrentWindow, WorkAreaWindow);
     EXPECT_EQ(machine->CursorRow(), 2);
     EXPECT_EQ(machine->CursorCol(), 10);
@@ -323,7 +323,7 @@ TEST_F(HelpViewerTest, APageBreakingTheFormatStaysInsideItsWindow) {
     // L promises two records but the file ends after the first.
     file.SetEntry(4, file.AddPage("cut\xFF" + std::string(57, 'x'), false, 200));
     Write(file);
-    for (int i = 0; i < 80 * 25; ++i) machine->Video[i * 2] = '.';
+    for (int i = 0; i < 80 * 25; ++i) machine->CellsToWrite()[i * 2] = '.';
 
     Show(1, "{Esc}");
     EXPECT_EQ(Line(0, 1), std::string(58, 'L'));

@@ -19,6 +19,7 @@
 #include "screen/message_lines.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
+#include "support/screen_state.h"
 #include "support/temp_drive.h"
 
 namespace tb {
@@ -74,10 +75,10 @@ TEST_F(HotKeysTest, AToolKeyWhoseToolCannotOpenIsReturned) {
         CurrentTopic = c.Topic;
         HelpActive = c.HelpOpen;
         CalculatorActive = c.CalculatorOpen;
-        const auto before = machine->Video;
+        const auto before = machine->Cells();
         Read(c.Keys);
         EXPECT_EQ(Key, c.Expected) << c.Keys << " topic " << c.Topic;
-        EXPECT_EQ(machine->Video, before) << c.Keys << " opened something";
+        EXPECT_EQ(machine->Cells(), before) << c.Keys << " opened something";
     }
     HelpActive = false;
     CalculatorActive = false;
@@ -85,17 +86,17 @@ TEST_F(HotKeysTest, AToolKeyWhoseToolCannotOpenIsReturned) {
 
 TEST_F(HotKeysTest, TheCalculatorOpensAndTheWaitGoesOn) {
     BuildCalculatorWindows(0x70, 0x07, 25, 8);
-    const auto before = machine->Video;
+    const auto before = machine->Cells();
     Read("{F10}5+3={Esc}x");
     EXPECT_EQ(Key, 'x');
     EXPECT_EQ(Real6ToFixed(Registers[0], 2), "8.00");
-    EXPECT_EQ(machine->Video, before) << "the screen under the calculator comes back";
+    EXPECT_EQ(machine->Cells(), before) << "the screen under the calculator comes back";
     EXPECT_FALSE(CalculatorActive);
 }
 
 TEST_F(HotKeysTest, ScrollLockTurnsDigitsIntoArrows) {
     machine->SetKeyboardFlags(platform::ScrollLockFlag);
-    CurrentWindow = WorkAreaWindow;  // not a movable window
+    testing::SetScreenState(CurrentWindow, WorkAreaWindow);  // not a movable window
     struct Case {
         const char* Keys;
         uint8_t Expected;
@@ -122,7 +123,7 @@ TEST_F(HotKeysTest, ScrollLockTurnsDigitsIntoArrows) {
 // the digit: the number entered is the one typed.
 TEST_F(HotKeysTest, ScrollLockKeepsTheDigitsOfAnAmountEntry) {
     machine->SetKeyboardFlags(platform::ScrollLockFlag);
-    CurrentWindow = WorkAreaWindow;
+    testing::SetScreenState(CurrentWindow, WorkAreaWindow);
     for (const auto& [keys, expected] : std::initializer_list<std::pair<const char*, int16_t>>{
              {"1988{Enter}", 1988}, {"2468{Enter}", 2468}, {"8{Enter}", 8}}) {
         int16_t year = 1989;
@@ -136,7 +137,7 @@ TEST_F(HotKeysTest, ScrollLockKeepsTheDigitsOfAnAmountEntry) {
 TEST_F(HotKeysTest, ScrollLockMovesAMovableWindowAndWaitsOn) {
     machine->SetKeyboardFlags(platform::ScrollLockFlag);
     for (int i = 0; i < ConfigColourCount; ++i) Config.ColourAttributes[i] = uint8_t(0x40 + i);
-    WindowTable[SearchCriteriaWindow] = {15, 14, 0, 0};
+    SetWindowRect(SearchCriteriaWindow, {15, 14, 0, 0});
     BuildLayoutTables();
     ConfigChanged = false;
     PushWindow(SearchCriteriaWindow);
@@ -187,12 +188,12 @@ TEST_F(HotKeyToolsTest, HelpOpensOnTheCurrentTopicAndTheWaitGoesOn) {
     page.resize(64, '\0');
     drive->WriteHost(".HLP", file + page);
     CurrentTopic = 29;
-    const auto before = machine->Video;
+    const auto before = machine->Cells();
     Read("{F1}{F10}{Esc}x");
     EXPECT_EQ(Key, 'x');
     EXPECT_TRUE(SomeWaitShows("Pick a module by its letter"));
     EXPECT_FALSE(CalculatorActive) << "F10 inside help is no hot key";
-    EXPECT_EQ(machine->Video, before);
+    EXPECT_EQ(machine->Cells(), before);
 }
 
 TEST_F(HotKeyToolsTest, DatePickerStartsOnTodayAndKeepsThePickedDate) {

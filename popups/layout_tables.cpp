@@ -129,15 +129,15 @@ WindowCorner FittedCorner(uint16_t window, int width, int height) {
 // Sets a framed window of width by height cells at its fitted corner.
 void PlaceWindow(uint16_t window, int width, int height) {
     const WindowCorner corner = FittedCorner(window, width, height);
-    WindowTable[window] = {corner.Column, corner.Row, Byte(corner.Column + width - 1),
-                           Byte(corner.Row + height - 1)};
+    SetWindowRect(window, {corner.Column, corner.Row, Byte(corner.Column + width - 1),
+                           Byte(corner.Row + height - 1)});
 }
 
 void SetGroupsItemsWindows() {
     PlaceWindow(GroupsItemsWindow, 59, 10);
     const WindowRect box = WindowTable[GroupsItemsWindow];
-    WindowTable[GroupsPaneWindow] = {box.Left, box.Top, Byte(box.Left + 25), box.Bottom};
-    WindowTable[ItemsPaneWindow] = {Byte(box.Left + 27), box.Top, box.Right, box.Bottom};
+    SetWindowRect(GroupsPaneWindow, {box.Left, box.Top, Byte(box.Left + 25), box.Bottom});
+    SetWindowRect(ItemsPaneWindow, {Byte(box.Left + 27), box.Top, box.Right, box.Bottom});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "popups/help_viewer.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
+#include "support/screen_state.h"
 
 namespace tb {
 namespace {
@@ -52,8 +53,8 @@ class LayoutTablesTest : public testing::MachineFixture {
 
     static void PlaceCorners(const std::array<WindowCorner, ConfigWindowCount>& corners) {
         for (int i = 0; i < ConfigWindowCount; ++i) {
-            WindowTable[ConfiguredWindows[i]].Left = corners[i].Column;
-            WindowTable[ConfiguredWindows[i]].Top = corners[i].Row;
+            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Left, corners[i].Column);
+            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Top, corners[i].Row);
         }
     }
 
@@ -117,12 +118,12 @@ TEST_F(LayoutTablesTest, ACornerOutsideTheWorkAreaIsBroughtBackIntoIt) {
     ExpectWindows(cases);
     // Every image still matches its region: showing and hiding each one
     // stays within its buffer and gives the screen back.
-    const auto before = machine->Video;
+    const auto before = machine->Cells();
     for (uint16_t window : std::array<uint16_t, 6>{2, 3, 5, 12, 20, 21}) {
         SwapWindowImage(window);
         SwapWindowImage(window);
     }
-    EXPECT_EQ(machine->Video, before);
+    EXPECT_EQ(machine->Cells(), before);
 }
 
 // The corners just outside the mover's area on each side, for every
@@ -247,10 +248,10 @@ TEST_F(LayoutTablesTest, PopUpWindowsTakeTheirConfiguredColours) {
 TEST_F(LayoutTablesTest, SwappingShowsAnImageAndGivesTheScreenBack) {
     BuildLayoutTables();
     for (int cell = 0; cell < 2000; ++cell) {
-        machine->Video[cell * 2] = static_cast<uint8_t>('a' + cell % 26);
-        machine->Video[cell * 2 + 1] = static_cast<uint8_t>(cell % 200);
+        machine->CellsToWrite()[cell * 2] = static_cast<uint8_t>('a' + cell % 26);
+        machine->CellsToWrite()[cell * 2 + 1] = static_cast<uint8_t>(cell % 200);
     }
-    const auto before = machine->Video;
+    const auto before = machine->Cells();
     const std::string top = ImageRow(GroupsItemsImage, 0);
     const std::string bottom = ImageRow(GroupsItemsImage, 11);
     SwapWindowImage(GroupsItemsWindow);
@@ -259,7 +260,7 @@ TEST_F(LayoutTablesTest, SwappingShowsAnImageAndGivesTheScreenBack) {
     EXPECT_EQ(Cells(12, 1, 61), bottom);
     EXPECT_EQ(AttrAt(5, 5), Ca(21));
     SwapWindowImage(GroupsItemsWindow);
-    EXPECT_EQ(machine->Video, before);
+    EXPECT_EQ(machine->Cells(), before);
 
     SwapWindowImage(WorkAreaWindow);
     EXPECT_EQ(Row(1), std::string(80, ' '));
@@ -267,11 +268,11 @@ TEST_F(LayoutTablesTest, SwappingShowsAnImageAndGivesTheScreenBack) {
     EXPECT_EQ(AttrAt(21, 79), 0x07);
     EXPECT_NE(Row(23), std::string(80, ' ')) << "row 23 is not the work area's";
     SwapWindowImage(WorkAreaWindow);
-    EXPECT_EQ(machine->Video, before);
+    EXPECT_EQ(machine->Cells(), before);
 
     // A pane has no image of its own.
     SwapWindowImage(GroupsPaneWindow);
-    EXPECT_EQ(machine->Video, before);
+    EXPECT_EQ(machine->Cells(), before);
 }
 
 }  // namespace

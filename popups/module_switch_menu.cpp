@@ -55,17 +55,17 @@ int16_t ModuleOfLetter(uint8_t letter) {
 }
 
 void ShowMenu() {
-    MessageText1.Assign(Item('C', "onfigure  ") + Item('E', "xit       ") +
-                        Item('T', "allybook      ") + Item('P', "hone Directory"));
-    MessageText2.Assign(Item('S', "ummary    ") + Item('R', "eminder   in") +
-                        Item('V', "entory   install ") + Item('N', "ew fiscal year"));
+    SetMessageText1(Item('C', "onfigure  ") + Item('E', "xit       ") +
+                    Item('T', "allybook      ") + Item('P', "hone Directory"));
+    SetMessageText2(Item('S', "ummary    ") + Item('R', "eminder   in") +
+                    Item('V', "entory   install ") + Item('N', "ew fiscal year"));
     ShowMessageLines(MessageText1.View(), MessageText2.View());
 }
 
 // "Return to DOS...   Are you sure? y/n"; true only for Y.
 bool ConfirmExit() {
-    MessageText2.Assign(std::string(DosExitText.View()) + "...   " +
-                        std::string(AreYouSureText.View()));
+    SetMessageText2(std::string(DosExitText.View()) + "...   " +
+                    std::string(AreYouSureText.View()));
     ShowMessageLines("", MessageText2.View());
     return ReadYesNo();
 }

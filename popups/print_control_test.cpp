@@ -30,7 +30,7 @@ std::string Trimmed(std::string text) {
 }
 
 void RecordingReader() {
-    const auto& video = platform::TheMachine().Video;
+    const auto& video = platform::TheMachine().Cells();
     auto& vm = static_cast<platform::VirtualMachine&>(platform::TheMachine());
     Waits.push_back({Trimmed(vm.Row(23)), Trimmed(vm.Row(24)), video[23 * 160 + 1],
                      video[23 * 160 + 12 * 2 + 1]});

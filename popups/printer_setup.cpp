@@ -173,7 +173,7 @@ bool IsFormLetter(uint8_t key) {
 }  // namespace
 
 void BuildPrinterSetupWindow() {
-    WindowTable[PrinterSetupWindow] = {9, 5, 70, 17};
+    SetWindowRect(PrinterSetupWindow, {9, 5, 70, 17});
     const std::string top = "\xD5" + std::string(22, '\xCD') + "\xAF PRINTER SETUP \xAE" +
                             std::string(23, '\xCD') + "\xB8";
     const std::string bottom = "\xD4" + std::string(41, '\xCD') + "\xAF ESC to exit \xAE" +
@@ -210,7 +210,7 @@ void ShowPrinterFields() {
     for (uint8_t letter = 'A'; letter <= 'M'; ++letter) {
         const FieldPlace& place = FieldPlaces[letter - 'A'];
         GotoWin(place.X, place.Y);
-        CurrentAttr = Colours.Highlight;
+        SetCurrentAttr(Colours.Highlight);
         WriteColourText(FieldText(letter));
     }
     SetCursorShape(NormalCursor);

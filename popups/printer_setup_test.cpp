@@ -87,12 +87,12 @@ class PrinterSetupTest : public testing::MachineFixture {
 TEST_F(PrinterSetupTest, EscAtOnceGivesTheScreenMessageLinesAndCursorBack) {
     for (const bool changedBefore : {false, true}) {
         SCOPED_TRACE(changedBefore);
-        testing::FillWithPattern(machine->Video);
+        testing::FillWithPattern(machine->CellsToWrite());
         PushWindow(WorkAreaWindow);
         GotoWin(33, 12);
         SetCursorShape(LargeCursor);
         SavedAttrs.Assign("kept");
-        const auto before = machine->Video;
+        const auto before = machine->Cells();
         ConfigChanged = changedBefore;
         Run("{Esc}");
         ASSERT_EQ(ScreensAtWaits.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(PrinterSetupTest, EscAtOnceGivesTheScreenMessageLinesAndCursorBack) {
         EXPECT_EQ(AttrAtWait(0, 24, 1), Colours.Highlight);
         EXPECT_EQ(CellsAtWait(0, 25, 1, 17), "Make Selection:  ");
         EXPECT_EQ(CellsAtWait(0, Top - 1, Left + 23, 15), " PRINTER SETUP ");
-        testing::ExpectSameBesideStatusLine(before, machine->Video);
+        testing::ExpectSameBesideStatusLine(before, machine->Cells());
         EXPECT_EQ(machine->CursorRow(), 12 - 1);
         EXPECT_EQ(machine->CursorCol(), 33 - 1);
         EXPECT_EQ(CurrentWindow, WorkAreaWindow);

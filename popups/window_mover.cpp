@@ -39,10 +39,10 @@ bool ChooseMove(const WindowRect& rect, Move& move) {
 }
 
 void Shift(uint16_t window, Move move) {
-    WindowRect& rect = WindowTable[window];
+    const WindowRect& rect = WindowTable[window];
     auto add = [](uint8_t value, int by) { return static_cast<uint8_t>(value + by); };
-    rect = {add(rect.Left, move.Columns), add(rect.Top, move.Rows), add(rect.Right, move.Columns),
-            add(rect.Bottom, move.Rows)};
+    SetWindowRect(window, {add(rect.Left, move.Columns), add(rect.Top, move.Rows),
+                           add(rect.Right, move.Columns), add(rect.Bottom, move.Rows)});
 }
 
 }  // namespace

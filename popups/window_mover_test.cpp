@@ -11,6 +11,7 @@
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/machine_fixture.h"
+#include "support/screen_state.h"
 
 namespace tb {
 namespace {
@@ -23,21 +24,21 @@ class WindowMoverTest : public testing::MachineFixture {
         const WindowCorner corners[ConfigWindowCount] = {{2, 2},  {11, 6},  {15, 6},
                                                          {29, 5}, {15, 14}, {48, 2}};
         for (int i = 0; i < ConfigWindowCount; ++i) {
-            WindowTable[ConfiguredWindows[i]].Left = corners[i].Column;
-            WindowTable[ConfiguredWindows[i]].Top = corners[i].Row;
+            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Left, corners[i].Column);
+            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Top, corners[i].Row);
         }
         BuildLayoutTables();
         for (int cell = 0; cell < 2000; ++cell) {
-            machine->Video[cell * 2] = static_cast<uint8_t>('a' + cell % 26);
-            machine->Video[cell * 2 + 1] = 0x07;
+            machine->CellsToWrite()[cell * 2] = static_cast<uint8_t>('a' + cell % 26);
+            machine->CellsToWrite()[cell * 2 + 1] = 0x07;
         }
-        background = machine->Video;
+        background = machine->Cells();
         ConfigChanged = false;
     }
 
     void Press(uint8_t key, uint16_t window) {
         Key = key;
-        CurrentWindow = window;
+        testing::SetScreenState(CurrentWindow, window);
         MoveWindow();
     }
 
@@ -67,19 +68,19 @@ TEST_F(WindowMoverTest, AMoveOffTheAllowedAreaBeepsAndChangesNothing) {
         {'8', 21, {15, 14, 64, 20}},       {Keys::Up, 12, {2, 2, 60, 11}},
     };
     for (const Case& c : cases) {
-        WindowTable[c.Window] = c.Place;
+        SetWindowRect(c.Window, c.Place);
         const std::string before = Rect(c.Window);
         const long beeps = Beeps();
         Press(c.Key, c.Window);
         EXPECT_EQ(Beeps(), beeps + 1) << before;
         EXPECT_EQ(Rect(c.Window), before);
         EXPECT_FALSE(ConfigChanged);
-        EXPECT_EQ(machine->Video, background) << before;
+        EXPECT_EQ(machine->Cells(), background) << before;
     }
 }
 
 TEST_F(WindowMoverTest, DownToTheLastAllowedRowThenABeep) {
-    WindowTable[21] = {15, 14, 64, 20};
+    SetWindowRect(21, {15, 14, 64, 20});
     Press(Keys::Down, 21);
     EXPECT_EQ(Rect(21), "15,15,64,21");
     EXPECT_TRUE(ConfigChanged);
@@ -110,7 +111,7 @@ TEST_F(WindowMoverTest, APaneMovesTheWholeBoxWithItsImage) {
         EXPECT_EQ(CharAt(5, col - 1), background[(5 * 80 + col - 1) * 2]) << col;
     }
     SwapWindowImage(GroupsItemsWindow);
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
 }
 
 TEST_F(WindowMoverTest, TheCalculatorTakesItsRegistersWindowAlong) {
@@ -120,17 +121,17 @@ TEST_F(WindowMoverTest, TheCalculatorTakesItsRegistersWindowAlong) {
 }
 
 TEST_F(WindowMoverTest, AWindowWithoutAnImageMovesOnlyItsRectangle) {
-    WindowTable[22] = {3, 3, 78, 20};
+    SetWindowRect(22, {3, 3, 78, 20});
     Press(Keys::Up, 22);
     EXPECT_EQ(Rect(22), "3,2,78,19");
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
 }
 
 TEST_F(WindowMoverTest, TheSearchBoxMovesOnTheScreenWithTheOutputPositionInIt) {
     SwapWindowImage(SearchCriteriaWindow);  // frame from column 14, row 13
     const std::string top = Cells(13, 14, 52);
     const std::string date = Cells(14, 14, 52);
-    CurrentWindow = SearchCriteriaWindow;
+    testing::SetScreenState(CurrentWindow, SearchCriteriaWindow);
     GotoWin(5, 3);
     Press(Keys::Down, SearchCriteriaWindow);
     EXPECT_EQ(Cells(14, 14, 52), top);

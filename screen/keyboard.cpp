@@ -66,7 +66,7 @@ void DrawClock() {
     LastMinute = now.Minute;
     ScreenContext context = SaveScreenContext();
     GotoWin(58, 23);
-    CurrentAttr = FieldColour;
+    SetCurrentAttr(FieldColour);
     WriteColourText(ClockText(now.Hour, now.Minute));
     RestoreScreenContext(context);
 }

@@ -27,12 +27,14 @@ extern ColourScheme Colours;
 extern uint8_t FieldColour;
 extern uint8_t HintColour;
 
-extern CountedString<2> NormalSwitch;
-extern CountedString<2> HighlightSwitch;
+// Read freely; changed only by SetColourScheme and the setters below,
+// which first settle a drawing put off and note the change.
+extern const CountedString<2>& NormalSwitch;
+extern const CountedString<2>& HighlightSwitch;
+extern const CountedString<95>& MessageText1;
+extern const CountedString<95>& MessageText2;
 extern CountedString<95> SeparatorLine;
 extern CountedString<95> ErrorText;
-extern CountedString<95> MessageText1;
-extern CountedString<95> MessageText2;
 
 // Standard prompt texts, recoloured whenever the scheme changes.
 extern CountedString<20> EscToExitText;
@@ -55,7 +57,19 @@ extern uint16_t TopicStackTop;
 
 void InitMessageLines();
 void SetColourScheme(const ColourScheme& scheme, bool drawNow);
+void SetMessageText1(std::string_view text);
+void SetMessageText2(std::string_view text);
 void ShowMessageLines(std::string_view line1, std::string_view line2);
+// ShowMessageLines(MessageText1, MessageText2).
+void ShowMessageTexts();
+// Whether the last drawing was ShowMessageTexts and nothing changed since.
+bool MessageTextsShownSteadily();
+// While the texts are shown steadily: MessageText2's characters, to change
+// in place (characters only, never a colour switch), followed by
+// PutOffMessageTexts, which counts the drawing of the changed text as made
+// and makes it when anyone next looks at or changes the screen.
+char* ShownMessageText2Chars();
+void PutOffMessageTexts();
 void ShowErrorAndWait();
 void PushTopic(uint16_t topic);
 void PopTopic();

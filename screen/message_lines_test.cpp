@@ -7,6 +7,7 @@
 
 #include "screen/keyboard.h"
 #include "support/machine_fixture.h"
+#include "support/screen_state.h"
 
 namespace tb {
 namespace {
@@ -75,8 +76,8 @@ TEST_F(MessageLinesTest, SchemeRecoloursSwitchesPromptsAndStatusLine) {
 
 TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
     for (int i = 0; i < 160; ++i) {
-        machine->Video[(23 * 80) * 2 + i * 2] = 'x';
-        machine->Video[(23 * 80) * 2 + i * 2 + 1] = 0x70;
+        machine->CellsToWrite()[(23 * 80) * 2 + i * 2] = 'x';
+        machine->CellsToWrite()[(23 * 80) * 2 + i * 2 + 1] = 0x70;
     }
     SetCursorShape(NormalCursor);
     std::string line1 = std::string("\0\x0F", 2) + "0123456789";
@@ -96,21 +97,21 @@ TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
 TEST_F(MessageLinesTest, RepeatedLineOneEndsAsAFreshDrawing) {
     const std::string line1 = "Processing";
     ShowMessageLines(line1, "a");
-    machine->Video[23 * platform::RowBytes + 4] = 'X';
+    machine->CellsToWrite()[23 * platform::RowBytes + 4] = 'X';
     ShowMessageLines(line1, "b");
     EXPECT_EQ(Row(24).substr(0, 10), "Processing") << "a changed row is drawn again";
     EXPECT_EQ(Row(25).substr(0, 2), "b ");
-    CurrentAttr = 0x1F;
+    SetCurrentAttr(0x1F);
     ShowMessageLines(line1, "c");
     EXPECT_EQ(AttrAt(23, 0), 0x1F) << "another starting colour is drawn again";
     EXPECT_EQ(AttrAt(23, 20), 7);
     ShowMessageLines(line1, "d");
     EXPECT_EQ(AttrAt(23, 0), 7);
     EXPECT_EQ(AttrAt(24, 0), 7) << "line 2 starts in attribute 7 after line 1";
-    WindowTable[MessageWindow] = {11, 24, 80, 25};
+    SetWindowRect(MessageWindow, {11, 24, 80, 25});
     ShowMessageLines(line1, "e");
     EXPECT_EQ(Cells(24, 11, 10), "Processing") << "another window is drawn again";
-    WindowTable[MessageWindow] = {1, 24, 80, 25};
+    SetWindowRect(MessageWindow, {1, 24, 80, 25});
 }
 
 // Line 2 is drawn over the last one by the characters that changed; after
@@ -142,9 +143,10 @@ TEST_F(MessageLinesTest, LineTwoEndsAsAFreshDrawingStepAfterStep) {
         {"back", "\0\x07Processing record \0\x0F   25 of \0\x0F  100"s, -1, false},
     };
     for (const Step& step : steps) {
-        if (step.DisturbedColumn >= 0) machine->Video[24 * 160 + step.DisturbedColumn * 2] = 'X';
-        WindowTable[MessageWindow] =
-            step.OtherWindow ? WindowRect{11, 24, 80, 25} : WindowRect{1, 24, 80, 25};
+        if (step.DisturbedColumn >= 0)
+            machine->CellsToWrite()[24 * 160 + step.DisturbedColumn * 2] = 'X';
+        SetWindowRect(MessageWindow,
+                      step.OtherWindow ? WindowRect{11, 24, 80, 25} : WindowRect{1, 24, 80, 25});
         const int left = step.OtherWindow ? 10 : 0;
         ShowMessageLines(line1, step.Line2);
         std::string attrs;
@@ -163,59 +165,23 @@ TEST_F(MessageLinesTest, LineTwoEndsAsAFreshDrawingStepAfterStep) {
         EXPECT_EQ(CurrentAttr, 7) << step.What;
         EXPECT_EQ(CurrentWindow, 0) << step.What;
     }
-    WindowTable[MessageWindow] = {1, 24, 80, 25};
+    SetWindowRect(MessageWindow, {1, 24, 80, 25});
 }
 
 // Everything a drawing of the message lines reads or leaves, the screen
 // included.
 struct DrawingState {
     std::array<uint8_t, platform::VideoBytes> Video;
-    std::array<WindowRect, WindowCount> Windows;
-    std::array<uint8_t, WindowStackSize> Stack;
-    std::array<CursorLines, 3> Shapes;
-    uint16_t Window, StackTop;
-    uint8_t Attr, Shape, Row, Col, X, Y, Height, Width, MachineRow, MachineCol, Start, End;
-    bool Retrace;
+    VideoSnapshot State;
 
-    static DrawingState Take(const platform::Machine& machine) {
-        return {machine.Video,
-                WindowTable,
-                WindowStack,
-                CursorShapes,
-                CurrentWindow,
-                WindowStackTop,
-                CurrentAttr,
-                CursorShape,
-                CursorRow,
-                CursorCol,
-                WinX,
-                WinY,
-                WindowHeight,
-                WindowWidth,
-                machine.CursorRow(),
-                machine.CursorCol(),
-                machine.CursorStart(),
-                machine.CursorEnd(),
-                RetraceWait};
+    static DrawingState Take(platform::Machine& machine) {
+        return {machine.Cells(), TakeVideoSnapshot()};
     }
     void Restore(platform::Machine& machine) const {
-        machine.Video = Video;
-        WindowTable = Windows;
-        WindowStack = Stack;
-        CursorShapes = Shapes;
-        CurrentWindow = Window;
-        WindowStackTop = StackTop;
-        CurrentAttr = Attr;
-        CursorShape = Shape;
-        CursorRow = Row;
-        CursorCol = Col;
-        WinX = X;
-        WinY = Y;
-        WindowHeight = Height;
-        WindowWidth = Width;
-        machine.SetCursorPosition(MachineRow, MachineCol);
-        machine.SetCursorLines(Start, End);
-        RetraceWait = Retrace;
+        machine.CellsToWrite() = Video;
+        testing::SetScreenState(VideoLayer, State.Layer);
+        machine.SetCursorPosition(State.CursorRow, State.CursorCol);
+        machine.SetCursorLines(State.CursorStart, State.CursorEnd);
     }
     bool operator==(const DrawingState&) const = default;
 };
@@ -237,19 +203,21 @@ TEST_F(MessageLinesTest, RepeatedDrawingEndsAsADrawingFromScratch) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}},
-        {"a cell of line 1", [&] { machine->Video[23 * platform::RowBytes + 2 * 3] = 'X'; }},
-        {"an attribute of line 1", [&] { machine->Video[23 * platform::RowBytes + 1] = 0x1F; }},
+        {"a cell of line 1",
+         [&] { machine->CellsToWrite()[23 * platform::RowBytes + 2 * 3] = 'X'; }},
+        {"an attribute of line 1",
+         [&] { machine->CellsToWrite()[23 * platform::RowBytes + 1] = 0x1F; }},
         {"a cell past line 2's text",
-         [&] { machine->Video[24 * platform::RowBytes + 2 * 70] = 'X'; }},
+         [&] { machine->CellsToWrite()[24 * platform::RowBytes + 2 * 70] = 'X'; }},
         {"the output position", [] { GotoWin(5, 5); }},
         {"the hardware cursor", [&] { machine->SetCursorPosition(3, 4); }},
         {"the cursor shape", [] { SetCursorShape(LargeCursor); }},
         {"the cursor lines", [&] { machine->SetCursorLines(1, 2); }},
         {"a cursor shape's lines",
          [] {
-             CursorShapes[NormalCursor] = {3, 4};
+             testing::SetScreenState(CursorShapes[NormalCursor], CursorLines{3, 4});
          }},
-        {"the colour", [] { CurrentAttr = 0x1E; }},
+        {"the colour", [] { SetCurrentAttr(0x1E); }},
         {"another window", [] { PushWindow(WorkAreaWindow); }},
         {"a full window stack",
          [] {
@@ -257,17 +225,17 @@ TEST_F(MessageLinesTest, RepeatedDrawingEndsAsADrawingFromScratch) {
          }},
         {"the current window's size",
          [] {
-             WindowTable[CurrentWindow] = {1, 1, 40, 10};
+             SetWindowRect(CurrentWindow, {1, 1, 40, 10});
          }},
         {"the message window",
          [] {
-             WindowTable[MessageWindow] = {11, 24, 80, 25};
+             SetWindowRect(MessageWindow, {11, 24, 80, 25});
          }},
         {"a narrow message window",
          [] {
-             WindowTable[MessageWindow] = {1, 24, 20, 25};
+             SetWindowRect(MessageWindow, {1, 24, 20, 25});
          }},
-        {"waiting for the retrace", [] { RetraceWait = true; }},
+        {"waiting for the retrace", [] { SetRetraceWait(true); }},
     };
     for (const Case& c : cases) {
         InitVideo();

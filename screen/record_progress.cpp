@@ -88,7 +88,7 @@ void Compose(int32_t current, int32_t total) {
     end = Put(end, " of ");
     end = Put(end, HighlightSwitch.View());
     end = PutCount(end, total);
-    MessageText2.Assign(std::string_view(text, static_cast<size_t>(end - text)));
+    SetMessageText2(std::string_view(text, static_cast<size_t>(end - text)));
     Last.Valid = true;
     Last.Current = current;
     Last.Total = total;
@@ -97,24 +97,38 @@ void Compose(int32_t current, int32_t total) {
     Last.Highlight = HighlightSwitch;
 }
 
+bool IsNextCount(int32_t current) {
+    return current == Last.Current + 1 && current >= 1 && current <= 99999;
+}
+
 }  // namespace
 
 void ShowRecordProgress(int32_t current, int32_t total) {
-    // This runs once for every record converted.
+    // This runs once for every record converted. While the screen shows the
+    // line the last call drew and nothing changed since, the next count is
+    // stepped in place and drawn when anyone looks at the screen.
+    if (Last.Valid && total == Last.Total && IsNextCount(current) && MessageTextsShownSteadily()) {
+        char* field = ShownMessageText2Chars() + Last.CurrentAt;
+        StepCount(field);
+        std::memcpy(Last.Text.Chars.data() + Last.CurrentAt, field, CountWidth);
+        Last.Current = current;
+        PutOffMessageTexts();
+        return;
+    }
     if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
         SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
-        char* field = MessageText2.Chars.data() + Last.CurrentAt;
-        if (current == Last.Current + 1 && current >= 1 && current <= 99999) {
+        char* field = Last.Text.Chars.data() + Last.CurrentAt;
+        if (IsNextCount(current)) {
             StepCount(field);
         } else {
             PutCount(field, current);
         }
-        std::memcpy(Last.Text.Chars.data() + Last.CurrentAt, field, CountWidth);
         Last.Current = current;
+        SetMessageText2(Last.Text.View());
     } else {
         Compose(current, total);
     }
-    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    ShowMessageTexts();
 }
 
 }  // namespace tb

@@ -14,10 +14,10 @@ class ScreenRegionsTest : public testing::MachineFixture {
         MachineFixture::SetUp();
         // Every cell distinct: its character and attribute come from its offset.
         for (int i = 0; i < platform::VideoBytes; ++i) {
-            machine->Video[i] = static_cast<uint8_t>(i * 7 + i / 256);
+            machine->CellsToWrite()[i] = static_cast<uint8_t>(i * 7 + i / 256);
         }
-        background = machine->Video;
-        WindowTable[10] = {11, 6, 70, 18};
+        background = machine->Cells();
+        SetWindowRect(10, {11, 6, 70, 18});
     }
 
     // The video bytes of the 0-based rectangle, row after row.
@@ -25,7 +25,7 @@ class ScreenRegionsTest : public testing::MachineFixture {
         std::vector<uint8_t> bytes;
         for (int row = top; row < top + rows; ++row) {
             for (int i = 0; i < cols * 2; ++i)
-                bytes.push_back(machine->Video[row * 160 + left * 2 + i]);
+                bytes.push_back(machine->Cells()[row * 160 + left * 2 + i]);
         }
         return bytes;
     }
@@ -45,7 +45,7 @@ TEST_F(ScreenRegionsTest, RegionOfAWindowWithAndWithoutItsFrame) {
         {{2, 2, 2, 2}, true, 0, 3, 3},         {{40, 12, 40, 12}, false, 11 * 160 + 39 * 2, 1, 1},
     };
     for (const Case& c : cases) {
-        WindowTable[20] = c.rect;
+        SetWindowRect(20, c.rect);
         SetRegion(20, c.framed);
         EXPECT_EQ(RegionOffset, c.offset) << int(c.rect.Left) << "," << int(c.rect.Top);
         EXPECT_EQ(RegionCols, c.cols) << int(c.rect.Left) << "," << int(c.rect.Top);
@@ -62,7 +62,7 @@ TEST_F(ScreenRegionsTest, SaveFillsExactlyTheRegionsBytesAndUsesItUp) {
               std::vector<uint8_t>(10, 0xEE));
     EXPECT_EQ(RegionRows, 0);
     EXPECT_EQ(RegionOffset, 3680 + 2 * 160);
-    EXPECT_EQ(machine->Video, background) << "the screen is only read";
+    EXPECT_EQ(machine->Cells(), background) << "the screen is only read";
 }
 
 TEST_F(ScreenRegionsTest, FramedSaveAndRestoreCoverTheFrameRingAndNothingElse) {
@@ -98,7 +98,7 @@ TEST_F(ScreenRegionsTest, ExchangeSwapsAndASecondExchangeSwapsBack) {
 
     SetRegion(10, true);
     ExchangeRegion(buffer.data());
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
     EXPECT_EQ(buffer, picture);
 }
 
@@ -106,11 +106,11 @@ TEST_F(ScreenRegionsTest, ExchangeKeepsWhatThePopUpDrewForNextTime) {
     std::vector<uint8_t> buffer(2 * 80 * 2, 0);
     SetRegion(MessageWindow, false);
     ExchangeRegion(buffer.data());
-    machine->Video[3680] = 'Z';
+    machine->CellsToWrite()[3680] = 'Z';
     SetRegion(MessageWindow, false);
     ExchangeRegion(buffer.data());
     EXPECT_EQ(buffer[0], 'Z');
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
 }
 
 TEST_F(ScreenRegionsTest, ATransferWithoutANewRegionMovesNothing) {
@@ -123,7 +123,7 @@ TEST_F(ScreenRegionsTest, ATransferWithoutANewRegionMovesNothing) {
     RestoreRegion(other.data());
     ExchangeRegion(other.data());
     SaveRegion(other.data());
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
     EXPECT_EQ(other, std::vector<uint8_t>(320, 0x41));
     EXPECT_EQ(buffer, saved);
 }
@@ -143,7 +143,7 @@ TEST_F(ScreenRegionsTest, HighlightRecoloursFromTheOutputPositionAndRestorePutsI
     EXPECT_EQ(CharAt(7, 15), background[(7 * 80 + 15) * 2]);
 
     RestoreCells();
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
     PopWindow();
 }
 
@@ -159,14 +159,14 @@ TEST_F(ScreenRegionsTest, HighlightOfNoCellsRestoresNothing) {
 TEST_F(ScreenRegionsTest, SameResultsWhenEachAccessWaitsForARetrace) {
     Start(platform::DisplayAdapter::Cga);
     ASSERT_TRUE(RetraceWait);
-    machine->Video = background;
-    WindowTable[10] = {11, 6, 70, 18};
+    machine->CellsToWrite() = background;
+    SetWindowRect(10, {11, 6, 70, 18});
     std::vector<uint8_t> buffer(15 * 62 * 2, 0x20);
     SetRegion(10, true);
     ExchangeRegion(buffer.data());
     SetRegion(10, true);
     ExchangeRegion(buffer.data());
-    EXPECT_EQ(machine->Video, background);
+    EXPECT_EQ(machine->Cells(), background);
     EXPECT_EQ(buffer, std::vector<uint8_t>(15 * 62 * 2, 0x20));
 }
 

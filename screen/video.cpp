@@ -9,23 +9,35 @@ namespace tb {
 uint8_t AdapterKind = 2;
 uint16_t VideoSegment = 0xB800;
 uint16_t CrtStatusPort = 0x3DA;
-bool RetraceWait = false;
-uint8_t CurrentAttr = 7;
 uint8_t VideoPage = 0;
-std::array<CursorLines, 3> CursorShapes{};
-uint8_t CursorShape = NormalCursor;
 
-std::array<WindowRect, WindowCount> WindowTable{};
-uint16_t CurrentWindow = 0;
-std::array<uint8_t, WindowStackSize> WindowStack{};
-uint16_t WindowStackTop = 0;
-uint8_t WindowHeight = 25;
-uint8_t WindowWidth = 80;
+namespace {
 
-uint8_t CursorCol = 0;
-uint8_t CursorRow = 0;
-uint8_t WinX = 1;
-uint8_t WinY = 1;
+// Changed only in this file, each change led by Changing().
+VideoLayerState State;
+
+// Settles a drawing put off and notes that the screen state changes.
+void Changing() {
+    platform::TheMachine().NoteScreenChange();
+}
+
+}  // namespace
+
+const VideoLayerState& VideoLayer = State;
+const bool& RetraceWait = State.RetraceWait;
+const uint8_t& CurrentAttr = State.CurrentAttr;
+const std::array<CursorLines, 3>& CursorShapes = State.CursorShapes;
+const uint8_t& CursorShape = State.CursorShape;
+const std::array<WindowRect, WindowCount>& WindowTable = State.WindowTable;
+const uint16_t& CurrentWindow = State.CurrentWindow;
+const uint16_t& WindowStackTop = State.WindowStackTop;
+const std::array<uint8_t, WindowStackSize>& WindowStack = State.WindowStack;
+const uint8_t& WindowHeight = State.WindowHeight;
+const uint8_t& WindowWidth = State.WindowWidth;
+const uint8_t& CursorCol = State.CursorCol;
+const uint8_t& CursorRow = State.CursorRow;
+const uint8_t& WinX = State.WinX;
+const uint8_t& WinY = State.WinY;
 
 namespace {
 
@@ -42,7 +54,7 @@ void WaitForRetrace() {
 }
 
 const WindowRect& Current() {
-    return WindowTable[CurrentWindow];
+    return State.WindowTable[State.CurrentWindow];
 }
 
 uint8_t Byte(int value) {
@@ -52,44 +64,66 @@ uint8_t Byte(int value) {
 }  // namespace
 
 void InitVideo() {
-    WindowTable.fill(WindowRect{1, 1, 80, 25});
-    WindowTable[MessageWindow] = {1, 24, 80, 25};
-    WindowTable[WorkAreaWindow] = {1, 1, 80, 22};
-    WindowTable[HeadedWorkAreaWindow] = {1, 3, 80, 22};
-    WindowStack.fill(0);
-    WindowStackTop = 0;
-    CurrentAttr = 7;
+    Changing();
+    State.WindowTable.fill(WindowRect{1, 1, 80, 25});
+    State.WindowTable[MessageWindow] = {1, 24, 80, 25};
+    State.WindowTable[WorkAreaWindow] = {1, 1, 80, 22};
+    State.WindowTable[HeadedWorkAreaWindow] = {1, 3, 80, 22};
+    State.WindowStack.fill(0);
+    State.WindowStackTop = 0;
+    State.CurrentAttr = 7;
     VideoPage = 0;
-    CurrentWindow = 0;
-    RetraceWait = false;
-    CursorCol = 0;
-    CursorRow = 0;
-    WinX = 1;
-    WinY = 1;
+    State.CurrentWindow = 0;
+    State.RetraceWait = false;
+    State.CursorCol = 0;
+    State.CursorRow = 0;
+    State.WinX = 1;
+    State.WinY = 1;
 
     platform::Machine& machine = platform::TheMachine();
     if ((machine.EquipmentWord() & 0x30) == 0x30) {
         AdapterKind = 0;
     } else if (!machine.EgaPresent()) {
         AdapterKind = 1;
-        RetraceWait = true;
+        State.RetraceWait = true;
     } else {
         AdapterKind = 2;
     }
-    CursorShapes[HiddenCursor] = {32, 0};
+    State.CursorShapes[HiddenCursor] = {32, 0};
     if (AdapterKind == 0) {
-        CursorShapes[NormalCursor] = {12, 13};
-        CursorShapes[LargeCursor] = {7, 13};
+        State.CursorShapes[NormalCursor] = {12, 13};
+        State.CursorShapes[LargeCursor] = {7, 13};
         CrtStatusPort = 0x3BA;
         VideoSegment = 0xB000;
     } else {
-        CursorShapes[NormalCursor] = {6, 7};
-        CursorShapes[LargeCursor] = {4, 7};
+        State.CursorShapes[NormalCursor] = {6, 7};
+        State.CursorShapes[LargeCursor] = {4, 7};
         CrtStatusPort = 0x3DA;
         VideoSegment = 0xB800;
     }
-    MeasureWindow(CurrentWindow);
+    MeasureWindow(State.CurrentWindow);
     SetCursorShape(NormalCursor);
+}
+
+void SetRetraceWait(bool on) {
+    Changing();
+    State.RetraceWait = on;
+}
+
+void SetCurrentAttr(uint8_t attr) {
+    Changing();
+    State.CurrentAttr = attr;
+}
+
+void SetWindowRect(uint16_t window, const WindowRect& rect) {
+    Changing();
+    State.WindowTable[window] = rect;
+}
+
+VideoSnapshot TakeVideoSnapshot() {
+    const platform::Machine& machine = platform::TheMachine();
+    return {State, machine.CursorRow(), machine.CursorCol(), machine.CursorStart(),
+            machine.CursorEnd()};
 }
 
 void Beep(uint16_t frequency, uint16_t duration) {
@@ -97,79 +131,86 @@ void Beep(uint16_t frequency, uint16_t duration) {
 }
 
 void SetCursorShape(uint8_t shape) {
-    CursorShape = shape;
-    platform::TheMachine().SetCursorLines(CursorShapes[shape].Start, CursorShapes[shape].End);
+    Changing();
+    State.CursorShape = shape;
+    platform::TheMachine().SetCursorLines(State.CursorShapes[shape].Start,
+                                          State.CursorShapes[shape].End);
 }
 
 void GotoWin(uint8_t x, uint8_t y) {
+    Changing();
     const WindowRect& rect = Current();
-    CursorCol = Byte(rect.Left + x - 2);
-    CursorRow = Byte(rect.Top + y - 2);
-    platform::TheMachine().SetCursorPosition(CursorRow, CursorCol);
-    WinX = x;
-    WinY = y;
+    State.CursorCol = Byte(rect.Left + x - 2);
+    State.CursorRow = Byte(rect.Top + y - 2);
+    platform::TheMachine().SetCursorPosition(State.CursorRow, State.CursorCol);
+    State.WinX = x;
+    State.WinY = y;
 }
 
 void ReadCursor() {
+    Changing();
     platform::Machine& machine = platform::TheMachine();
-    CursorRow = machine.CursorRow();
-    CursorCol = machine.CursorCol();
+    State.CursorRow = machine.CursorRow();
+    State.CursorCol = machine.CursorCol();
     const WindowRect& rect = Current();
-    WinX = Byte(CursorCol - rect.Left + 2);
-    WinY = Byte(CursorRow - rect.Top + 2);
+    State.WinX = Byte(State.CursorCol - rect.Left + 2);
+    State.WinY = Byte(State.CursorRow - rect.Top + 2);
 }
 
 void ClearToEol() {
-    int count = Current().Right - CursorCol;
+    int count = Current().Right - State.CursorCol;
     if (count >= 1 && count <= 80) {
-        platform::TheMachine().WriteBlanks(static_cast<uint16_t>(count), CurrentAttr);
+        platform::TheMachine().WriteBlanks(static_cast<uint16_t>(count), State.CurrentAttr);
     }
 }
 
 void ScrollWindowUp() {
     const WindowRect& rect = Current();
     platform::TheMachine().ScrollUp(Byte(rect.Top - 1), Byte(rect.Left - 1), Byte(rect.Bottom - 1),
-                                    Byte(rect.Right - 1), CurrentAttr);
+                                    Byte(rect.Right - 1), State.CurrentAttr);
 }
 
 void ClearWindow() {
     const WindowRect& rect = Current();
     platform::TheMachine().BlankRect(Byte(rect.Top - 1), Byte(rect.Left - 1), Byte(rect.Bottom - 1),
-                                     Byte(rect.Right - 1), CurrentAttr);
+                                     Byte(rect.Right - 1), State.CurrentAttr);
     GotoWin(1, 1);
 }
 
 void MeasureWindow(uint16_t window) {
-    const WindowRect& rect = WindowTable[window];
-    WindowHeight = Byte(rect.Bottom - rect.Top + 1);
-    WindowWidth = Byte(rect.Right - rect.Left + 1);
+    Changing();
+    const WindowRect& rect = State.WindowTable[window];
+    State.WindowHeight = Byte(rect.Bottom - rect.Top + 1);
+    State.WindowWidth = Byte(rect.Right - rect.Left + 1);
 }
 
 void PushWindow(uint16_t window) {
-    if (WindowStackTop < WindowStackSize - 1) {
-        ++WindowStackTop;
-        WindowStack[WindowStackTop] = Byte(CurrentWindow);
-        CurrentWindow = window;
+    Changing();
+    if (State.WindowStackTop < WindowStackSize - 1) {
+        ++State.WindowStackTop;
+        State.WindowStack[State.WindowStackTop] = Byte(State.CurrentWindow);
+        State.CurrentWindow = window;
     }
-    MeasureWindow(CurrentWindow);
+    MeasureWindow(State.CurrentWindow);
 }
 
 void PopWindow() {
-    CurrentWindow = WindowStack[WindowStackTop];
-    if (WindowStackTop > 0) --WindowStackTop;
-    MeasureWindow(CurrentWindow);
+    Changing();
+    State.CurrentWindow = State.WindowStack[State.WindowStackTop];
+    if (State.WindowStackTop > 0) --State.WindowStackTop;
+    MeasureWindow(State.CurrentWindow);
 }
 
 void WriteColourText(std::string_view text) {
     const size_t length = text.size() > 255 ? 255 : text.size();
     const char* bytes = text.data();
     platform::Machine& machine = platform::TheMachine();
-    uint8_t* video = machine.Video.data();
+    uint8_t* video = machine.CellsToWrite().data();
     // Locals, not the globals, inside the loop: the writes to video memory
     // would make the compiler reload them for every cell.
-    const bool retrace = RetraceWait;
-    uint8_t attr = CurrentAttr;
-    int offset = CursorRow * platform::RowBytes + CursorCol * 2;
+    const bool retrace = State.RetraceWait;
+    uint8_t attr = State.CurrentAttr;
+    int offset = State.CursorRow * platform::RowBytes + State.CursorCol * 2;
     int cells = 0;
     size_t next = 0;
     while (next < length) {
@@ -206,39 +247,39 @@ void WriteColourText(std::string_view text) {
         cells += run;
         next = end;
     }
-    CursorCol = static_cast<uint8_t>(CursorCol + cells);
-    WinX = static_cast<uint8_t>(WinX + cells);
-    machine.SetCursorPosition(CursorRow, CursorCol);
-    CurrentAttr = 7;
+    State.CursorCol = static_cast<uint8_t>(State.CursorCol + cells);
+    State.WinX = static_cast<uint8_t>(State.WinX + cells);
+    machine.SetCursorPosition(State.CursorRow, State.CursorCol);
+    State.CurrentAttr = 7;
     machine.NoteVideoWrite();
 }
 
 uint16_t ReadCell(uint16_t offset) {
-    if (RetraceWait) WaitForRetrace();
+    if (State.RetraceWait) WaitForRetrace();
     if (offset + 1 >= VideoBytes) return 0;
-    const auto& video = platform::TheMachine().Video;
+    const auto& video = platform::TheMachine().Cells();
     return static_cast<uint16_t>(video[offset] | (video[offset + 1] << 8));
 }
 
 void WriteCell(uint16_t offset, uint8_t character, uint8_t attr) {
-    if (RetraceWait) WaitForRetrace();
+    if (State.RetraceWait) WaitForRetrace();
     // Video memory ends after row 25; a text running past it writes nothing.
     if (offset + 1 >= VideoBytes) return;
-    auto& video = platform::TheMachine().Video;
+    auto& video = platform::TheMachine().CellsToWrite();
     video[offset] = character;
     video[offset + 1] = attr;
 }
 
 uint8_t ReadAttr(uint16_t offset) {
-    if (RetraceWait) WaitForRetrace();
+    if (State.RetraceWait) WaitForRetrace();
     if (offset + 1 >= VideoBytes) return 0;
-    return platform::TheMachine().Video[offset + 1u];
+    return platform::TheMachine().Cells()[offset + 1u];
 }
 
 void WriteAttr(uint16_t offset, uint8_t attr) {
-    if (RetraceWait) WaitForRetrace();
+    if (State.RetraceWait) WaitForRetrace();
     if (offset + 1 >= VideoBytes) return;
-    platform::TheMachine().Video[offset + 1u] = attr;
+    platform::TheMachine().CellsToWrite()[offset + 1u] = attr;
 }
 
 }  // namespace tb

@@ -40,26 +40,65 @@ constexpr uint8_t LargeCursor = 2;
 extern uint8_t AdapterKind;  // 0 monochrome, 1 CGA, 2 EGA or better
 extern uint16_t VideoSegment;
 extern uint16_t CrtStatusPort;
-extern bool RetraceWait;
-extern uint8_t CurrentAttr;
 extern uint8_t VideoPage;
-extern std::array<CursorLines, 3> CursorShapes;
-extern uint8_t CursorShape;
 
-extern std::array<WindowRect, WindowCount> WindowTable;
-extern uint16_t CurrentWindow;
-extern std::array<uint8_t, WindowStackSize> WindowStack;
-extern uint16_t WindowStackTop;
-extern uint8_t WindowHeight;
-extern uint8_t WindowWidth;
+// The state the message lines draw from, read freely through the names
+// below and changed only by the procedures of this unit, which first settle
+// a drawing put off and note the change (platform::Machine::NoteScreenChange).
+struct VideoLayerState {
+    bool RetraceWait = false;
+    uint8_t CurrentAttr = 7;
+    std::array<CursorLines, 3> CursorShapes{};
+    uint8_t CursorShape = NormalCursor;
+    std::array<WindowRect, WindowCount> WindowTable{};
+    uint16_t CurrentWindow = 0;
+    std::array<uint8_t, WindowStackSize> WindowStack{};
+    uint16_t WindowStackTop = 0;
+    uint8_t WindowHeight = 25;
+    uint8_t WindowWidth = 80;
+    uint8_t CursorCol = 0;
+    uint8_t CursorRow = 0;
+    uint8_t WinX = 1;
+    uint8_t WinY = 1;
+    bool operator==(const VideoLayerState&) const = default;
+};
+
+extern const VideoLayerState& VideoLayer;  // the whole of it
+extern const bool& RetraceWait;
+extern const uint8_t& CurrentAttr;
+extern const std::array<CursorLines, 3>& CursorShapes;
+extern const uint8_t& CursorShape;
+
+extern const std::array<WindowRect, WindowCount>& WindowTable;
+extern const uint16_t& CurrentWindow;
+extern const std::array<uint8_t, WindowStackSize>& WindowStack;
+extern const uint16_t& WindowStackTop;
+extern const uint8_t& WindowHeight;
+extern const uint8_t& WindowWidth;
 
 // Output position: 0-based screen cell, and 1-based within the window.
-extern uint8_t CursorCol;
-extern uint8_t CursorRow;
-extern uint8_t WinX;
-extern uint8_t WinY;
+extern const uint8_t& CursorCol;
+extern const uint8_t& CursorRow;
+extern const uint8_t& WinX;
+extern const uint8_t& WinY;
+
+// The whole state of the video layer and the machine's cursor, to tell
+// whether a drawing left them as it found them.
+struct VideoSnapshot {
+    VideoLayerState Layer;
+    uint8_t CursorRow;  // the machine's cursor position and lines
+    uint8_t CursorCol;
+    uint8_t CursorStart;
+    uint8_t CursorEnd;
+    bool operator==(const VideoSnapshot&) const = default;
+};
+VideoSnapshot TakeVideoSnapshot();
 
 void InitVideo();
+void SetRetraceWait(bool on);
+// The attribute of the next text written.
+void SetCurrentAttr(uint8_t attr);
+void SetWindowRect(uint16_t window, const WindowRect& rect);
 void Beep(uint16_t frequency, uint16_t duration);
 void SetCursorShape(uint8_t shape);
 void GotoWin(uint8_t x, uint8_t y);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/machine_fixture.h"
+#include "support/screen_state.h"
 
 namespace tb {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(VideoTest, ColourSwitchesTakeNoCellAndAttributeReturnsToSeven) {
 
 TEST_F(VideoTest, TextStartsInTheCurrentAttributeAndLoneZeroEndsIt) {
     GotoWin(1, 1);
-    CurrentAttr = 0x1E;
+    SetCurrentAttr(0x1E);
     WriteColourText(Bytes({'X', 0}));
     EXPECT_EQ(CharAt(0, 0), 'X');
     EXPECT_EQ(AttrAt(0, 0), 0x1E);
@@ -75,7 +76,7 @@ TEST_F(VideoTest, TextStartsInTheCurrentAttributeAndLoneZeroEndsIt) {
 TEST_F(VideoTest, EmptyTextMovesCursorAndResetsAttribute) {
     GotoWin(10, 10);
     machine->SetCursorPosition(0, 0);
-    CurrentAttr = 0x70;
+    SetCurrentAttr(0x70);
     WriteColourText("");
     EXPECT_EQ(machine->CursorRow(), 9);
     EXPECT_EQ(machine->CursorCol(), 9);
@@ -101,10 +102,10 @@ TEST_F(VideoTest, WindowPositionsAreRelativeToTheCurrentWindow) {
 }
 
 TEST_F(VideoTest, ClearToEolStopsAtTheWindowEdge) {
-    WindowTable[20] = {11, 5, 20, 5};
+    SetWindowRect(20, {11, 5, 20, 5});
     PushWindow(20);
-    for (int col = 0; col < 80; ++col) machine->Video[(4 * 80 + col) * 2] = 'x';
-    CurrentAttr = 0x30;
+    for (int col = 0; col < 80; ++col) machine->CellsToWrite()[(4 * 80 + col) * 2] = 'x';
+    SetCurrentAttr(0x30);
     GotoWin(10, 1);  // the right edge
     ClearToEol();
     EXPECT_EQ(CharAt(4, 19), ' ');
@@ -118,18 +119,18 @@ TEST_F(VideoTest, ClearToEolStopsAtTheWindowEdge) {
 }
 
 TEST_F(VideoTest, ScrollAndClearWorkOnTheWindowOnly) {
-    WindowTable[20] = {2, 2, 4, 3};
+    SetWindowRect(20, {2, 2, 4, 3});
     PushWindow(20);
     GotoWin(1, 2);
     WriteColourText("abc");
-    CurrentAttr = 0x40;
+    SetCurrentAttr(0x40);
     ScrollWindowUp();
     EXPECT_EQ(Row(2).substr(0, 5), " abc ");
     EXPECT_EQ(Row(3).substr(0, 5), "     ");
     EXPECT_EQ(AttrAt(2, 1), 0x40);
     EXPECT_EQ(AttrAt(2, 0), 0) << "outside the window";
     GotoWin(3, 2);
-    CurrentAttr = 0x50;
+    SetCurrentAttr(0x50);
     ClearWindow();
     EXPECT_EQ(Row(2).substr(0, 5), "     ");
     EXPECT_EQ(AttrAt(1, 3), 0x50);
@@ -149,7 +150,7 @@ TEST_F(VideoTest, WindowStackKeepsFifteenSelections) {
 }
 
 TEST_F(VideoTest, PopOnEmptyStackSelectsWholeScreen) {
-    CurrentWindow = MessageWindow;
+    testing::SetScreenState(CurrentWindow, MessageWindow);
     MeasureWindow(CurrentWindow);
     EXPECT_EQ(WindowHeight, 2);
     PopWindow();

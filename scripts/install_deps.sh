@@ -2,15 +2,19 @@
 # Installs what the build and the tests need, from Debian's packages, when it
 # is missing: compilers (g++, and clang with libFuzzer), cmake, make,
 # GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, clang-format
-# (the format check of CI), python3 (its CSV test), and the accounting
-# programs that read tbexport's files back in its tests: hledger, ledger,
-# beancount (bean-check) and Finance::QIF (perl). What is there is found by
+# (the format check of CI), python3 (its CSV test), the accounting programs
+# that read tbexport's files back in its tests: hledger, ledger, beancount
+# (bean-check) and Finance::QIF (perl), mtools and dosfstools (drives on FAT
+# disk images: mcopy and the rest, fsck.fat and mkfs.fat), and fdisk
+# (sfdisk, for the tests' hard-disk images). What is there is found by
 # looking for the tools,
 # headers and libraries themselves, so that a tool installed another way
 # counts too; only when something is missing is apt-get run.
 set -euo pipefail
 
 has_tool() { command -v "$1" >/dev/null 2>&1; }
+# fsck.fat and sfdisk live in /usr/sbin, outside an ordinary user's PATH.
+has_sbin_tool() { has_tool "$1" || [ -x "/usr/sbin/$1" ] || [ -x "/sbin/$1" ]; }
 
 # A header that a C++ compiler finds.
 has_header() {
@@ -41,6 +45,9 @@ has_tool hledger || missing+=(hledger)
 has_tool ledger || missing+=(ledger)
 has_tool bean-check || missing+=(beancount)
 { has_tool perl && perl -MFinance::QIF -e 1 >/dev/null 2>&1; } || missing+=(libfinance-qif-perl)
+has_tool mcopy || missing+=(mtools)
+has_sbin_tool fsck.fat || missing+=(dosfstools)
+has_sbin_tool sfdisk || missing+=(fdisk)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}" >&2

@@ -63,6 +63,11 @@ bool ParseDriveMap(std::string_view text, DriveMap& map);
 // with the first that does not: "drive D: is /mnt/old, which is no directory".
 std::string DriveMapProblem(const DriveMap& map);
 
+// A map for host directories where none is set: C: is the deepest directory
+// that holds the parent of each, so that ~/dos/TB and ~/dos/DATA are C:\TB
+// and C:\DATA and their DOS paths stay short.
+DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs);
+
 // Sets up the drives; an empty map means C: is the host's root. cwd is the
 // current drive and directory at start, as a DOS path; empty means the
 // host's current directory seen through the map (the mapping with the
@@ -184,6 +189,10 @@ void SeekRecord(DosFile& file, int32_t record);
 // A record that is not wholly in the file is not read: status 100.
 void ReadRecord(DosFile& file, void* record);
 void WriteRecord(DosFile& file, const void* record);
+// SeekRecord and then ReadRecord or, when write is true, WriteRecord: the
+// same statuses and the same operations watched, in one step where the
+// buffers hold the record.
+void TransferRecord(DosFile& file, int32_t record, void* buffer, bool write);
 // Cuts the file at the current position.
 void TruncateFile(DosFile& file);
 // Size in whole records; -1 (with a pending status) when it fails.

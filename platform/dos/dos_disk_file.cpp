@@ -179,16 +179,48 @@ int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, bool em
     return status;
 }
 
+namespace {
+
+// The bytes the buffers hold at position, or null.
+const uint8_t* BufferedBytes(const DiskFile& file, int64_t position, size_t length) {
+    if (Covers(file.ReadStart, file.ReadLength, position, length))
+        return file.ReadBuffer.get() + (position - file.ReadStart);
+    if (Covers(file.WriteStart, file.WriteLength, position, length))
+        return file.WriteBuffer.get() + (position - file.WriteStart);
+    return nullptr;
+}
+
+// The write buffer grows only without a gap, so that all it holds is known.
+bool FitsWriteBuffer(const DiskFile& file, int64_t position, size_t length) {
+    return file.WriteLength > 0 && position >= file.WriteStart && position <= WriteEnd(file) &&
+           position + static_cast<int64_t>(length) <=
+               file.WriteStart + static_cast<int64_t>(BufferCapacity);
+}
+
+void StoreInWriteBuffer(DiskFile& file, int64_t position, const void* data, size_t length) {
+    const size_t offset = static_cast<size_t>(position - file.WriteStart);
+    std::memcpy(file.WriteBuffer.get() + offset, data, length);
+    file.WriteLength = std::max(file.WriteLength, offset + length);
+    // What the read buffer holds of these bytes changes with them.
+    if (Overlaps(file.ReadStart, file.ReadLength, position, length)) {
+        const int64_t from = std::max(position, file.ReadStart);
+        const int64_t to = std::min(position + static_cast<int64_t>(length),
+                                    file.ReadStart + static_cast<int64_t>(file.ReadLength));
+        std::memcpy(file.ReadBuffer.get() + (from - file.ReadStart),
+                    static_cast<const uint8_t*>(data) + (from - position),
+                    static_cast<size_t>(to - from));
+    }
+    file.Size = std::max(file.Size, position + static_cast<int64_t>(length));
+}
+
+}  // namespace
+
 int16_t ReadDisk(DiskFile& file, int64_t position, void* data, size_t length) {
     int16_t status = ClaimBuffers(file);
     if (status != DosStatus::Ok) return status;
     if (position + static_cast<int64_t>(length) > file.Size) return DosStatus::ReadPastEnd;
-    const uint8_t* source = nullptr;
-    if (Covers(file.ReadStart, file.ReadLength, position, length)) {
-        source = file.ReadBuffer.get() + (position - file.ReadStart);
-    } else if (Covers(file.WriteStart, file.WriteLength, position, length)) {
-        source = file.WriteBuffer.get() + (position - file.WriteStart);
-    } else {
+    const uint8_t* source = BufferedBytes(file, position, length);
+    if (source == nullptr) {
         status = FillReadBuffer(file, position);
         if (status != DosStatus::Ok) return status;
         // The host file has shrunk behind our back.
@@ -203,11 +235,7 @@ int16_t ReadDisk(DiskFile& file, int64_t position, void* data, size_t length) {
 int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t length) {
     int16_t status = ClaimBuffers(file);
     if (status != DosStatus::Ok) return status;
-    // The write buffer grows only without a gap, so that all it holds is known.
-    bool fits = file.WriteLength > 0 && position >= file.WriteStart && position <= WriteEnd(file) &&
-                position + static_cast<int64_t>(length) <=
-                    file.WriteStart + static_cast<int64_t>(BufferCapacity);
-    if (!fits) {
+    if (!FitsWriteBuffer(file, position, length)) {
         status = WriteBack(file);
         if (status != DosStatus::Ok) return status;
         if (file.WriteBuffer == nullptr) {
@@ -215,20 +243,23 @@ int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t len
         }
         file.WriteStart = position;
     }
-    const size_t offset = static_cast<size_t>(position - file.WriteStart);
-    std::memcpy(file.WriteBuffer.get() + offset, data, length);
-    file.WriteLength = std::max(file.WriteLength, offset + length);
-    // What the read buffer holds of these bytes changes with them.
-    if (Overlaps(file.ReadStart, file.ReadLength, position, length)) {
-        const int64_t from = std::max(position, file.ReadStart);
-        const int64_t to = std::min(position + static_cast<int64_t>(length),
-                                    file.ReadStart + static_cast<int64_t>(file.ReadLength));
-        std::memcpy(file.ReadBuffer.get() + (from - file.ReadStart),
-                    static_cast<const uint8_t*>(data) + (from - position),
-                    static_cast<size_t>(to - from));
-    }
-    file.Size = std::max(file.Size, position + static_cast<int64_t>(length));
+    StoreInWriteBuffer(file, position, data, length);
     return DosStatus::Ok;
+}
+
+bool ReadBuffered(DiskFile& file, int64_t position, void* data, size_t length) {
+    if (file.Claim->Holder != &file || position + static_cast<int64_t>(length) > file.Size)
+        return false;
+    const uint8_t* source = BufferedBytes(file, position, length);
+    if (source == nullptr) return false;
+    std::memcpy(data, source, length);
+    return true;
+}
+
+bool WriteBuffered(DiskFile& file, int64_t position, const void* data, size_t length) {
+    if (file.Claim->Holder != &file || !FitsWriteBuffer(file, position, length)) return false;
+    StoreInWriteBuffer(file, position, data, length);
+    return true;
 }
 
 int16_t TruncateDisk(DiskFile& file, int64_t position) {

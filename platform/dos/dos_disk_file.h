@@ -58,6 +58,11 @@ struct DiskFile {
 int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, bool empty);
 int16_t ReadDisk(DiskFile& file, int64_t position, void* data, size_t length);
 int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t length);
+// ReadDisk and WriteDisk where they need no host call and cannot fail: the
+// file holds the buffers and they cover the bytes (for a write, the write
+// buffer takes them without a gap). False, having changed nothing, otherwise.
+bool ReadBuffered(DiskFile& file, int64_t position, void* data, size_t length);
+bool WriteBuffered(DiskFile& file, int64_t position, const void* data, size_t length);
 int16_t TruncateDisk(DiskFile& file, int64_t position);
 int16_t DiskSize(DiskFile& file, int64_t& size);
 int16_t CloseDisk(DiskFile& file);

@@ -142,6 +142,24 @@ std::string DosPathOfHost(const std::string& hostPath) {
     return drive < 0 ? std::string() : DosPathText(static_cast<char>('A' + drive), names);
 }
 
+DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs) {
+    std::string common;
+    for (const std::string& dir : hostDirs) {
+        if (dir.empty()) continue;
+        std::string parent = CanonicalHostPath(AbsoluteHostRoot(dir));
+        parent = parent.substr(0, std::max<size_t>(parent.rfind('/'), 1));
+        if (common.empty()) {
+            common = parent;
+            continue;
+        }
+        std::string rest;
+        while (common != "/" && !HostPathBelow(parent, common, rest)) {
+            common = common.substr(0, std::max<size_t>(common.rfind('/'), 1));
+        }
+    }
+    return {{'C', common.empty() ? std::string("/") : common}};
+}
+
 DosPath ParseDosPath(std::string_view text) {
     DosPath path;
     path.Drive = static_cast<char>('A' + CurrentDrive);

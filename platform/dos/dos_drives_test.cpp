@@ -215,5 +215,34 @@ TEST_F(HostStartTest, AnExplicitStartMustBeAnExistingDirectoryOfAMappedDrive) {
     EXPECT_FALSE(InitDos({{'1', root}}));
 }
 
+// Host directories given by a user, with no drive map set: C: on the
+// directory above them, where they have short DOS paths.
+TEST_F(DosPathsTest, DerivesOneDriveOverTheParentsOfTheDirectories) {
+    std::filesystem::create_directories(Host("Dos/Tb"));
+    std::filesystem::create_directories(Host("Dos/Data/1989"));
+    std::filesystem::create_directories(Host("Other"));
+    struct Case {
+        std::vector<std::string> Dirs;
+        std::string Root;
+    };
+    const std::vector<Case> cases = {
+        {{Host("Dos/Tb"), Host("Dos/Data")}, Host("Dos")},
+        {{Host("Dos/Tb"), Host("Dos/Data/1989")}, Host("Dos")},
+        {{Host("Dos/Tb/"), Host("Other")}, root},
+        {{Host("Dos/Data")}, Host("Dos")},
+        {{"/"}, "/"},
+        {{}, "/"},
+    };
+    for (const Case& c : cases) {
+        DriveMap map = DeriveDriveMap(c.Dirs);
+        ASSERT_EQ(map.size(), 1U);
+        EXPECT_EQ(map[0].first, 'C');
+        EXPECT_EQ(map[0].second, std::filesystem::canonical(c.Root).string());
+    }
+    ASSERT_TRUE(InitDos(DeriveDriveMap({Host("Dos/Tb"), Host("Dos/Data")})));
+    EXPECT_EQ(DosPathOfHost(Host("Dos/Tb")), "C:\\TB");
+    EXPECT_EQ(DosPathOfHost(Host("Dos/Data")), "C:\\DATA");
+}
+
 }  // namespace
 }  // namespace tb::platform

@@ -19,6 +19,7 @@
 #include "platform/dos/dos_disk_file.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/dos/image_trees.h"
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_store.h"
@@ -191,13 +192,21 @@ bool LeavesDataSetHalfDone(const JournalContents& run, const std::string& dataSe
     return false;
 }
 
-// The drive roots of this run: the paths its journal may name.
+// The drive roots of this run: the paths its journal may name; a drive on
+// a disk image names its image, which the run replaces whole.
 std::vector<std::string> DriveRoots() {
     std::vector<std::string> roots;
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         if (const std::string* root = DriveRoot(drive)) roots.push_back(*root);
     }
+    for (const std::string& image : ImageFiles()) roots.push_back(image);
     return roots;
+}
+
+// A path whose first change the journal is still to record: the files of
+// a disk image's working tree are not, the image being kept whole.
+bool Watched(const std::string& path) {
+    return JournalOn && !Journal.Guarded.contains(path) && !InImageTree(path);
 }
 
 }  // namespace
@@ -315,19 +324,23 @@ RunOutcome JournalOutcome() {
     return Journal.Outcome;
 }
 
+std::string JournalDataSet() {
+    return Journal.Opening.DataSet;
+}
+
 // A family of files begins with the first new file it makes (its output
 // or its work file): the journal is synced there, with every guard made
 // before. Within a family each guard is written to the journal before its
 // change, so that a killed run loses none; the sync at the next family's
 // start, or at the run's end, puts them on disk.
 int JournalBeforeCreate(const std::string& path) {
-    if (!JournalOn || Journal.Guarded.contains(path)) return 0;
+    if (!Watched(path)) return 0;
     int error = Record({path, {}, 0, {}});
     return error == 0 ? SyncJournal() : error;
 }
 
 int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inode) {
-    if (!JournalOn) return 0;
+    if (!JournalOn || InImageTree(path)) return 0;
     int error = BreakKeptLink(device, inode);
     if (error != 0 || Journal.Guarded.contains(path)) return error;
     error = EnsureJournalFile();
@@ -340,8 +353,10 @@ int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inod
     return error == 0 ? SyncJournal() : error;
 }
 
-int JournalBeforeRemoval(const std::string& path) {
-    if (!JournalOn || Journal.Guarded.contains(path)) return 0;
+namespace {
+
+// Keeps the file at path in the journal by a hard link, or by a copy.
+int KeepByLink(const std::string& path, bool wholeImage) {
     int error = EnsureJournalFile();
     if (error != 0) return error;
     const std::string name = NewKeptName();
@@ -354,12 +369,31 @@ int JournalBeforeRemoval(const std::string& path) {
     } else if (LinkImpossible(error)) {
         error = CopyHostFile(path, kept, 0600);
     }
-    return error == 0 ? Record(KeptGuard(path, name, info)) : error;
+    if (error != 0) return error;
+    Guard guard = KeptGuard(path, name, info);
+    guard.WholeImage = wholeImage;
+    return Record(guard);
+}
+
+}  // namespace
+
+int JournalBeforeRemoval(const std::string& path) {
+    return Watched(path) ? KeepByLink(path, false) : 0;
+}
+
+int JournalBeforeImageReplace(const std::string& path) {
+    if (!JournalOn || Journal.Guarded.contains(path)) return 0;
+    int error = KeepByLink(path, true);
+    return error == 0 ? SyncJournal() : error;
+}
+
+bool RunStopMarked() {
+    return Journal.StopMarked;
 }
 
 int JournalBeforeRename(const std::string& source, const std::string& target) {
     int error = JournalBeforeRemoval(source);
-    if (error != 0 || !JournalOn || Journal.Guarded.contains(target)) return error;
+    if (error != 0 || !Watched(target)) return error;
     // A new name within a family: noted, synced with the next family.
     return Record({target, {}, 0, {}});
 }

@@ -54,6 +54,11 @@ enum class RunOutcome : uint8_t { NoChanges, Completed, Stopped };
 // whether it completed or stopped on a failure.
 RunOutcome JournalOutcome();
 
+// The data set in whose history the run is kept, once it is known: a
+// resolved host path, or a place in a disk image ("/home/ann/disk.img::\DATA");
+// empty while the journal is off.
+std::string JournalDataSet();
+
 // ---- Inside the DOS layer ----------------------------------------------------
 
 extern bool JournalOn;
@@ -69,6 +74,15 @@ int JournalBeforeRemoval(const std::string& path);
 // The existing file at source is about to be renamed to target, where
 // there is nothing.
 int JournalBeforeRename(const std::string& source, const std::string& target);
+
+// The disk image at path is about to be replaced whole by a copy that
+// holds the run's changes: the image is kept by a hard link (a copy where
+// the file systems allow no link), recorded and synced before the change.
+// The files of an image's working tree are not guarded one by one.
+int JournalBeforeImageReplace(const std::string& path);
+
+// True once the run has been marked as stopped on a failure.
+bool RunStopMarked();
 
 // Whether the journal keeps the file (device, inode) by a hard link of its
 // own: a link that does not make the file one with other names.

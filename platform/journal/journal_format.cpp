@@ -114,9 +114,10 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
     }
     if (kind == "started") return ParseInt(rest, contents.Started);
     if (kind == "args") return Unescape(rest, contents.Arguments);
-    if (kind == "kept") {
+    if (kind == "kept" || kind == "image") {
         Guard guard;
         guard.KeptName = NextField(rest);
+        guard.WholeImage = kind == "image";
         int64_t mode = 0;
         if (!ParseInt(NextField(rest), mode, 8) || mode < 0 || mode > 07777) return false;
         guard.Mode = static_cast<mode_t>(mode);
@@ -242,8 +243,8 @@ std::string GuardLine(const Guard& guard) {
     if (guard.KeptName.empty()) return "absent " + EscapePath(guard.Path) + "\n";
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(guard.Mode & 07777));
-    return "kept " + guard.KeptName + " " + mode + " " + StampText(guard.Original) + " " +
-           EscapePath(guard.Path) + "\n";
+    return (guard.WholeImage ? "image " : "kept ") + guard.KeptName + " " + mode + " " +
+           StampText(guard.Original) + " " + EscapePath(guard.Path) + "\n";
 }
 
 std::string LeftLine(const LeftEntry& entry) {

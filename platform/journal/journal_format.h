@@ -9,6 +9,9 @@
 //   kept NAME MODE SIZE S NS PATH
 //                         PATH held a file before the run, now kept/NAME;
 //                         its mode (octal), size and modification time then
+//   image NAME MODE SIZE S NS PATH
+//                         the disk image at PATH was replaced whole by the
+//                         run's copy of it; kept/NAME is the image before
 //   absent PATH           nothing was at PATH before the run
 //   left SIZE S NS PATH   what the run left at PATH (size, modification time)
 //   gone PATH             the run left nothing at PATH
@@ -55,6 +58,7 @@ struct Guard {
     std::string KeptName;
     mode_t Mode = 0;
     FileStamp Original;
+    bool WholeImage = false;  // an "image" line: put back like a kept file
 };
 
 struct LeftEntry {

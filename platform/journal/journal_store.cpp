@@ -15,6 +15,9 @@
 #include <cstring>
 #include <set>
 
+#include "platform/ascii_case.h"
+#include "platform/dos/disk_image.h"
+#include "platform/dos/image_trees.h"
 #include "platform/journal/journal_format.h"
 
 namespace tb::platform::journal {
@@ -228,6 +231,17 @@ int SyncDirectory(const std::string& path) {
 }
 
 std::string ResolvedDirectory(const std::string& directory, std::string& error) {
+    // A data directory inside a disk image is known by its place there,
+    // whether a run's working tree or the user's "disk.img::\\DATA" names it.
+    if (ImagePlace place; ParseImagePlace(directory, place)) {
+        char* image = realpath(place.File.c_str(), nullptr);
+        std::string text = image != nullptr ? std::string(image) : place.File;
+        std::free(image);
+        if (place.Partition != 0) text += "@" + std::to_string(place.Partition);
+        text += "::";
+        for (const std::string& name : place.Inside) text += "\\" + tb::UpperAscii(name);
+        return place.Inside.empty() ? text + "\\" : text;
+    }
     char* resolved = realpath(directory.c_str(), nullptr);
     if (resolved == nullptr) {
         error = "the data directory " + directory + ": " + std::strerror(errno);
@@ -235,6 +249,8 @@ std::string ResolvedDirectory(const std::string& directory, std::string& error) 
     }
     std::string path = resolved;
     std::free(resolved);
+    if (std::string inImage = ImagePlaceOf(path); !inImage.empty())
+        return ResolvedDirectory(inImage, error);
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/dos/image_drives.h"
 #include "platform/journal/dos_journal.h"
 
 namespace tb::platform {
@@ -44,6 +45,7 @@ void NoMachineInstalled() {
 }
 
 void EndProcess(int code) {
+    code = FinishImageDrives(code);
     FinishJournal(code);
     TheMachine().Exit(code);
     // A machine's Exit never returns; the compiler cannot see that through
@@ -51,12 +53,16 @@ void EndProcess(int code) {
     std::abort();
 }
 
-void Machine::SetCursorPosition(uint8_t row, uint8_t col) {
-    cursorRow_ = row;
-    cursorCol_ = col;
+void Machine::DrawPutOff() {
+    drawingPutOff_ = false;
+    const uint32_t owed = writesBeforeActivity_;
+    writesBeforeActivity_ = UINT32_MAX;
+    settle_();
+    writesBeforeActivity_ = owed;
 }
 
 void Machine::SetCursorLines(uint8_t start, uint8_t end) {
+    NoteScreenChange();
     cursorStart_ = start;
     cursorEnd_ = end;
 }
@@ -65,10 +71,11 @@ void Machine::ScrollUp(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
     int lastRow = std::min<int>(bottom, ScreenRows - 1);
     int lastCol = std::min<int>(right, ScreenCols - 1);
     if (top > lastRow || left > lastCol) return;
+    auto& cells = CellsToWrite();
     int bytes = (lastCol - left + 1) * 2;
     for (int row = top; row < lastRow; ++row) {
-        std::copy_n(Video.begin() + Offset(row + 1, left), bytes,
-                    Video.begin() + Offset(row, left));
+        std::copy_n(cells.begin() + Offset(row + 1, left), bytes,
+                    cells.begin() + Offset(row, left));
     }
     BlankRect(static_cast<uint8_t>(lastRow), left, static_cast<uint8_t>(lastRow),
               static_cast<uint8_t>(lastCol), attr);
@@ -77,20 +84,22 @@ void Machine::ScrollUp(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
 void Machine::BlankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
     int lastRow = std::min<int>(bottom, ScreenRows - 1);
     int lastCol = std::min<int>(right, ScreenCols - 1);
+    auto& cells = CellsToWrite();
     for (int row = top; row <= lastRow; ++row) {
         for (int col = left; col <= lastCol; ++col) {
-            Video[Offset(row, col)] = ' ';
-            Video[Offset(row, col) + 1] = attr;
+            cells[Offset(row, col)] = ' ';
+            cells[Offset(row, col) + 1] = attr;
         }
     }
 }
 
 void Machine::WriteBlanks(uint16_t count, uint8_t attr) {
+    auto& cells = CellsToWrite();
     int offset = Offset(cursorRow_, cursorCol_);
     int end = std::min(offset + 2 * count, VideoBytes);
     for (; offset < end; offset += 2) {
-        Video[offset] = ' ';
-        Video[offset + 1] = attr;
+        cells[offset] = ' ';
+        cells[offset + 1] = attr;
     }
 }
 

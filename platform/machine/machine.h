@@ -49,12 +49,52 @@ class Machine {
     Machine& operator=(const Machine&) = delete;
 
     // Video memory: 25 rows of 80 cells, character at the even offset and
-    // attribute at the odd one. The video layer reads and writes it directly.
-    std::array<uint8_t, VideoBytes> Video{};
+    // attribute at the odd one. Cells() makes a drawing that was put off
+    // first, so that every reader sees the screen as if it had been drawn
+    // when it was asked for; CellsToWrite() also notes the change.
+    const std::array<uint8_t, VideoBytes>& Cells() {
+        Settle();
+        return video_;
+    }
+    std::array<uint8_t, VideoBytes>& CellsToWrite() {
+        NoteScreenChange();
+        return video_;
+    }
+
+    // The screen is steady from MarkScreenSteady until the next change of
+    // video memory or of the screen state the layer above draws from (its
+    // windows, output position and colours, the cursor, the message texts),
+    // each of which calls NoteScreenChange first. While it is steady, a
+    // drawing that only repeats the last one with other characters may be
+    // put off: the settle function draws it the first time anyone looks at
+    // or changes the screen, so that nobody can tell it was put off.
+    bool ScreenSteady() const { return steady_; }
+    void MarkScreenSteady() { steady_ = true; }
+    void NoteScreenChange() {
+        Settle();
+        steady_ = false;
+    }
+    // The drawing is counted as a video write when it is put off, not when
+    // it is made.
+    void PutOffDrawing(void (*settle)()) {
+        settle_ = settle;
+        drawingPutOff_ = true;
+    }
+    void Settle() {
+        if (drawingPutOff_) [[unlikely]]
+            DrawPutOff();
+    }
+    // The cells for a drawing that keeps the screen steady: it changes only
+    // characters the drawing it repeats wrote.
+    uint8_t* SteadyDrawingCells() { return video_.data(); }
 
     // BIOS video services.
-    void SetCursorPosition(uint8_t row, uint8_t col);  // 02h, 0-based
-    uint8_t CursorRow() const { return cursorRow_; }   // 03h
+    void SetCursorPosition(uint8_t row, uint8_t col) {  // 02h, 0-based
+        NoteScreenChange();
+        cursorRow_ = row;
+        cursorCol_ = col;
+    }
+    uint8_t CursorRow() const { return cursorRow_; }  // 03h
     uint8_t CursorCol() const { return cursorCol_; }
     void SetCursorLines(uint8_t start, uint8_t end);  // 01h
     uint8_t CursorStart() const { return cursorStart_; }
@@ -93,7 +133,10 @@ class Machine {
     // machine that shows the screen can refresh it now and then during long
     // work without a key wait. Cheap: a counter, rarely a virtual call.
     void NoteVideoWrite() {
-        if (++videoWrites_ % 256 == 0) VideoActivity();
+        if (--writesBeforeActivity_ == 0) [[unlikely]] {
+            writesBeforeActivity_ = activityStride_;
+            VideoActivity();
+        }
     }
 
     // Memory: a budget of free bytes. Reserve fails (false) when the
@@ -104,17 +147,26 @@ class Machine {
     void SetMemoryBudget(uint32_t bytes) { freeMemory_ = bytes; }
 
   protected:
+    // Called after every activityStride video writes.
     virtual void VideoActivity() {}
+    void SetActivityStride(uint32_t writes) { activityStride_ = writesBeforeActivity_ = writes; }
 
     DisplayAdapter adapter_;
 
   private:
+    void DrawPutOff();
+
+    std::array<uint8_t, VideoBytes> video_{};
+    bool steady_ = false;
+    bool drawingPutOff_ = false;
+    void (*settle_)() = nullptr;
     uint8_t cursorRow_ = 0;
     uint8_t cursorCol_ = 0;
     uint8_t cursorStart_ = 6;
     uint8_t cursorEnd_ = 7;
     bool retracePhase_ = false;
-    uint32_t videoWrites_ = 0;
+    uint32_t activityStride_ = 256;
+    uint32_t writesBeforeActivity_ = 256;
     uint32_t freeMemory_ = 0xFFFFFFFFu;
 };
 
@@ -132,6 +184,10 @@ inline Machine& TheMachine() {
         NoMachineInstalled();
     return *detail::InstalledMachine;
 }
+// The exit status of a program ended by Ctrl-C, as a shell gives a command
+// ended by its interrupt.
+constexpr int InterruptedExitCode = 130;
+
 // Ends the process through the installed machine.
 [[noreturn]] void EndProcess(int code);
 

@@ -39,7 +39,7 @@ constexpr int EscDelayMs = 25;
 // and exit handlers read it, so it lives here rather than in the object.
 struct Terminal {
     SCREEN* Screen = nullptr;
-    const Machine* Owner = nullptr;
+    Machine* Owner = nullptr;
     bool Colour = false;          // attributes shown in colour
     bool SixteenColours = false;  // bright foregrounds as colours 8-15
     std::array<Look, 256> Looks{};
@@ -222,12 +222,12 @@ void WriteAll(const char* data, size_t size) {
 
 // The last screen as text below the shell's last line, so that it stays
 // readable after the terminal is given back.
-void PrintLastScreen(const Machine& machine) {
+void PrintLastScreen(Machine& machine) {
     WriteAll("\r", 1);
     const TextLooks looks{&term.Looks, &term.LookCodes, term.LineEnd};
     for (int row = 0; row < ScreenRows; ++row) {
         LineText line;
-        ComposeScreenRow(machine.Video.data() + row * RowBytes, looks, line);
+        ComposeScreenRow(machine.Cells().data() + row * RowBytes, looks, line);
         WriteAll(line.Text, line.Size);
     }
 }
@@ -269,6 +269,13 @@ void InstallSignalHandlers() {
     }
 }
 
+// Ctrl-C, which the terminal sends as the PC's Ctrl-Break: no prompt of the
+// program gives it a meaning, so it ends the program as an interrupted
+// command, when the program reads it or behind the small window's notice.
+bool IsInterruptKey(const KeyStroke& key) {
+    return key.Char == 3 && key.Scan == 0;
+}
+
 void SleepMs(uint16_t ms) {
     timespec rest{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
@@ -305,7 +312,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
         return nullptr;
     }
     set_term(term.Screen);
-    raw();  // Ctrl-C arrives as a character: Ctrl-Break
+    raw();  // Ctrl-C arrives as a character: Ctrl-Break, which ends the program
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -388,18 +395,19 @@ void TerminalMachine::VideoActivity() {
 }
 
 void TerminalMachine::DrawCells() {
-    ChangedRuns(drawnValid_ ? &drawn_ : nullptr, Video, runs_);
+    const auto& video = Cells();
+    ChangedRuns(drawnValid_ ? &drawn_ : nullptr, video, runs_);
     for (const CellRun& run : runs_) {
         for (int col = run.Col; col < run.Col + run.Length; ++col) {
             int offset = (run.Row * ScreenCols + col) * 2;
-            const Look& look = term.Looks[Video[offset + 1]];
-            wchar_t text[2] = {look.Hidden ? L' ' : term.WideGlyphs[Video[offset]], 0};
+            const Look& look = term.Looks[video[offset + 1]];
+            wchar_t text[2] = {look.Hidden ? L' ' : term.WideGlyphs[video[offset]], 0};
             cchar_t cell;
             setcchar(&cell, text, CursesAttrs(look), PairOf(look), nullptr);
             mvwadd_wch(stdscr, run.Row, col, &cell);
         }
     }
-    drawn_ = Video;
+    drawn_ = video;
     drawnValid_ = true;
 }
 
@@ -481,7 +489,11 @@ void TerminalMachine::TakeInput(int code) {
 }
 
 void TerminalMachine::AcceptDecodedKeys() {
-    if (!tooSmall_) keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    if (!tooSmall_) {
+        keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    } else if (!ending_ && std::any_of(decoded_.begin(), decoded_.end(), IsInterruptKey)) {
+        EndProcess(InterruptedExitCode);
+    }
     decoded_.clear();
 }
 
@@ -504,6 +516,7 @@ KeyStroke TerminalMachine::ReadKey() {
     }
     KeyStroke key = keys_.front();
     keys_.pop_front();
+    if (IsInterruptKey(key) && !ending_) EndProcess(InterruptedExitCode);
     return key;
 }
 
@@ -542,6 +555,7 @@ void TerminalMachine::Wait(uint16_t ms) {
 }
 
 void TerminalMachine::Exit(int code) {
+    ending_ = true;
     // The last screen is drawn, not waited for behind the notice.
     DrainInput();
     if (!tooSmall_) Draw();

@@ -68,7 +68,7 @@ class TerminalMachine : public Machine {
     int ReadInput(int timeoutMs);
     void TakeInput(int code);
     // Keys typed behind the notice of a small window never reach the
-    // program.
+    // program; Ctrl-C there ends it.
     void AcceptDecodedKeys();
     void OnResize();
 
@@ -78,6 +78,7 @@ class TerminalMachine : public Machine {
     std::vector<CellRun> runs_;
     bool tooSmall_ = false;
     bool noticeShown_ = false;
+    bool ending_ = false;  // Exit has begun: a further Ctrl-C is just a key
     std::optional<CursorLook> cursorShown_;
     const std::string* cursorStyle_ = nullptr;  // a shape to send after drawing
     Clock::time_point lastFlush_;

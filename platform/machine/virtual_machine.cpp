@@ -231,30 +231,48 @@ void VirtualMachine::LogEvent(std::string line) {
     }
 }
 
-std::string VirtualMachine::Row(int row) const {
+std::string VirtualMachine::Row(int row) {
     std::string text;
     if (row < 0 || row >= ScreenRows) return text;
     for (int col = 0; col < ScreenCols; ++col) {
-        text += Cp437ToUtf8(Video[(row * ScreenCols + col) * 2]);
+        text += Cp437ToUtf8(Cells()[(row * ScreenCols + col) * 2]);
     }
     return text;
 }
 
-std::string VirtualMachine::ScreenText() const {
+std::string VirtualMachine::ScreenText() {
     std::string text;
     for (int row = 0; row < ScreenRows; ++row) text += Row(row) + "\n";
     return text;
 }
 
-std::string VirtualMachine::AttributeText() const {
+std::string VirtualMachine::AttributeText() {
     std::string text;
     for (int row = 0; row < ScreenRows; ++row) {
         for (int col = 0; col < ScreenCols; ++col) {
-            text += Hex2(Video[(row * ScreenCols + col) * 2 + 1]);
+            text += Hex2(Cells()[(row * ScreenCols + col) * 2 + 1]);
         }
         text += '\n';
     }
     return text;
+}
+
+void VirtualMachine::WatchScreens(uint32_t stride, std::function<void(uint64_t)> sink) {
+    screenSink_ = std::move(sink);
+    SetActivityStride(stride);
+}
+
+void VirtualMachine::VideoActivity() {
+    if (screenSink_) screenSink_(ScreenHash());
+}
+
+uint64_t VirtualMachine::ScreenHash() {
+    // FNV-1a over the cells, then the cursor.
+    uint64_t hash = 0xCBF29CE484222325u;
+    auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001B3u; };
+    for (uint8_t byte : Cells()) add(byte);
+    for (uint8_t byte : {CursorRow(), CursorCol(), CursorStart(), CursorEnd()}) add(byte);
+    return hash;
 }
 
 }  // namespace tb::platform

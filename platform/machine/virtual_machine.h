@@ -69,13 +69,20 @@ class VirtualMachine : public Machine {
     // The screen as 25 lines of 80 characters (UTF-8, code page 437 glyphs,
     // 0 and 255 as blanks), and the attributes as 25 lines of 80 two-digit
     // upper-case hex numbers. Each line ends in "\n".
-    std::string ScreenText() const;
-    std::string AttributeText() const;
+    std::string ScreenText();
+    std::string AttributeText();
     // One row (0-based) of the screen text, without its line end; empty
     // for a row off the screen.
-    std::string Row(int row) const;
+    std::string Row(int row);
+
+    // Calls sink with ScreenHash() after every stride video writes, so that
+    // a test can compare the screens a run passes through.
+    void WatchScreens(uint32_t stride, std::function<void(uint64_t)> sink);
+    // A hash of video memory, the cursor position and the cursor lines.
+    uint64_t ScreenHash();
 
   private:
+    void VideoActivity() override;
     void Advance(uint32_t ms);
 
     std::deque<ScriptKey> keys_;
@@ -85,6 +92,7 @@ class VirtualMachine : public Machine {
     uint64_t elapsedMs_ = 0;
     std::vector<std::string> events_;
     bool keepEvents_ = true;
+    std::function<void(uint64_t)> screenSink_;
 };
 
 }  // namespace tb::platform

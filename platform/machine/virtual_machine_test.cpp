@@ -115,8 +115,8 @@ class VirtualMachineTest : public ::testing::Test {
     }
 
     void SetCell(int row, int col, uint8_t ch, uint8_t attr) {
-        machine.Video[(row * ScreenCols + col) * 2] = ch;
-        machine.Video[(row * ScreenCols + col) * 2 + 1] = attr;
+        machine.CellsToWrite()[(row * ScreenCols + col) * 2] = ch;
+        machine.CellsToWrite()[(row * ScreenCols + col) * 2 + 1] = attr;
     }
 
     VirtualMachine machine;

@@ -18,10 +18,11 @@ class HeadlessOptionsE2eTest : public ::testing::Test {
     TempDirectory work{"tb-headless-options"};
 };
 
-TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithUsageAndNoRun) {
+TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithOneLineAndNoRun) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"UP", "--bogus"},
+        {"-x"},
         {"--keys"},
         {"--date", "1989-02-30"},
         {"--time", "25:00"},
@@ -40,10 +41,11 @@ TEST_F(HeadlessOptionsE2eTest, BadOptionsExitTwoWithUsageAndNoRun) {
         HeadlessResult result = RunHeadless(args, work.Path());
         std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
         EXPECT_EQ(result.ExitCode, 2) << shown << "\n" << result.Stderr;
-        EXPECT_NE(result.Stderr.find("Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]..."),
-                  std::string::npos)
-            << shown << "\n"
-            << result.Stderr;
+        EXPECT_EQ(result.Stderr.rfind("tbupgrade-headless: ", 0), 0u) << shown << "\n"
+                                                                      << result.Stderr;
+        EXPECT_TRUE(result.Stderr.ends_with("; see tbupgrade-headless --help\n")) << shown << "\n"
+                                                                                  << result.Stderr;
+        EXPECT_EQ(result.Stderr.find('\n'), result.Stderr.size() - 1) << shown << ": one line";
         EXPECT_TRUE(result.Screen.empty()) << shown;
         EXPECT_TRUE(result.Log.empty()) << shown;
     }
@@ -117,13 +119,10 @@ TEST_F(HeadlessOptionsE2eTest, RunLeavesScreenAttributesAndLogInTheirFormats) {
     HeadlessResult result = RunHeadless(
         {"--drive", "C=" + work.Path(), "--cwd", "C:\\", "--date", "1989-12-21", "--time", "15:07"},
         work.Path());
-    ASSERT_TRUE(result.ExitCode == 0 || result.ExitCode == 3) << result.Stderr;
-    if (result.ExitCode == 3) {
-        EXPECT_NE(result.Stderr.find("waits for a key"), std::string::npos) << result.Stderr;
-    } else {
-        ASSERT_FALSE(result.Log.empty());
-        EXPECT_EQ(result.Log.back(), "exit 0");
-    }
+    // An empty drive holds no TB.EXE: the run ends at once, not installed.
+    ASSERT_EQ(result.ExitCode, 1) << result.Stderr;
+    ASSERT_FALSE(result.Log.empty());
+    EXPECT_EQ(result.Log.back(), "exit 1");
     ASSERT_EQ(result.Screen.size(), 25u);
     for (const std::string& line : result.Screen) EXPECT_EQ(CodePoints(line), 80u) << line;
     ASSERT_EQ(result.Attributes.size(), 25u);

@@ -40,7 +40,8 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
         std::string Start;
     };
     const std::vector<Case> cases = {
-        {TB_UPGRADE, "--help", "Usage: tbupgrade [--hot-keys] [UP]\n"},
+        {TB_UPGRADE, "--help",
+         "Usage: tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]\n"},
         {TB_UPGRADE, "--version", "tbupgrade 3.05\n"},
         {TB_HEADLESS, "--help", "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"},
         {TB_HEADLESS, "--version", "tbupgrade-headless 3.05\n"},

@@ -625,10 +625,10 @@ TEST_F(TbinspectE2eTest, CheckTakesTheDirectoriesAsHostPaths) {
     EXPECT_EQ(check.ExitCode, 0) << check.Stdout << check.Stderr;
     const std::vector<std::string> report = Lines(check.Stdout);
     ASSERT_GE(report.size(), 5u) << check.Stdout;
-    EXPECT_EQ(report[0], "Program directory: " + dos(work / "TB") + "\\ (" +
-                             fs::canonical(work / "TB").string() + ")");
-    EXPECT_EQ(report[1],
-              "Data directory: " + dos(Data()) + " (" + fs::canonical(Data()).string() + ")");
+    // With no drive map set, C: is the directory above the two, as for tbupgrade.
+    EXPECT_EQ(report[0],
+              "Program directory: C:\\TB\\ (" + fs::canonical(work / "TB").string() + ")");
+    EXPECT_EQ(report[1], "Data directory: C:\\DATA (" + fs::canonical(Data()).string() + ")");
     EXPECT_EQ(report[4], "The run would complete.");
 
     command = plain;

@@ -118,10 +118,17 @@ TEST_F(UpgradeRunE2eTest, StatusLineTakesTheConfiguredLineColour) {
     EXPECT_NE(tables[0], tables[1]) << "the adapter chooses the colour table";
 }
 
-TEST_F(UpgradeRunE2eTest, MissingProgramHomeEndsBeforeAnyFile) {
+TEST_F(UpgradeRunE2eTest, MissingProgramHomeEndsBeforeAnyFileWithStatusOneAndItsSearch) {
     fs::remove(work / "TB/TB.EXE");
     HeadlessResult result = Run("");
-    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    ASSERT_EQ(result.ExitCode, 1) << result.Stderr;
+    EXPECT_NE(
+        result.Stderr.find("tbupgrade-headless: no TB.EXE in the current directory C:\\TB, in "
+                           "the directories of PATH (unset) or of TB (unset), with "
+                           "the drives C=" +
+                           work.Path() + " (--drive)\n"),
+        std::string::npos)
+        << result.Stderr;
     EXPECT_EQ(result.Screen[23],
               Padded("TB file(s) not found.    Please, follow installation procedure"));
     EXPECT_FALSE(fs::exists(work / "TB/TB.CFG"));

@@ -41,7 +41,7 @@ class MachineFixture : public ::testing::Test {
         platform::InstallMachine(*machine);
         StartSharedUnits();
         // The banner the start-up drew is wiped: a test sees only what it draws.
-        machine->Video.fill(0);
+        machine->CellsToWrite().fill(0);
     }
 
     // Types keys in the machine's notation; fails the test on a bad script.
@@ -52,8 +52,8 @@ class MachineFixture : public ::testing::Test {
         machine->SetKeys(std::move(keys));
     }
 
-    uint8_t CharAt(int row, int col) const { return machine->Video[(row * 80 + col) * 2]; }
-    uint8_t AttrAt(int row, int col) const { return machine->Video[(row * 80 + col) * 2 + 1]; }
+    uint8_t CharAt(int row, int col) const { return machine->Cells()[(row * 80 + col) * 2]; }
+    uint8_t AttrAt(int row, int col) const { return machine->Cells()[(row * 80 + col) * 2 + 1]; }
     // The raw characters of count cells from a 1-based row and column.
     std::string Cells(int row, int col, int count) const {
         std::string text;

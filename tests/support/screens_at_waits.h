@@ -19,7 +19,7 @@ namespace tb::testing {
 inline std::vector<std::array<uint8_t, platform::VideoBytes>> ScreensAtWaits;
 
 inline void ScreenKeepingReader() {
-    ScreensAtWaits.push_back(platform::TheMachine().Video);
+    ScreensAtWaits.push_back(platform::TheMachine().Cells());
     GetKey();
 }
 

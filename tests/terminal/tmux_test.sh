@@ -32,8 +32,10 @@ fail() {
     exit 1
 }
 
-# The visible pane, one line per row.
+# The visible pane, one line per row; joined: with the lines the terminal
+# wrapped joined again.
 screen() { tm capture-pane -p -t "$session"; }
+joined_screen() { tm capture-pane -p -J -t "$session"; }
 
 # Types keys into the pane, in tmux's notation ("Enter", "Escape", "C-p").
 send_keys() { tm send-keys -t "$session" "$@"; }
@@ -185,16 +187,22 @@ prompt_line="$(line_of '^\$ ?$' last)"
 ((title_line < done_line && done_line < prompt_line)) ||
     fail "title (line $title_line), message (line $done_line), prompt (line $prompt_line) out of order"
 # Under the kept screen, how the run is undone.
-grep -qE -- '^tbupgrade --undo puts every file back as it was before this run\.$' <<<"$after" ||
+# Under the kept screen, how the run is undone, with the program's own path
+# and the journal's directory, so that it works when pasted.
+joined_screen | grep -qxF -- "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before this run." ||
     fail "no line on how to undo the run"
 
 # The terminal is usable again: the shell answers, and input is back in
 # line mode with echo.
-send_keys "echo TERMINAL-OK" Enter
-wait_for '^TERMINAL-OK$' 10
-send_keys "stty -a | grep -qwE -- '-(icanon|echo)' && echo MODES-RAW || echo MODES-OK" Enter
-wait_for '^MODES-(OK|RAW)$' 10
-screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
+terminal_sane() {
+    clear_screen
+    send_keys "echo TERMINAL-OK" Enter
+    wait_for '^TERMINAL-OK$' 10
+    send_keys "stty -a | grep -qwE -- '-(icanon|echo)' && echo MODES-RAW || echo MODES-OK" Enter
+    wait_for '^MODES-(OK|RAW)$' 10
+    screen | grep -qx 'MODES-OK' || fail "the terminal was left in raw mode"
+}
+terminal_sane
 
 # The exit status tells a script how a run ended. A second run finds the
 # data set converted and says so: 0. A run that stops on a file error (a
@@ -259,7 +267,7 @@ printf '\377\177' | dd of="$work/short/DATA/TB.PH1" conv=notrunc status=none
 run_to_phone_question "$work/short"
 send_keys y
 wait_for_exit
-screen | grep -qE -- '^The run stopped: tbupgrade --undo puts every file back as it was before the run\.$' ||
+joined_screen | grep -qxF -- "The run stopped: TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before the run." ||
     fail "no line on how to undo the stopped run"
 undo_to "$work/short"
 
@@ -288,5 +296,113 @@ status=0
 grep -q 'tbupgrade --undo' "$work/refused" && grep -q 'tbupgrade --discard-undo' "$work/refused" ||
     fail "the refusal names neither --undo nor --discard-undo: $(cat "$work/refused")"
 undo_to "$work/pristine"
+
+# An unknown option is refused before anything starts: status 2 and one
+# line naming the option and --help.
+status=0
+"$program" --bogus </dev/null >/dev/null 2>"$work/bogus" || status=$?
+[ "$status" = 2 ] || fail "tbupgrade --bogus gave exit status $status"
+[ "$(cat "$work/bogus")" = 'tbupgrade: unknown option "--bogus"; see tbupgrade --help' ] ||
+    fail "tbupgrade --bogus said: $(cat "$work/bogus")"
+
+# Runs the command of a printed hint in a fresh shell, elsewhere, with no
+# setting but the ones it names.
+run_hint() {
+    (cd / && env -i HOME="$work/home" PATH=/usr/bin:/bin bash --norc --noprofile -c "$1") \
+        >"$work/hint-output" 2>&1 || fail "the hint \"$1\" failed: $(cat "$work/hint-output")"
+}
+
+# Ctrl-C at the waits, in a window of 80 x 24, a common default. The
+# program directory holds no TB.CFG: start-up writes one, which does not
+# count as a change of the data set.
+tm new-session -d -s "$session" -x 80 -y 24 -c "$work/sample/DATA" \
+    "env PS1='$ ' bash --norc --noprofile -i"
+wait_for '^\$ ?$'
+start_run() {
+    rm -f "$work/exit-status"
+    clear_screen
+    send_keys "$run '$program' $*; echo \$? >'$work/exit-status'" Enter
+}
+# Behind the notice of the small window, Ctrl-C ends the program: 130, and
+# the terminal is sane.
+start_run
+wait_for 'needs a window of at least 80 x 25'
+send_keys C-c
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C behind the notice"
+terminal_sane
+tm resize-window -t "$session" -x 80 -y 25
+# The next start is not refused; Ctrl-C at the fiscal-year prompt ends it
+# with the data set as it was.
+start_run
+wait_for 'Enter drive and directory path where the data files are going to be'
+send_keys Home C-End
+send_keys -l "c:\\data"
+send_keys Enter
+wait_for 'Enter Fiscal Year:'
+send_keys C-c
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the fiscal year"
+diff -r "$work/pristine/DATA" "$work/sample/DATA" >/dev/null || fail "Ctrl-C at the fiscal year changed the data set"
+# Ctrl-C at the phone question, after CONTROL, CODES and BILLS were
+# converted: the run ends as stopped, the journal says so, and the line
+# under the screen says how to undo; that line, pasted, puts the files back.
+run_to_phone_question "$work/pristine"
+send_keys C-c
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the question"
+hint="$(joined_screen | sed -n 's/^The run stopped: \(.*\) puts every file back as it was before the run\.$/\1/p')"
+[ -n "$hint" ] || fail "no line on how to undo the run ended by Ctrl-C"
+journal="$(ls -d "$work"/undo/set-*/run-* | tail -1)/journal"
+[ "$(tail -1 "$journal")" = "end stopped" ] || fail "the journal does not say the run stopped: $(tail -1 "$journal")"
+run_hint "$hint"
+diff -r "$work/pristine" "$work/sample" >/dev/null || fail "the pasted undo hint did not put the files back"
+
+# A newcomer's copy with mixed-case names, converted with --program-dir and
+# --data-dir and no drive map or TB; the journal in its default place.
+rm -rf "$work/newcomer"
+mkdir -p "$work/newcomer/dos"
+cp -a "$work/pristine/TB" "$work/newcomer/dos/Tb"
+cp -a "$work/pristine/DATA" "$work/newcomer/dos/Data"
+mv "$work/newcomer/dos/Tb/TB.EXE" "$work/newcomer/dos/Tb/Tb.exe"
+for file in "$work/newcomer/dos/Data/1989"/* "$work/newcomer/dos/Data"/TB.*; do
+    name="$(basename "$file")"
+    mv "$file" "$(dirname "$file")/${name:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${name:1}")"
+done
+cp -a "$work/newcomer" "$work/newcomer-pristine"
+rm -f "$work/exit-status"
+clear_screen
+send_keys "env -u TBUPGRADE_DRIVES -u TB -u TBUPGRADE_UNDO_DIR HOME='$work/home' '$program' --program-dir '$work/newcomer/dos/Tb' --data-dir '$work/newcomer/dos/Data'; echo \$? >'$work/exit-status'" Enter
+wait_for 'Enter drive and directory path where the data files are going to be'
+field_line | grep -qE '^C:\\DATA\\ *$' || fail "the prompt does not offer the --data-dir: $(field_line)"
+send_keys Enter
+wait_for 'Enter Fiscal Year:'
+send_keys -l 1989
+send_keys Enter
+wait_for 'Convert Phone Directory Files\?'
+send_keys y
+wait_for 'Convert REMINDER File\?'
+send_keys y
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 0 ] || fail "exit status $(cat "$work/exit-status") converting the newcomer's copy"
+screen | grep -q 'Congratulations!   Upgrade completed\.' || fail "the newcomer's copy was not converted"
+[ -f "$work/newcomer/dos/Tb/TB.CFG" ] || fail "no TB.CFG in the program directory"
+hint="$(joined_screen | sed -n 's/^\(.*\) puts every file back as it was before this run\.$/\1/p')"
+[ "$hint" = "$program --undo --data-dir $work/newcomer/dos/Data" ] || fail "the undo hint is \"$hint\""
+run_hint "$hint"
+diff -r "$work/newcomer-pristine" "$work/newcomer" >/dev/null || fail "the pasted undo hint did not put the newcomer's copy back"
+
+# No TB.EXE where the run looks: the suite's message, status 1, and one
+# line on standard error naming where it looked.
+rm -f "$work/exit-status"
+clear_screen
+send_keys "TBUPGRADE_DRIVES='C=$work/sample' TB='C:\\NOWHERE' '$program' 2>'$work/not-found'; echo \$? >'$work/exit-status'" Enter
+wait_for 'TB file\(s\) not found\.    Please, follow installation procedure'
+wait_for_exit
+[ "$(cat "$work/exit-status")" = 1 ] || fail "exit status $(cat "$work/exit-status") without TB.EXE"
+[ "$(wc -l <"$work/not-found")" = 1 ] &&
+    grep -qE '^tbupgrade: no TB.EXE in the current directory C:.*, in the directories of PATH \(' "$work/not-found" &&
+    grep -qF ') or of TB ("C:\NOWHERE"), with the drives C='"$work"'/sample (TBUPGRADE_DRIVES); --program-dir DIR names the directory that holds it' "$work/not-found" ||
+    fail "without TB.EXE, standard error said: $(cat "$work/not-found")"
 
 echo "PASS: tbupgrade in tmux"

@@ -1,18 +1,8 @@
-// The old amount's conversion done the long way, step by step in Real6
-// arithmetic: the cleaned digit pairs from byte 9 down as r = r * 100 +
-// pair, then the scale by one multiplication or one or two divisions
-// (Real6Divide, not a prepared reciprocal). The conversion's shortcuts must
-// give this, bit for bit.
-#pragma once
+#include "convert/old_amount_plain.h"
 
-#include <cstdint>
+namespace tb {
 
-#include "convert/old_amount.h"
-#include "core/real6.h"
-
-namespace tb::testing {
-
-inline Real6 OldAmountStepByStep(const OldAmount& amount) {
+Real6 OldAmountToReal6StepByStep(const OldAmount& amount) {
     if (amount.Bytes[0] == 0) return Real6Zero;
     int pairs[10] = {};
     for (int j = 1; j <= 9; ++j) {
@@ -47,4 +37,4 @@ inline Real6 OldAmountStepByStep(const OldAmount& amount) {
     return (amount.Bytes[0] & 0x80) != 0 ? Real6Negate(r) : r;
 }
 
-}  // namespace tb::testing
+}  // namespace tb

@@ -1,0 +1,21 @@
+// The shortest decimal text of a Real6 that reads back (Real6FromDecimal)
+// to it, two ways: the plain one in double arithmetic, which reads back the
+// candidates near the bound, and one in exact integer arithmetic, which
+// makes the same decisions without any text of a candidate that it does
+// not keep.
+#pragma once
+
+#include <string>
+
+#include "core/real6.h"
+
+namespace tb::inspect {
+
+void AppendReal6TextByDoubles(std::string& text, const Real6& value);
+
+// The same text, appended; false, with text unchanged, for a value whose
+// exact comparison does not fit in 128 bits (very large or very small
+// magnitudes).
+bool AppendReal6TextExactly(std::string& text, const Real6& value);
+
+}  // namespace tb::inspect
