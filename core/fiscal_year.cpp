@@ -1,11 +1,15 @@
 #include "core/fiscal_year.h"
 
+#include "core/unit_state.h"
+
 namespace tb {
 
-int16_t FiscalYear = 0;
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("fiscal_year", FiscalYearUnit);
+}  // namespace
 
 void StartFiscalYear() {
-    FiscalYear = 0;
+    FiscalYearUnit = {};
 }
 
 }  // namespace tb

@@ -7,7 +7,12 @@
 
 namespace tb {
 
-extern int16_t FiscalYear;
+// The unit's state, assigned whole by StartFiscalYear.
+struct FiscalYearState {
+    int16_t FiscalYear = 0;
+};
+inline FiscalYearState FiscalYearUnit;
+inline int16_t& FiscalYear = FiscalYearUnit.FiscalYear;
 
 // No fiscal year chosen (0).
 void StartFiscalYear();

@@ -90,7 +90,6 @@ UnitState File(const char* name, platform::DosFile& file) {
 // The units not yet keeping their state in one registered struct.
 std::vector<UnitState> EveryUnitsState() {
     return {
-        Plain("FiscalYear", FiscalYear),
         Plain("KeyHook", KeyHook),
         Plain("ClockOn", ClockOn),
         Plain("Colours", Colours),
@@ -208,8 +207,6 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("AccountListRows", AccountListRows),
         Plain("CategoryListRows", CategoryListRows),
         Plain("ModuleSwitchHook", ModuleSwitchHook),
-        Plain("CurrentModule", CurrentModule),
-        Plain("PreviousModule", PreviousModule),
         Plain("HotKeyDate", HotKeyDate),
     };
 }

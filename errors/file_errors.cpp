@@ -89,32 +89,22 @@ void IoStatusText(int16_t status) {
                                             : "I/O Error #" + std::to_string(status));
 }
 
-namespace {
-
-int16_t TakeStatusOf(const platform::DosFile& file, std::string& failedFile) {
-    const int16_t status = platform::TakeIoStatusOf(file, failedFile);
-    LastIoStatus = status;
-    return status;
-}
-
-}  // namespace
-
 void CheckFile(const platform::DosFile& file) {
-    std::string failedFile;
-    const int16_t status = TakeStatusOf(file, failedFile);
-    if (status != 0) ReportFileError(failedFile, status);
+    const int16_t status = platform::TakeIoStatusOf(file);
+    LastIoStatus = status;
+    if (status != 0) ReportFileError(platform::FailedFileName(), status);
 }
 
 bool CheckOptionalOpen(const platform::DosFile& file) {
-    std::string failedFile;
-    const int16_t status = TakeStatusOf(file, failedFile);
+    const int16_t status = platform::TakeIoStatusOf(file);
+    LastIoStatus = status;
     if (status == platform::DosStatus::Ok) return true;
     const bool notFound =
         status == platform::DosStatus::FileNotFound || status == platform::DosStatus::PathNotFound;
     if (notFound && platform::FindEntry(file.Name, platform::DosAttr::AnyFile).Status !=
                         platform::DosStatus::Ok)
         return false;
-    ReportFileError(failedFile, status);
+    ReportFileError(platform::FailedFileName(), status);
 }
 
 void ReportFileError(std::string_view fileName, int16_t status) {

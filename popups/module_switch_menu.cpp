@@ -5,6 +5,7 @@
 
 #include "core/date5.h"
 #include "core/fiscal_year.h"
+#include "core/unit_state.h"
 #include "input/prompted_input.h"
 #include "popups/hot_keys.h"
 #include "popups/module_switch_hook.h"
@@ -13,8 +14,9 @@
 
 namespace tb {
 
-int16_t CurrentModule = 0;
-int16_t PreviousModule = 0;
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("module_switch_menu", ModuleMenu);
+}  // namespace
 
 namespace {
 
@@ -82,8 +84,7 @@ void AskFiscalYear(int16_t choice) {
 }  // namespace
 
 void RegisterModuleSwitchMenu() {
-    CurrentModule = 0;
-    PreviousModule = 0;
+    ModuleMenu = {};
     HotKeyDate = Date5{};
     ModuleSwitchHook = ModuleSwitchMenu;
 }

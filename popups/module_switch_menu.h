@@ -21,8 +21,14 @@ constexpr int16_t CarryOver = 31;
 }  // namespace Modules
 
 // The module chosen last, 0 at start; and what it was when the menu opened.
-extern int16_t CurrentModule;
-extern int16_t PreviousModule;
+// The unit's state, assigned whole by RegisterModuleSwitchMenu.
+struct ModuleMenuState {
+    int16_t CurrentModule = 0;
+    int16_t PreviousModule = 0;
+};
+inline ModuleMenuState ModuleMenu;
+inline int16_t& CurrentModule = ModuleMenu.CurrentModule;
+inline int16_t& PreviousModule = ModuleMenu.PreviousModule;
 
 // Start-up: stores the menu in ModuleSwitchHook; no module chosen yet, and
 // the hot keys' date cleared.

@@ -6,6 +6,7 @@
 # fault takes a build and a test run. Exits 1 when a fault survives or
 # cannot be planted (its code has changed: mend the list).
 #   bash scripts/mutation_check.sh [BUILD-DIR]     (default build-mutation)
+# TB_MUTATIONS=REGEX plants only the faults whose line matches REGEX.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-mutation}"
@@ -14,7 +15,7 @@ cd "$root"
 # Each fault: the file, the text it holds, the text planted in its place,
 # and what the fault is; fields separated by " @@ ".
 faults='core/calendar.h @@ (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 @@ year % 4 == 0 && year % 100 != 0 @@ the century rule without the 400-year exception
-core/calendar.h @@ (days + 3) % 7 @@ (days + 4) % 7 @@ the weekdays one day late
+core/calendar.h @@ ((days % 7) + 7 + 4) % 7 @@ ((days % 7) + 7 + 5) % 7 @@ the weekdays one day late
 core/real6.cpp @@ if (remainder >= divisor.Significand) { @@ if (false) { @@ no remainder correction in the prepared-divisor division
 core/real6.cpp @@ const bool sticky = dividend % y.Significand != 0; @@ const bool sticky = false; @@ the plain division ignores the remainder when rounding
 input/dates.cpp @@ year > 2099 @@ year > 2100 @@ the run takes dates of 2100
@@ -23,7 +24,7 @@ datafiles/category_cache.cpp @@ i += main.SubCount + 1; @@ i += main.SubCount; @
 screen/screen_regions.cpp @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow); @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 2 * grow); @@ the region of a window one row short
 convert/control_conversion.cpp @@ account.Byte59 = old.Byte64; @@ account.Byte59 = 0; @@ an account byte dropped in the conversion
 convert/reminder_conversion.cpp @@ reminder.Byte11 = old.Byte11; @@ (void)0; @@ a reminder byte dropped in the conversion
-errors/file_errors.cpp @@ if (status != 0) ReportFileError(failedFile, status); @@ if (status != 0) ReportFileError(file.Name, status); @@ the error report names the file checked, not the one that failed
+errors/file_errors.cpp @@ if (status != 0) ReportFileError(platform::FailedFileName(), status); @@ if (status != 0) ReportFileError(file.Name, status); @@ the error report names the file checked, not the one that failed
 screen/keyboard.cpp @@ Keyboard = {}; @@ Key = 0; @@ the keyboard start-up sets one field, not its whole state'
 
 launcher=()
@@ -38,12 +39,14 @@ restore() {
 }
 trap 'restore; rm -rf "$saved"' EXIT
 # The tests that fail without any fault planted do not count as catching one.
-failing() { { ctest --test-dir "$build" -j4 2>&1 || true; } | sed -nE 's/^\s+[0-9]+ - (.*) \(.*\)$/\1/p' | sort; }
+# A test that hangs on a fault fails after two minutes.
+failing() { { ctest --test-dir "$build" -j6 --timeout 120 2>&1 || true; } | sed -nE 's/^\s+[0-9]+ - (.*) \(.*\)$/\1/p' | sort; }
 cmake --build "$build" -j4 >/dev/null
 failing >"$saved/baseline"
 [ -s "$saved/baseline" ] && echo "failing without a fault, not counted: $(paste -sd' ' "$saved/baseline")"
 survivors=0
 while IFS= read -r line <&3; do
+    [[ "$line" =~ ${TB_MUTATIONS:-.} ]] || continue
     IFS=$'\x1f' read -r file from to what <<<"${line// @@ /$'\x1f'}"
     file="$(echo "$file" | xargs)"
     from="${from# }" from="${from% }" to="${to# }" to="${to% }" what="${what# }"
@@ -75,5 +78,5 @@ PY
     printf '%-28s %s: %s\n' "$result" "$file" "$what"
 done 3<<<"$faults"
 cmake --build "$build" -j4 >/dev/null 2>&1 || true
-echo "$survivors of $(echo "$faults" | wc -l) faults survived"
+echo "$survivors of the faults planted survived"
 [ "$survivors" -eq 0 ]

@@ -206,12 +206,13 @@ void RenameFile(DosFile& file, std::string_view newName);
 
 // Fetches the pending status and clears it.
 int16_t TakeIoStatus();
-// The same for the check of file, with the name of the file whose
-// operation set the status (its new name after a rename) in failedFile when
-// the status is a failure. Test and fuzz builds (FileChecksAsserted) end the
-// process when that is another file than the one checked: a report would
-// name the wrong file.
-int16_t TakeIoStatusOf(const DosFile& file, std::string& failedFile);
+// The same for the check of file. Test and fuzz builds (FileChecksAsserted)
+// end the process when the status was set by an operation on another file:
+// a report would name the wrong file.
+int16_t TakeIoStatusOf(const DosFile& file);
+// The name of the file whose operation failed last (its new name after a
+// rename), for the report of a failure.
+const std::string& FailedFileName();
 
 #ifdef TB_ASSERT_FILE_CHECKS
 constexpr bool FileChecksAsserted = true;

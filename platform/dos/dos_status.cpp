@@ -7,11 +7,13 @@
 namespace tb::platform {
 
 int16_t PendingIoStatus = DosStatus::Ok;
+std::string FailedIoFile;
 std::optional<std::string> PendingIoStatusFile;
 FileOpObserver FileObserver;
 
 void StartIoStatus() {
     PendingIoStatus = DosStatus::Ok;
+    FailedIoFile.clear();
     PendingIoStatusFile.reset();
     FileObserver = {};
 }
@@ -69,14 +71,21 @@ int16_t TakeIoStatus() {
     return status;
 }
 
-int16_t TakeIoStatusOf(const DosFile& file, std::string& failedFile) {
+int16_t TakeIoStatusOf(const DosFile& file) {
     if (FileChecksAsserted && PendingIoStatusFile && *PendingIoStatusFile != file.Name) {
         std::fprintf(stderr, "file check of %s after an operation on %s\n", file.Name.c_str(),
                      PendingIoStatusFile->c_str());
         std::abort();
     }
-    if (PendingIoStatus != DosStatus::Ok) failedFile = PendingIoStatusFile.value_or(file.Name);
     return TakeIoStatus();
+}
+
+void KeepFailedFile(const std::string& name) {
+    FailedIoFile = name;
+}
+
+const std::string& FailedFileName() {
+    return FailedIoFile;
 }
 
 void SetFileOpObserver(FileOpObserver observer) {

@@ -22,24 +22,31 @@ int16_t StatusFromHostError(int hostError, HostCall call);
 void StartIoStatus();
 
 extern int16_t PendingIoStatus;
-// Empty when no operation ran since the status was last fetched (where file
-// checks are asserted; elsewhere only a failure sets it).
+// The file whose operation failed last.
+extern std::string FailedIoFile;
+// Where file checks are asserted: the file whose operation set the pending
+// status; empty when no operation ran since the status was last fetched.
 extern std::optional<std::string> PendingIoStatusFile;
 extern FileOpObserver FileObserver;
 
+// FailedIoFile = name, out of the line of every operation.
+[[gnu::noinline, gnu::cold]] void KeepFailedFile(const std::string& name);
+
 // Runs one watched operation: nothing at all while a status is pending;
 // the observer may fail it before body touches the host. body returns the
-// status, which becomes the pending one, and the name of the file, once
-// body is done (a renamed file's new name), becomes PendingIoStatusFile:
-// on a failure always, on success only where file checks are asserted, so
-// that the operations of a run copy no name.
+// status, which becomes the pending one. The name of the file once body is
+// done (a renamed file's new name) is kept: in FailedIoFile on a failure,
+// and where file checks are asserted in PendingIoStatusFile, so that the
+// operations of a run copy no name.
 template <typename Body>
 void RunFileOp(FileOp op, const std::string& name, Body&& body, const std::string& fileAfter) {
     if (PendingIoStatus != DosStatus::Ok) return;
     int16_t status = FileObserver.Before ? FileObserver.Before(op, name) : DosStatus::Ok;
     if (status == DosStatus::Ok) status = body();
     PendingIoStatus = status;
-    if (FileChecksAsserted || status != DosStatus::Ok) PendingIoStatusFile = fileAfter;
+    if (status != DosStatus::Ok) [[unlikely]]
+        KeepFailedFile(fileAfter);
+    if constexpr (FileChecksAsserted) PendingIoStatusFile = fileAfter;
     if (FileObserver.After) FileObserver.After(op, name, status);
 }
 
