@@ -1,4 +1,5 @@
-// What the benchmarks share: timing, and running a program to its end.
+// What the benchmarks share: their arguments, timing, and running a program
+// to its end.
 #pragma once
 
 #include <fcntl.h>
@@ -7,12 +8,44 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
 
 namespace tb::bench {
+
+// The arguments of a benchmark of a program against the conversion:
+// PROGRAM HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES], paths made absolute.
+struct ProgramBenchArguments {
+    std::string Program;
+    std::string Headless;
+    std::filesystem::path Work;
+    int Accounts = 255;
+    int Entries = 4000;
+};
+
+// Reads them; prints the usage of bench, whose program is programRole
+// ("EXPORT-PROGRAM"), and returns false when they do not fit.
+inline bool ReadProgramBenchArguments(int argc, char** argv, const char* bench,
+                                      const char* programRole, ProgramBenchArguments& args) {
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: %s %s HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]\n", bench,
+                     programRole);
+        return false;
+    }
+    args.Program = std::filesystem::absolute(argv[1]).string();
+    args.Headless = std::filesystem::absolute(argv[2]).string();
+    args.Work = std::filesystem::absolute(argv[3]);
+    if (argc == 6) {
+        args.Accounts = std::atoi(argv[4]);
+        args.Entries = std::atoi(argv[5]);
+    }
+    return true;
+}
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

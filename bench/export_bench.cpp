@@ -28,17 +28,13 @@ namespace fs = std::filesystem;
 constexpr int Rounds = 5;
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 6) {
-        std::fprintf(stderr,
-                     "usage: export-bench EXPORT-PROGRAM HEADLESS-PROGRAM WORK-DIR "
-                     "[ACCOUNTS ENTRIES]\n");
-        return 2;
-    }
-    const std::string exporter = fs::absolute(argv[1]).string();
-    const std::string headless = fs::absolute(argv[2]).string();
-    const fs::path work = fs::absolute(argv[3]);
-    const int accounts = argc == 6 ? std::atoi(argv[4]) : 255;
-    const int entries = argc == 6 ? std::atoi(argv[5]) : 4000;
+    ProgramBenchArguments args;
+    if (!ReadProgramBenchArguments(argc, argv, "export-bench", "EXPORT-PROGRAM", args)) return 2;
+    const std::string& exporter = args.Program;
+    const std::string& headless = args.Headless;
+    const fs::path& work = args.Work;
+    const int accounts = args.Accounts;
+    const int entries = args.Entries;
 
     fs::remove_all(work);
     fs::create_directories(work / "TB");

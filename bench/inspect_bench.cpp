@@ -29,17 +29,13 @@ namespace fs = std::filesystem;
 constexpr int Rounds = 5;
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 6) {
-        std::fprintf(stderr,
-                     "usage: inspect-bench INSPECT-PROGRAM HEADLESS-PROGRAM WORK-DIR "
-                     "[ACCOUNTS ENTRIES]\n");
-        return 2;
-    }
-    const std::string inspect = fs::absolute(argv[1]).string();
-    const std::string headless = fs::absolute(argv[2]).string();
-    const fs::path work = fs::absolute(argv[3]);
-    const int accounts = argc == 6 ? std::atoi(argv[4]) : 255;
-    const int entries = argc == 6 ? std::atoi(argv[5]) : 4000;
+    ProgramBenchArguments args;
+    if (!ReadProgramBenchArguments(argc, argv, "inspect-bench", "INSPECT-PROGRAM", args)) return 2;
+    const std::string& inspect = args.Program;
+    const std::string& headless = args.Headless;
+    const fs::path& work = args.Work;
+    const int accounts = args.Accounts;
+    const int entries = args.Entries;
 
     fs::remove_all(work);
     fs::create_directories(work / "TB");
