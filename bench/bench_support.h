@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "oldwriter/large_data_set.h"
+#include "oldwriter/old_data_set_writer.h"
 #include "support/child_process.h"
 
 namespace tb::bench {
@@ -43,6 +46,24 @@ inline bool ReadProgramBenchArguments(int argc, char** argv, const char* bench,
     if (argc == 6) {
         args.Accounts = std::atoi(argv[4]);
         args.Entries = std::atoi(argv[5]);
+    }
+    return true;
+}
+
+// A fresh work directory for such a bench: the program directory TB with a
+// stand-in TB.EXE, and the benchmark's earlier-version data set in dataDir
+// (its fiscal year in dataDir/1989). False, with the reason printed, when
+// the data set cannot be written.
+inline bool WriteBenchDataSet(const ProgramBenchArguments& args,
+                              const std::filesystem::path& dataDir, const char* bench) {
+    std::filesystem::remove_all(args.Work);
+    std::filesystem::create_directories(args.Work / "TB");
+    std::ofstream(args.Work / "TB/TB.EXE") << "stand-in";
+    std::string error;
+    if (!oldwriter::WriteOldDataSet(oldwriter::LargeDataSet(args.Accounts, args.Entries),
+                                    dataDir.string(), (dataDir / "1989").string(), error)) {
+        std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
+        return false;
     }
     return true;
 }

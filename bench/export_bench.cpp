@@ -18,11 +18,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "oldwriter/large_data_set.h"
-#include "oldwriter/old_data_set_writer.h"
 
 using namespace tb::bench;
-using tb::oldwriter::LargeDataSet;
 namespace fs = std::filesystem;
 
 constexpr int Rounds = 5;
@@ -33,19 +30,8 @@ int main(int argc, char** argv) {
     const std::string& exporter = args.Program;
     const std::string& headless = args.Headless;
     const fs::path& work = args.Work;
-    const int accounts = args.Accounts;
-    const int entries = args.Entries;
-
-    fs::remove_all(work);
-    fs::create_directories(work / "TB");
     const fs::path pristine = work / "PRISTINE";
-    std::ofstream(work / "TB/TB.EXE") << "stand-in";
-    std::string error;
-    if (!WriteOldDataSet(LargeDataSet(accounts, entries), pristine.string(),
-                         (pristine / "1989").string(), error)) {
-        std::fprintf(stderr, "export-bench: %s\n", error.c_str());
-        return 1;
-    }
+    if (!WriteBenchDataSet(args, pristine, "export-bench")) return 1;
 
     const fs::path data = work / "DATA";
     long peak = 0;

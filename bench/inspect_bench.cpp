@@ -19,11 +19,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "oldwriter/large_data_set.h"
-#include "oldwriter/old_data_set_writer.h"
 
 using namespace tb::bench;
-using tb::oldwriter::LargeDataSet;
 namespace fs = std::filesystem;
 
 constexpr int Rounds = 5;
@@ -34,19 +31,7 @@ int main(int argc, char** argv) {
     const std::string& inspect = args.Program;
     const std::string& headless = args.Headless;
     const fs::path& work = args.Work;
-    const int accounts = args.Accounts;
-    const int entries = args.Entries;
-
-    fs::remove_all(work);
-    fs::create_directories(work / "TB");
-    fs::create_directories(work / "DATA/1989");
-    std::ofstream(work / "TB/TB.EXE") << "stand-in";
-    std::string error;
-    if (!WriteOldDataSet(LargeDataSet(accounts, entries), (work / "DATA").string(),
-                         (work / "DATA/1989").string(), error)) {
-        std::fprintf(stderr, "inspect-bench: %s\n", error.c_str());
-        return 1;
-    }
+    if (!WriteBenchDataSet(args, work / "DATA", "inspect-bench")) return 1;
 
     // Each step runs Rounds times and its fastest time counts: the machine's
     // clock is noisy. The copy is taken again before each conversion.
