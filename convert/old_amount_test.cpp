@@ -11,20 +11,12 @@
 
 #include "convert/old_amount_plain.h"
 #include "oldwriter/old_amount_encoder.h"
+#include "support/real6_hex.h"
 
 namespace tb {
 namespace {
 
-std::string Hex(const Real6& value) {
-    std::string text;
-    for (uint8_t byte : value.Bytes) {
-        static constexpr char Digits[] = "0123456789ABCDEF";
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-        text += ' ';
-    }
-    return text;
-}
+using testing::Hex;
 
 Real6 FromDecimal(const std::string& text) {
     Real6 value;

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "core/real6.h"
+#include "support/real6_hex.h"
 
 namespace tb {
 namespace {
+
+using testing::Hex;
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -43,17 +46,6 @@ Real6 ExactQuotient(uint64_t a, uint64_t b) {
     const uint64_t fraction = q & ((uint64_t{1} << 39) - 1);
     for (int i = 1; i <= 5; ++i) value.Bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
     return value;
-}
-
-std::string Hex(const Real6& value) {
-    std::string text;
-    for (uint8_t byte : value.Bytes) {
-        static constexpr char Digits[] = "0123456789ABCDEF";
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-        text += ' ';
-    }
-    return text;
 }
 
 // x with x 2^shift = rest (mod b), for an odd b: a dividend whose quotient
