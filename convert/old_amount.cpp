@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "convert/double_quotient.h"
+
 namespace tb {
 
 namespace {
@@ -31,49 +33,6 @@ constexpr std::array<Real6, 6> PowerTable = {{
 }};
 // Integers below 2^40 fit the 40-bit significand exactly.
 constexpr uint64_t ExactIntegerLimit = uint64_t{1} << 40;
-
-// 10^0 to 10^17 as doubles, each exact; 10^17 is also the largest power
-// the table gives exactly as a Real6.
-constexpr int LargestExactPower = 17;
-constexpr std::array<double, LargestExactPower + 1> ExactPowers = {
-    1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-
-// digits / 10^power (power 1 to 17, digits below 2^40) rounded to the nearest
-// Real6, as the integer division gives it, without that division: the double
-// quotient is the exact quotient rounded to 53 bits, and rounding it again
-// to 40 bits gives the same result unless it lies exactly halfway between
-// two Real6 values; that case is left to the caller (false).
-bool DivideInDouble(uint64_t digits, int power, bool negative, Real6& result) {
-    constexpr int DoubleFractionBits = 52;
-    constexpr int Real6FractionBits = 39;
-    constexpr int DroppedBits = DoubleFractionBits - Real6FractionBits;
-    constexpr uint64_t Half = uint64_t{1} << (DroppedBits - 1);
-    constexpr int DoubleBias = 1023;
-    constexpr int Real6Bias = 129;
-    const double quotient = static_cast<double>(digits) / ExactPowers[static_cast<size_t>(power)];
-    const auto bits = std::bit_cast<uint64_t>(quotient);
-    const uint64_t rest = bits & ((uint64_t{1} << DroppedBits) - 1);
-    if (rest == Half) return false;
-    uint64_t fraction = (bits & ((uint64_t{1} << DoubleFractionBits) - 1)) >> DroppedBits;
-    int exponent = static_cast<int>(bits >> DoubleFractionBits) - DoubleBias + Real6Bias;
-    if (rest > Half && ++fraction == uint64_t{1} << Real6FractionBits) {
-        fraction = 0;
-        ++exponent;
-    }
-    // The six bytes built in one word and stored at once: stores of single
-    // bytes read back as a word stall the processor.
-    const uint64_t sign = negative ? uint64_t{SignBit} << 40 : 0;
-    const uint64_t packed = static_cast<uint64_t>(exponent) | fraction << 8 | sign;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(result.Bytes.data(), &packed, result.Bytes.size());
-    } else {
-        for (size_t i = 0; i < result.Bytes.size(); ++i) {
-            result.Bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
-        }
-    }
-    return true;
-}
 
 // PowerOfTen(n) made ready to divide by, for each of the 64 patterns of
 // the bits that count.
@@ -225,11 +184,11 @@ bool GatherDigits(const OldAmount& amount, DigitString& digits) {
 
 }  // namespace
 
-Real6 OldAmountToReal6(const OldAmount& amount) {
+Real6 OldAmountToReal6Full(const OldAmount& amount) {
     // A byte 0 of 0 is zero whatever the digits hold.
     if (amount.Bytes[0] == 0) return Real6Zero;
-    // The short way of the common amount: a few digits and a small power of
-    // ten to divide by.
+    // The short way of an amount of a few digits that the quick conversion
+    // did not take, and a small power of ten to divide by.
     if ((amount.Bytes[0] & ExponentMask) <= LargestExponent) {
         DigitString gathered;
         Real6 result;

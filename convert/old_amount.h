@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "convert/short_old_amount.h"
 #include "core/real6.h"
 #include "layouts/old_amount_layout.h"
 #include "layouts/summary_record.h"
@@ -13,7 +14,15 @@ namespace tb {
 // Never fails: half-bytes above 9 count as the digit 0, an exponent above
 // 101 gives Real6Max (with the sign), a magnitude below the Real6 range
 // gives 0, and a zero result is never negative.
-Real6 OldAmountToReal6(const OldAmount& amount);
+Real6 OldAmountToReal6Full(const OldAmount& amount);
+
+// The same: the quick conversion of the common amount in line, else the
+// full one.
+inline Real6 OldAmountToReal6(const OldAmount& amount) {
+    Real6 result;
+    if (ShortOldAmountToReal6(amount, result)) return result;
+    return OldAmountToReal6Full(amount);
+}
 
 // 10^n as the product of the table powers 10^1, 10^2, 10^4, 10^8, 10^16 and
 // 10^32 chosen by bits 0 to 5 of n; bits from 6 upward add no factor.
