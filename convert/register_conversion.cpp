@@ -25,7 +25,7 @@ namespace {
 RegisterRecord ConvertEntry(const OldRegisterRecord& old) {
     RegisterRecord entry{};
     entry.Date = old.Date;
-    entry.Description.Assign(old.Description.View());
+    entry.Description.AssignZeroPadded(old.Description);
     entry.CategoryCode = old.CategoryCode;
     entry.CategorySub = old.CategorySub;
     entry.Amount = OldAmountToReal6(old.Amount);

@@ -32,6 +32,25 @@ struct CountedString {
         Length = static_cast<uint8_t>(count);
     }
 
+    // other's text with every byte past it 0, as Assign gives it on a field
+    // of zeros; without the call a copy of a variable length makes.
+    void AssignZeroPadded(const CountedString& other) {
+        const std::size_t size = other.Size();
+        // N bytes of all ones, then N zeros: from N - size on, a mask that
+        // keeps the first size characters.
+        static constexpr auto Masks = [] {
+            std::array<uint8_t, 2 * N> masks{};
+            for (std::size_t i = 0; i < N; ++i) masks[i] = 0xFF;
+            return masks;
+        }();
+        const uint8_t* mask = Masks.data() + (N - size);
+        std::array<char, N> chars;
+        for (std::size_t i = 0; i < N; ++i) {
+            chars[i] = static_cast<char>(static_cast<uint8_t>(other.Chars[i]) & mask[i]);
+        }
+        Chars = chars;
+        Length = static_cast<uint8_t>(size);
+    }
     void Append(std::string_view text) {
         const std::size_t length = Size();
         const std::size_t count = std::min(text.size(), N - length);

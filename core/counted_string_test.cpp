@@ -52,6 +52,27 @@ TEST(CountedStringTest, LengthByteAboveTheCapacityCountsAsTheWholeField) {
     EXPECT_EQ(text.Length, 4);
 }
 
+// For every length byte, over characters that are all set and a target
+// full of other bytes: the same bytes as Assign on a field of zeros.
+TEST(CountedStringTest, AssignZeroPaddedIsAssignOnAFieldOfZeros) {
+    for (int length = 0; length <= 255; ++length) {
+        CountedString<35> from;
+        from.Length = static_cast<uint8_t>(length);
+        for (std::size_t i = 0; i < from.Chars.size(); ++i) {
+            from.Chars[i] = static_cast<char>(0x80 + i);
+        }
+        CountedString<35> plain{};
+        plain.Assign(from.View());
+        CountedString<35> padded;
+        padded.Length = 0xEE;
+        padded.Chars.fill('x');
+        padded.AssignZeroPadded(from);
+        EXPECT_EQ(padded.Length, plain.Length) << length;
+        EXPECT_EQ(std::string(padded.Chars.data(), 35), std::string(plain.Chars.data(), 35))
+            << length;
+    }
+}
+
 TEST(ColourTextTest, SwitchIsZeroThenAttribute) {
     ColourText<10> text{};
     text.Assign(ColourSwitch(143) + "Hi");
