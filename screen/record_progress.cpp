@@ -98,23 +98,13 @@ void Compose(int32_t current, int32_t total) {
 }
 
 bool IsNextCount(int32_t current) {
-    return current == Last.Current + 1 && current >= 1 && current <= 99999;
+    return current == Last.Current + 1 && static_cast<uint32_t>(current - 1) < 99999;
 }
 
-}  // namespace
-
-void ShowRecordProgress(int32_t current, int32_t total) {
-    // This runs once for every record converted. While the screen shows the
-    // line the last call drew and nothing changed since, the next count is
-    // stepped in place and drawn when anyone looks at the screen.
-    if (Last.Valid && total == Last.Total && IsNextCount(current) && MessageTextsShownSteadily()) {
-        char* field = ShownMessageText2Chars() + Last.CurrentAt;
-        StepCount(field);
-        std::memcpy(Last.Text.Chars.data() + Last.CurrentAt, field, CountWidth);
-        Last.Current = current;
-        PutOffMessageTexts();
-        return;
-    }
+// Every call that cannot step the shown count: composes the line again or
+// changes its count, and draws it. Out of line, so that the step in front
+// of it stays small.
+[[gnu::noinline]] void ShowRecordProgressAnew(int32_t current, int32_t total) {
     if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
         SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
         char* field = Last.Text.Chars.data() + Last.CurrentAt;
@@ -129,6 +119,24 @@ void ShowRecordProgress(int32_t current, int32_t total) {
         Compose(current, total);
     }
     ShowMessageTexts();
+}
+
+}  // namespace
+
+void ShowRecordProgress(int32_t current, int32_t total) {
+    // This runs once for every record converted. While the screen shows the
+    // line the last call drew and nothing changed since, the next count is
+    // stepped in place and drawn when anyone looks at the screen.
+    if (Last.Valid && total == Last.Total && IsNextCount(current) && MessageTextsShownSteadily())
+        [[likely]] {
+        char* field = ShownMessageText2Chars() + Last.CurrentAt;
+        StepCount(field);
+        std::memcpy(Last.Text.Chars.data() + Last.CurrentAt, field, CountWidth);
+        Last.Current = current;
+        PutOffMessageTexts();
+        return;
+    }
+    ShowRecordProgressAnew(current, total);
 }
 
 }  // namespace tb
