@@ -1,7 +1,10 @@
 #include "convert/category_counts.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "convert/register_conversion.h"
 #include "datafiles/account_files.h"
@@ -25,15 +28,15 @@ int32_t CategoryIndexOf(const RegisterRecord& entry) {
     return OrdinalToIndex[ordinal] + entry.CategorySub;
 }
 
-void CountUse(int32_t index) {
+// Adds uses to the count of the category of record index. A count that
+// reaches the top of its 16 bits stays there rather than wrap to "unused",
+// as it does one use at a time.
+void AddUses(int32_t index, uint32_t uses) {
     CategoryRecord category{};
     AccessCategory(index, category, false);
-    // A count that has reached the top of its 16 bits stays there rather
-    // than wrap to "unused".
-    const uint16_t uses = category.UseCount.Get();
-    if (uses < std::numeric_limits<uint16_t>::max()) {
-        category.UseCount = static_cast<uint16_t>(uses + 1);
-    }
+    constexpr uint32_t Top = std::numeric_limits<uint16_t>::max();
+    category.UseCount =
+        static_cast<uint16_t>(std::min<uint32_t>(category.UseCount.Get() + uses, Top));
     AccessCategory(index, category, true);
 }
 
@@ -41,13 +44,22 @@ void CountUse(int32_t index) {
 
 void CountRegisterCategories() {
     const int32_t count = RegisterRecordCount;
+    // The uses are counted by category index first and added to the cache
+    // once a category when the whole register has been read: nothing looks
+    // at the cache in between, and a run that stops on the way never writes
+    // it back.
+    std::vector<uint32_t> uses(static_cast<std::size_t>(std::max(CategoryCount, 0)));
+    std::vector<int32_t> used;  // the indices in the order of their first use
     for (int32_t i = 0; i < count; ++i) {
         ShowRecordProgress(i, count - 1);
         RegisterRecord entry{};
         AccessRegisterRecord(RegisterFile, i, entry, false);
         const int32_t index = CategoryIndexOf(entry);
-        if (index >= 0 && index < CategoryCount) CountUse(index);
+        if (index >= 0 && index < CategoryCount && uses[static_cast<std::size_t>(index)]++ == 0) {
+            used.push_back(index);
+        }
     }
+    for (int32_t index : used) AddUses(index, uses[static_cast<std::size_t>(index)]);
 }
 
 void CountCategoryUse() {

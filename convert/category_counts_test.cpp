@@ -210,6 +210,21 @@ TEST_F(CategoryCountsTest, ARegisterOfMoreThan32767EntriesCountsWhole) {
               33000);
 }
 
+// Counts that reach the top of their 16 bits within one register and
+// across two, and one that starts there.
+TEST_F(CategoryCountsTest, ACountStopsAtTheTopOfItsRangeWhateverTheUsesAdd) {
+    const std::vector<CategoryRecord> nearTheTop = {
+        Category(0, 5, 1, 65530), Category(1, 5, 0, 65534), Category(0, 7, 0, 65535),
+        Category(0, 9, 0, 65000)};
+    std::vector<RegisterRecord> home = Entries({{5, 0}, {7, 0}, {5, 1}, {5, 1}});
+    for (const RegisterRecord& entry : Repeated(10, 5)) home.push_back(entry);
+    Write(nearTheTop, {{Account(2, "Visa", CreditCard), Repeated(400, 9)},
+                       {Account(4, "Home", Checking), home},
+                       {Account(6, "Cash", Checking), Repeated(200, 9)}});
+    CountCategoryUse();
+    EXPECT_EQ(UseCounts(), (std::vector<uint16_t>{65535, 65535, 65535, 65535}));
+}
+
 TEST_F(CategoryCountsTest, AFailureBeforeTheCloseLeavesTheCountsOutOfTheFile) {
     Write(Categories, {{Account(2, "Visa", CreditCard), Repeated(2, 5)},
                        {Account(4, "Home", Checking), Repeated(2, 5)}});
