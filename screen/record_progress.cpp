@@ -49,12 +49,23 @@ struct ComposedProgress {
     bool Valid = false;
     int32_t Current = 0;
     int32_t Total = 0;
+    // Current + 1 while the count shown can be stepped to it (a composed
+    // count of 0 to 99998), else 0, which is never the next count.
+    int32_t NextStep = 0;
     size_t CurrentAt = 0;
+    // Text shows the count TextCurrent: the steps made on the shown text
+    // alone are brought into it when it is next compared.
     CountedString<95> Text;
+    int32_t TextCurrent = 0;
     CountedString<2> Normal;
     CountedString<2> Highlight;
 };
 ComposedProgress Last;
+
+void SetCurrent(int32_t current) {
+    Last.Current = current;
+    Last.NextStep = Last.Valid && current >= 0 && current < 99999 ? current + 1 : 0;
+}
 
 bool SameSwitch(const CountedString<2>& a, const CountedString<2>& b) {
     return a.Length == b.Length && a.Chars[0] == b.Chars[0] && a.Chars[1] == b.Chars[1];
@@ -90,30 +101,33 @@ void Compose(int32_t current, int32_t total) {
     end = PutCount(end, total);
     SetMessageText2(std::string_view(text, static_cast<size_t>(end - text)));
     Last.Valid = true;
-    Last.Current = current;
+    SetCurrent(current);
     Last.Total = total;
     Last.Text = MessageText2;
+    Last.TextCurrent = current;
     Last.Normal = NormalSwitch;
     Last.Highlight = HighlightSwitch;
-}
-
-bool IsNextCount(int32_t current) {
-    return current == Last.Current + 1 && static_cast<uint32_t>(current - 1) < 99999;
 }
 
 // Every call that cannot step the shown count: composes the line again or
 // changes its count, and draws it. Out of line, so that the step in front
 // of it stays small.
 [[gnu::noinline]] void ShowRecordProgressAnew(int32_t current, int32_t total) {
+    char* field = Last.Text.Chars.data() + Last.CurrentAt;
+    if (Last.Valid && Last.TextCurrent != Last.Current) {
+        // Steps from a count of 0 to 99998 give its successor's text.
+        PutCount(field, Last.Current);
+        Last.TextCurrent = Last.Current;
+    }
     if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
         SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
-        char* field = Last.Text.Chars.data() + Last.CurrentAt;
-        if (IsNextCount(current)) {
+        if (current == Last.NextStep) {
             StepCount(field);
         } else {
             PutCount(field, current);
         }
-        Last.Current = current;
+        SetCurrent(current);
+        Last.TextCurrent = current;
         SetMessageText2(Last.Text.View());
     } else {
         Compose(current, total);
@@ -127,12 +141,9 @@ void ShowRecordProgress(int32_t current, int32_t total) {
     // This runs once for every record converted. While the screen shows the
     // line the last call drew and nothing changed since, the next count is
     // stepped in place and drawn when anyone looks at the screen.
-    if (Last.Valid && total == Last.Total && IsNextCount(current) && MessageTextsShownSteadily())
-        [[likely]] {
-        char* field = ShownMessageText2Chars() + Last.CurrentAt;
-        StepCount(field);
-        std::memcpy(Last.Text.Chars.data() + Last.CurrentAt, field, CountWidth);
-        Last.Current = current;
+    if (current == Last.NextStep && total == Last.Total && MessageTextsShownSteadily()) [[likely]] {
+        StepCount(ShownMessageText2Chars() + Last.CurrentAt);
+        SetCurrent(current);
         PutOffMessageTexts();
         return;
     }
