@@ -141,10 +141,16 @@ void ShowRecordProgress(int32_t current, int32_t total) {
     // This runs once for every record converted. While the screen shows the
     // line the last call drew and nothing changed since, the next count is
     // stepped in place and drawn when anyone looks at the screen.
-    if (current == Last.NextStep && total == Last.Total && MessageTextsShownSteadily()) [[likely]] {
-        StepCount(ShownMessageText2Chars() + Last.CurrentAt);
-        SetCurrent(current);
-        PutOffMessageTexts();
+    if (current == Last.NextStep && total == Last.Total) [[likely]] {
+        // Past the call the two are read back from Last, which holds them,
+        // rather than kept aside across it.
+        if (MessageTextsShownSteadily()) [[likely]] {
+            StepCount(ShownMessageText2Chars() + Last.CurrentAt);
+            SetCurrent(Last.NextStep);
+            PutOffMessageTexts();
+            return;
+        }
+        ShowRecordProgressAnew(Last.NextStep, Last.Total);
         return;
     }
     ShowRecordProgressAnew(current, total);
