@@ -53,10 +53,10 @@ struct ComposedProgress {
     // count of 0 to 99998), else 0, which is never the next count.
     int32_t NextStep = 0;
     size_t CurrentAt = 0;
-    // Text shows the count TextCurrent: the steps made on the shown text
-    // alone are brought into it when it is next compared.
+    // The steps made on the shown text alone leave Text behind it, so that
+    // the next comparison with MessageText2 fails and the line is composed
+    // anew: the same text.
     CountedString<95> Text;
-    int32_t TextCurrent = 0;
     CountedString<2> Normal;
     CountedString<2> Highlight;
 };
@@ -104,7 +104,6 @@ void Compose(int32_t current, int32_t total) {
     SetCurrent(current);
     Last.Total = total;
     Last.Text = MessageText2;
-    Last.TextCurrent = current;
     Last.Normal = NormalSwitch;
     Last.Highlight = HighlightSwitch;
 }
@@ -113,21 +112,15 @@ void Compose(int32_t current, int32_t total) {
 // changes its count, and draws it. Out of line, so that the step in front
 // of it stays small.
 [[gnu::noinline]] void ShowRecordProgressAnew(int32_t current, int32_t total) {
-    char* field = Last.Text.Chars.data() + Last.CurrentAt;
-    if (Last.Valid && Last.TextCurrent != Last.Current) {
-        // Steps from a count of 0 to 99998 give its successor's text.
-        PutCount(field, Last.Current);
-        Last.TextCurrent = Last.Current;
-    }
     if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
         SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
+        char* field = Last.Text.Chars.data() + Last.CurrentAt;
         if (current == Last.NextStep) {
             StepCount(field);
         } else {
             PutCount(field, current);
         }
         SetCurrent(current);
-        Last.TextCurrent = current;
         SetMessageText2(Last.Text.View());
     } else {
         Compose(current, total);
