@@ -32,10 +32,11 @@ inline bool ShortOldAmountToReal6(const OldAmount& amount, Real6& result) {
     // to 11.
     constexpr uint64_t CarryBits = 0x0001'1111'1111'1110;
     constexpr uint64_t Sixes = 0x0000'6666'6666'6666;
+    constexpr uint64_t Bytes1To3 = 0xFF'FFFF;  // of a word read from byte 1
 
     uint64_t lower = 0;  // bytes 1 to 8
     std::memcpy(&lower, amount.Bytes.data() + 1, sizeof lower);
-    if ((lower & 0xFF'FFFF) != 0) return false;
+    if ((lower & Bytes1To3) != 0) return false;
     uint64_t upper = 0;  // bytes 2 to 9
     std::memcpy(&upper, amount.Bytes.data() + 2, sizeof upper);
     // The twelve digits in order, the most significant half-byte on top.

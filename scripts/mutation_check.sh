@@ -27,8 +27,8 @@ convert/reminder_conversion.cpp @@ reminder.Byte11 = old.Byte11; @@ (void)0; @@ 
 errors/file_errors.cpp @@ if (status != 0) ReportFileError(platform::FailedFileName(), status); @@ if (status != 0) ReportFileError(file.Name, status); @@ the error report names the file checked, not the one that failed
 screen/keyboard.cpp @@ Keyboard = {}; @@ Key = 0; @@ the keyboard start-up sets one field, not its whole state
 convert/double_quotient.h @@ == Half) return false; @@ == Half) return true; @@ the double division rounds a quotient halfway between two Real6 values
-convert/short_old_amount.h @@ CarryBits = 0x0001'1111'1111'1110; @@ CarryBits = 0x0000'1111'1111'1110; @@ the quick amount misses a half-byte above 9 in the top place
-convert/short_old_amount.h @@ if ((lower & 0xFF'FFFF) != 0) return false; @@ if ((lower & 0xFFFF) != 0) return false; @@ the quick amount ignores a digit in byte 3
+convert/short_old_amount.h @@ & CarryBits) != 0) return false; @@ & CarryBits & (CarryBits >> 4)) != 0) return false; @@ the quick amount misses a half-byte above 9 in the top place
+convert/short_old_amount.h @@ if ((lower & Bytes1To3) != 0) return false; @@ if ((lower & (Bytes1To3 >> 8)) != 0) return false; @@ the quick amount ignores a digit in byte 3
 core/counted_string.h @@ const uint8_t* mask = Masks.data() + (N - size); @@ const uint8_t* mask = Masks.data() + (N - size - 1); @@ the zero-padded copy keeps one character past the length
 convert/category_counts.cpp @@ std::min<uint32_t>(category.UseCount.Get() + uses, Top) @@ category.UseCount.Get() + uses @@ a use count wraps past the top of its range'
 
