@@ -51,6 +51,7 @@ struct CountedString {
         Chars = chars;
         Length = static_cast<uint8_t>(size);
     }
+
     void Append(std::string_view text) {
         const std::size_t length = Size();
         const std::size_t count = std::min(text.size(), N - length);
