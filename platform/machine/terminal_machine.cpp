@@ -317,8 +317,8 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     nonl();
     intrflush(stdscr, FALSE);
     // Every refresh is drawn whole, keys waiting or not: by default the
-    // library looks for typed keys between lines, flushing its output each
-    // time, and leaves the rest of the screen for later when it finds one.
+    // library polls for typed keys while it draws and leaves the rest of
+    // the screen for a later refresh when it finds one.
     typeahead(-1);
     // The bytes of every key come as they are, all eight bits: the key
     // decoder reads them. A terminal that would mark Alt by the eighth bit
