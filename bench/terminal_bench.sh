@@ -30,9 +30,16 @@ trap 'tm kill-server 2>/dev/null || true' EXIT
 # nothing) into WORK/PRISTINE.
 "$build/conversion-bench" /bin/true "$work" >/dev/null
 
+# A fresh copy of the data set, on the disk before the run as a user's data
+# set is. Left in the page cache, the figures measure the copy instead: a
+# run with a journal, whose syncs commit the file system's journal, waits
+# for the copy's writes, and a run without one deletes files whose blocks
+# were never allocated, where deleting a file on the disk frees its blocks
+# (the journal keeps the originals by hard links and frees nothing).
 fresh_copy() {
     rm -rf "$work/DATA" "$work/undo" "$work/undo-headless"
     cp -r "$work/PRISTINE" "$work/DATA"
+    sync -f "$work/DATA"
 }
 
 # The wall clock of a command in seconds, by the shell's own time.
