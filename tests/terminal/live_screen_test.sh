@@ -2,10 +2,12 @@
 # The terminal shows the conversion as it goes: tbupgrade in a detached
 # 80 x 25 tmux session converts a data set of long registers, its answers
 # typed ahead, while the pane is captured again and again from outside. The
-# progress line must be seen counting (two different counts at least), each
-# screen seen must be one the drawing could have left (the account and its
-# file named alike, the record within the count), and the screen left at
-# the end must be the headless program's for the same data set.
+# progress line must be seen counting (two different records at least, each
+# within its register), and the screen left at the end must be the headless
+# program's for the same data set. A refresh
+# reaches the terminal in a few writes, one at each cursor move, so a
+# capture may fall between two of them: the test asks nothing that such a
+# capture would break.
 # Usage: live_screen_test.sh TBUPGRADE TBUPGRADE-HEADLESS TBWRITE-OLD.
 # Exit 77: no tmux.
 set -euo pipefail
@@ -67,14 +69,18 @@ awk '
     /^Processing record +[0-9]+ of +[0-9]+$/ && account != "" { print account " | " $0 }
     /^==== end of screen$/ { account = "" }
 ' "$work/screens" | uniq >"$work/progress"
-[ "$(cut -d'|' -f2 "$work/progress" | sort -u | wc -l)" -ge 2 ] ||
-    fail "the progress line was not seen counting during the run: $(cat "$work/progress")"
+# Counting: records seen between the first and the last of a register,
+# two different ones at least. A line drawn but never settled would show
+# only a register's first record, and its last once the next register's
+# name settles it.
+declare -A midway=()
 while IFS= read -r line; do
-    [[ "$line" =~ ^Processing\ Account:\ Account\ ([0-9]+)\ \ File:\ Account\.([0-9]{3})\ \|\ Processing\ record\ +([0-9]+)\ of\ +([0-9]+)$ ]] ||
+    [[ "$line" =~ ^Processing\ Account:\ Account\ [0-9]+\ \ File:\ Account\.[0-9]{3}\ \|\ Processing\ record\ +([0-9]+)\ of\ +([0-9]+)$ ]] ||
         fail "a screen no drawing leaves: $line"
-    ((10#${BASH_REMATCH[1]} == 10#${BASH_REMATCH[2]})) || fail "account and file disagree: $line"
-    ((BASH_REMATCH[3] >= 1 && BASH_REMATCH[3] <= BASH_REMATCH[4])) || fail "record beyond the count: $line"
+    ((BASH_REMATCH[1] <= BASH_REMATCH[2])) || fail "a count outside its register: $line"
+    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[1] < BASH_REMATCH[2])) && midway["$line"]=1
 done <"$work/progress"
+((${#midway[@]} >= 2)) || fail "the progress line was not seen counting during the run: $(cat "$work/progress")"
 
 # The last screen, printed again below the shell's last line when the
 # program ends, against the headless run's --screen; the clock in the
@@ -88,4 +94,4 @@ diff "$work/terminal-screen" <(comparable <"$work/headless-screen") ||
     fail "the last screen is not the headless program's"
 diff -r "$work/terminal/DATA" "$work/headless/DATA" >/dev/null || fail "the converted files differ"
 
-echo "PASS: the terminal showed $(wc -l <"$work/progress") progress lines in turn over $captures captures"
+echo "PASS: the terminal showed ${#midway[@]} records midway through a register over $captures captures"
