@@ -15,6 +15,7 @@ set -euo pipefail
 program="$(realpath "$1")"
 headless="$(realpath "$2")"
 writer="$(realpath "$3")"
+# shellcheck source=tests/terminal/tmux_session.sh
 source "$(dirname "$0")/tmux_session.sh"
 
 fail() {

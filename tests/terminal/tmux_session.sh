@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that drive tbupgrade in tmux: skips the test
 # (exit 77) where tmux is missing, and gives it a work directory and a tmux
 # server of its own (tm runs tmux on it), both removed when the test ends.

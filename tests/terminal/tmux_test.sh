@@ -10,6 +10,7 @@ set -euo pipefail
 
 program="$(realpath "$1")"
 writer="$(realpath "$2")"
+# shellcheck source=tests/terminal/tmux_session.sh
 source "$(dirname "$0")/tmux_session.sh"
 session="run"
 
