@@ -121,7 +121,8 @@ printf 'terminal / headless with journal    %6.2f  (rounds from %s)\n' \
 # program ran, and its last screen, which it prints again below the shell's
 # last line when it ends, against the headless program's --screen.
 start_terminal_run
-while ! terminal_ended; do
+for ((captures = 0; captures < 100000; captures++)); do
+    terminal_ended && break
     tm capture-pane -p -t run | grep -a 'Processing record' || true
 done | uniq >"$work/progress-lines"
 wait_for_terminal_end
