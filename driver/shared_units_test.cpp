@@ -145,15 +145,6 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("Operand", Operand),
         Plain("PendingOperator", PendingOperator),
         Plain("CalculatorImage", CalculatorImage),
-        File("AccountsFile", AccountsFile),
-        Plain("AccountListOpen", AccountListOpen),
-        Plain("AccountCount", AccountCount),
-        Plain("AccountIndex", AccountIndex),
-        Plain("CurrentAccountRecord", CurrentAccountRecord),
-        File("RegisterFile", RegisterFile),
-        Text("RegisterFileName", RegisterFileName),
-        Plain("RegisterOpen", RegisterOpen),
-        Plain("RegisterRecordCount", RegisterRecordCount),
         File("CategoryFile", CategoryFile),
         Plain("CategoryCount", CategoryCount),
         Plain("CategoryFileOpen", CategoryFileOpen),
@@ -245,6 +236,13 @@ TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
               std::vector<std::string>{});
 }
 
+TEST_F(SharedUnitsTest, ASecondStartUndoesEveryRegisteredUnitPart) {
+    ASSERT_FALSE(RegisteredUnitParts().empty());
+    EXPECT_EQ(testing::PartsStartLeavesOut(RegisteredUnitParts(), StartSharedUnits),
+              std::vector<std::string>{});
+    EXPECT_EQ(platform::TakeIoStatus(), 0);
+}
+
 // A unit made here: its start-up sets its fields one by one, and the one
 // added last is left out; the walk over the states finds it.
 struct SmallUnitState {
@@ -266,6 +264,24 @@ TEST(UnitStatesTest, AFieldLeftOutOfItsStartUpIsFound) {
                                                 SmallUnit.Mode = 1;
                                             }),
               found);
+}
+
+// A part made here, and a start-up that undoes it only while told to.
+std::vector<int> SmallList;
+bool StartEmptiesSmallList = true;
+
+TEST(UnitStatesTest, APartItsStartUpLeavesChangedIsFound) {
+    const std::vector<RegisteredUnitPart> parts = {
+        {"small_unit", "SmallList", [] { return std::to_string(SmallList.size()); },
+         [] { SmallList.push_back(7); }},
+    };
+    const auto start = [] {
+        if (StartEmptiesSmallList) SmallList.clear();
+    };
+    EXPECT_EQ(testing::PartsStartLeavesOut(parts, start), std::vector<std::string>{});
+    StartEmptiesSmallList = false;
+    EXPECT_EQ(testing::PartsStartLeavesOut(parts, start),
+              std::vector<std::string>{"small_unit SmallList left as 1"});
 }
 
 TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {
