@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/unit_state.h"
-
 #include "errors/file_errors.h"
 #include "platform/machine/machine.h"
 
