@@ -16,8 +16,6 @@ namespace tb::platform {
 
 namespace {
 
-constexpr size_t BufferCapacity = 64 * 1024;  // holds the largest record
-
 DiskFile* OpenDiskFiles = nullptr;
 DiskTransferCounts Transfers;
 
@@ -97,14 +95,14 @@ bool Overlaps(int64_t start, size_t length, int64_t position, size_t wanted) {
 // bytes to read are not all on the host yet, the write buffer goes first.
 int16_t FillReadBuffer(DiskFile& file, int64_t position) {
     const size_t wanted = static_cast<size_t>(
-        std::min<int64_t>(static_cast<int64_t>(BufferCapacity), file.Size - position));
+        std::min<int64_t>(static_cast<int64_t>(DiskBufferCapacity), file.Size - position));
     if (file.WriteLength > 0 && (Overlaps(file.WriteStart, file.WriteLength, position, wanted) ||
                                  position + static_cast<int64_t>(wanted) > file.HostSize)) {
         int16_t status = WriteBack(file);
         if (status != DosStatus::Ok) return status;
     }
     if (file.ReadBuffer == nullptr)
-        file.ReadBuffer = std::make_unique_for_overwrite<uint8_t[]>(BufferCapacity);
+        file.ReadBuffer = std::make_unique_for_overwrite<uint8_t[]>(DiskBufferCapacity);
     file.ReadStart = position;
     file.ReadLength = 0;
     while (file.ReadLength < wanted) {
@@ -194,7 +192,7 @@ const uint8_t* BufferedBytes(const DiskFile& file, int64_t position, size_t leng
 bool FitsWriteBuffer(const DiskFile& file, int64_t position, size_t length) {
     return file.WriteLength > 0 && position >= file.WriteStart && position <= WriteEnd(file) &&
            position + static_cast<int64_t>(length) <=
-               file.WriteStart + static_cast<int64_t>(BufferCapacity);
+               file.WriteStart + static_cast<int64_t>(DiskBufferCapacity);
 }
 
 void StoreInWriteBuffer(DiskFile& file, int64_t position, const void* data, size_t length) {
@@ -239,27 +237,12 @@ int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t len
         status = WriteBack(file);
         if (status != DosStatus::Ok) return status;
         if (file.WriteBuffer == nullptr) {
-            file.WriteBuffer = std::make_unique_for_overwrite<uint8_t[]>(BufferCapacity);
+            file.WriteBuffer = std::make_unique_for_overwrite<uint8_t[]>(DiskBufferCapacity);
         }
         file.WriteStart = position;
     }
     StoreInWriteBuffer(file, position, data, length);
     return DosStatus::Ok;
-}
-
-bool ReadBuffered(DiskFile& file, int64_t position, void* data, size_t length) {
-    if (file.Claim->Holder != &file || position + static_cast<int64_t>(length) > file.Size)
-        return false;
-    const uint8_t* source = BufferedBytes(file, position, length);
-    if (source == nullptr) return false;
-    std::memcpy(data, source, length);
-    return true;
-}
-
-bool WriteBuffered(DiskFile& file, int64_t position, const void* data, size_t length) {
-    if (file.Claim->Holder != &file || !FitsWriteBuffer(file, position, length)) return false;
-    StoreInWriteBuffer(file, position, data, length);
-    return true;
 }
 
 int16_t TruncateDisk(DiskFile& file, int64_t position) {

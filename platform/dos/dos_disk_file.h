@@ -16,11 +16,15 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace tb::platform {
+
+// Each buffer holds up to this many bytes, at least the largest record.
+constexpr size_t DiskBufferCapacity = 64 * 1024;
 
 struct DiskFile;
 
@@ -59,11 +63,37 @@ struct DiskFile {
 int16_t OpenDiskFile(DiskFile& file, const std::string& path, int flags, mode_t mode, bool empty);
 int16_t ReadDisk(DiskFile& file, int64_t position, void* data, size_t length);
 int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t length);
-// ReadDisk and WriteDisk where they need no host call and cannot fail: the
-// file holds the buffers and they cover the bytes (for a write, the write
-// buffer takes them without a gap). False, having changed nothing, otherwise.
-bool ReadBuffered(DiskFile& file, int64_t position, void* data, size_t length);
-bool WriteBuffered(DiskFile& file, int64_t position, const void* data, size_t length);
+// ReadDisk and WriteDisk in their commonest case, in line for the record
+// transfers: the file holds the buffers, and the read buffer holds the bytes
+// to read, or the write buffer takes the bytes to write without a gap and
+// the read buffer holds none of them. They need no host call and cannot
+// fail. Null, having changed nothing, in every other case, which ReadDisk
+// and WriteDisk handle.
+//
+// Where the bytes [position, position + length) are to be read from.
+inline const uint8_t* BufferedBytesToRead(const DiskFile& file, int64_t position, size_t length) {
+    // Unsigned, so that a position before the buffer is far beyond it.
+    const uint64_t offset = static_cast<uint64_t>(position - file.ReadStart);
+    if (file.Claim->Holder != &file || offset > file.ReadLength ||
+        length > file.ReadLength - offset)
+        return nullptr;
+    return file.ReadBuffer.get() + offset;
+}
+
+// Where the bytes to write at position go; the file counts them as written,
+// and the caller copies them there before anything else touches the file.
+inline uint8_t* BufferedBytesToWrite(DiskFile& file, int64_t position, size_t length) {
+    const uint64_t offset = static_cast<uint64_t>(position - file.WriteStart);
+    const int64_t end = position + static_cast<int64_t>(length);
+    if (file.Claim->Holder != &file || file.WriteLength == 0 || offset > file.WriteLength ||
+        length > DiskBufferCapacity - offset ||
+        (position < file.ReadStart + static_cast<int64_t>(file.ReadLength) && file.ReadStart < end))
+        return nullptr;
+    file.WriteLength = std::max<size_t>(file.WriteLength, offset + length);
+    file.Size = std::max(file.Size, end);
+    return file.WriteBuffer.get() + offset;
+}
+
 int16_t TruncateDisk(DiskFile& file, int64_t position);
 int16_t DiskSize(DiskFile& file, int64_t& size);
 int16_t CloseDisk(DiskFile& file);
