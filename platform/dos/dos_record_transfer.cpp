@@ -26,7 +26,9 @@ struct BufferedTransfer {
 
 inline bool TransferInBuffers(DosFile& file, int32_t record, void* buffer, bool write,
                               BufferedTransfer& copy) {
-    if (record < 0 || file.Mode == FileMode::Closed) return false;
+    // Only an open file has a host side. A negative record lies before
+    // every buffer, which the buffers' checks refuse.
+    if (file.Host == nullptr) return false;
     OpenFileState& host = *file.Host;
     if (host.IsDevice) return false;
     const int64_t position = int64_t{record} * file.RecordSize;
