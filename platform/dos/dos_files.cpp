@@ -62,10 +62,12 @@ void ApplyModesAtEnd() {
 }
 
 // Gives the file at path mode for the rest of the run, and mode at its end.
-int KeepMode(const std::string& path, int fd, mode_t mode) {
+// current is the mode it has, when known (07777 bits), else -1.
+int KeepMode(const std::string& path, int fd, mode_t mode, int current = -1) {
     [[maybe_unused]] static const bool applyAtExit = std::atexit(ApplyModesAtEnd) == 0;
     const mode_t during = mode | S_IRUSR | S_IWUSR;
     if (during != mode) ModesAtEnd[path] = mode;
+    if (current == static_cast<int>(during)) return 0;
     int result = fd >= 0 ? fchmod(fd, during) : chmod(path.c_str(), during);
     return result == 0 ? 0 : errno;
 }
@@ -278,7 +280,8 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
         NoteHostEntryAdded(target.Path);
         auto replaced = ErasedModes.find(target.Path);
         if (replaced != ErasedModes.end()) {
-            KeepMode(target.Path, -1, replaced->second);
+            KeepMode(target.Path, -1, replaced->second,
+                     static_cast<int>(source.Info.st_mode & 07777));
             ErasedModes.erase(replaced);
         }
         file.Name = newName;
