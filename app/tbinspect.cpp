@@ -1,11 +1,14 @@
 // tbinspect: shows what the files of a data set hold, of either version,
 // as text, CSV or JSON Lines; and checks a data set by running the
 // conversion on a scratch copy of it. It never writes to the files it reads.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -265,6 +268,15 @@ bool IsLink(const fs::path& path) {
            (fs::is_regular_file(status) && fs::hard_link_count(path, code) > 1);
 }
 
+// What makes two names one file: its device and its number on it.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
 // The problems that concern no single record go to standard error.
 bool WriteCsv(const std::string& directory, const std::string& name, FileKind kind,
               const std::vector<uint8_t>& bytes) {
@@ -336,12 +348,19 @@ int ShowFiles(const Options& options) {
                       << (code ? ": " + code.message() : std::string()) << "\n";
             return ProblemsFound;
         }
+        // Each input's identity once, and each target's: a target that is an
+        // input is named with the first of its names among the inputs.
+        std::map<FileIdentity, const std::string*> inputs;
+        for (const std::string& input : options.Files) {
+            if (const auto identity = IdentityOf(input)) inputs.try_emplace(*identity, &input);
+        }
         for (const std::string& file : options.Files) {
             const fs::path target = CsvTarget(options.CsvDirectory, file);
-            for (const std::string& input : options.Files) {
-                if (fs::equivalent(target, input, code))
-                    Refuse(target.string() + " is the input " + input + "; it is not overwritten");
-            }
+            const auto identity = IdentityOf(target);
+            const auto input = identity ? inputs.find(*identity) : inputs.end();
+            if (input != inputs.end())
+                Refuse(target.string() + " is the input " + *input->second +
+                       "; it is not overwritten");
         }
     }
     Output out(std::cout);

@@ -32,7 +32,8 @@ std::string Real6Text(const Real6& value) {
 }
 
 void AppendReal6Text(std::string& text, const Real6& value) {
-    if (!AppendReal6TextExactly(text, value)) AppendReal6TextByDoubles(text, value);
+    if (!AppendReal6TextOfCents(text, value) && !AppendReal6TextExactly(text, value))
+        AppendReal6TextByDoubles(text, value);
 }
 
 std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
