@@ -36,12 +36,6 @@ void AppendReal6Text(std::string& text, const Real6& value) {
         AppendReal6TextByDoubles(text, value);
 }
 
-std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
-    std::string text;
-    AppendOldAmountText(text, amount, invalidDigits);
-    return text;
-}
-
 void AppendOldAmountText(std::string& text, const OldAmount& amount, bool& invalidDigits) {
     invalidDigits = false;
     char digits[18];
@@ -109,12 +103,6 @@ void AppendCp437Text(std::string& text, std::span<const uint8_t> chars) {
             text += platform::Cp437ToUtf8(c);
         }
     }
-}
-
-std::string HexText(std::span<const uint8_t> bytes) {
-    std::string text;
-    AppendHexText(text, bytes);
-    return text;
 }
 
 void AppendHexText(std::string& text, std::span<const uint8_t> bytes) {
