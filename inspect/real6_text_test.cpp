@@ -138,10 +138,10 @@ TEST(Real6TextOfCentsTest, TakesEveryAmountOfWholeCentsInItsRangeAndNoOther) {
         EXPECT_EQ(AppendReal6TextOfCents(text, FromDecimal(c.In)), !c.Out.empty()) << c.In;
         EXPECT_EQ(text, c.Out) << c.In;
     }
-    std::string text;
-    EXPECT_FALSE(AppendReal6TextOfCents(text, Real6Zero));
+    std::string zero;
+    EXPECT_FALSE(AppendReal6TextOfCents(zero, Real6Zero));
 
-    // Every cent up to 2,000.00 either way, then every 9,973rd up to 2^32,
+    // Every cent up to 2,000.00 either way, then every 12,336,601st up to 2^32,
     // each with its neighbours a few units of the last place away, which
     // lie too far from the cent; and the lowest significands, where the
     // values below lie twice as close.
@@ -160,7 +160,7 @@ TEST(Real6TextOfCentsTest, TakesEveryAmountOfWholeCentsInItsRangeAndNoOther) {
     for (int64_t cents = -200000; cents <= 200000; ++cents) {
         if (cents != 0) checkAround(cents);
     }
-    for (int64_t cents = 200000; cents < (int64_t{1} << 32) * 100; cents += 9973 * 1237) {
+    for (int64_t cents = 200000; cents < (int64_t{1} << 32) * 100; cents += 12336601) {
         checkAround(cents);
         checkAround(-cents - 17);
     }
