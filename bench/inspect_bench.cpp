@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
         return csv;
     };
     // Into an empty directory, as a first export is; the fastest time counts.
-    const auto timeCsv = [&](const std::vector<std::string>& csv, double& seconds, long& csvPeak) {
+    const auto timeCsv = [&](const std::vector<std::string>& csv, double& seconds, long& mostPeak) {
         fs::remove_all(work / "CSV");
         fs::create_directories(work / "CSV");
         const auto start = std::chrono::steady_clock::now();
         const int status = RunProgram(csv, peak, (work / "csv.txt").string());
         seconds = std::min(seconds, Seconds(start));
-        csvPeak = std::max(csvPeak, peak);
+        mostPeak = std::max(mostPeak, peak);
         return status;
     };
     const std::vector<std::string> csv = csvOfDataSet();
@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
         copySeconds = std::min(copySeconds, Seconds(start));
 
         start = std::chrono::steady_clock::now();
-        checked |= RunProgram({inspect, "--check", data.string(), "1989"}, peak,
-                              (work / "check.txt").string());
+        checked |= RunProgram(
+            {inspect, "--check", "--program-dir", (work / "TB").string(), data.string(), "1989"},
+            peak, (work / "check.txt").string());
         checkSeconds = std::min(checkSeconds, Seconds(start));
         checkPeak = std::max(checkPeak, peak);
 
