@@ -7,12 +7,20 @@
 // Each unit registers its instance, so that a test can walk every unit:
 // scribble over each state, run the start-ups, and find each state as a
 // first start left it; a field the start-up leaves out shows there.
+//
+// What cannot sit in such a struct (a file, a list on the heap) the unit
+// registers as a part: how to read it as a text and how to change it, so
+// that the walk covers it too.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <vector>
+
+#include "platform/dos/dos.h"
 
 namespace tb {
 
@@ -34,5 +42,24 @@ bool RegisterUnitState(const char* unit, State& state) {
     RegisteredUnitStates().push_back({unit, std::as_writable_bytes(std::span(&state, 1))});
     return true;
 }
+
+struct RegisteredUnitPart {
+    const char* Unit;
+    const char* Part;
+    // What the part holds, as a text; equal texts are equal states.
+    std::function<std::string()> Read;
+    // Changes what Read gives, as the run might have.
+    std::function<void()> Change;
+};
+
+// Every registered part, in the order of registration.
+std::vector<RegisteredUnitPart>& RegisteredUnitParts();
+
+// Registers a part of a unit's state; returns true, as RegisterUnitState.
+bool RegisterUnitPart(const char* unit, const char* part, std::function<std::string()> read,
+                      std::function<void()> change);
+// A file as a part: read as its name, record size and mode; changed by
+// leaving it open under another name in the current directory.
+bool RegisterUnitFile(const char* unit, const char* part, platform::DosFile& file);
 
 }  // namespace tb

@@ -9,21 +9,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "convert/phone_conversion.h"
-#include "convert/reminder_conversion.h"
 #include "core/fiscal_year.h"
-#include "datafiles/account_files.h"
-#include "datafiles/category_cache.h"
-#include "datafiles/settings_file.h"
-#include "datafiles/summary_files.h"
-#include "driver/banner.h"
-#include "driver/configured_colours.h"
-#include "driver/data_directory_prompt.h"
-#include "driver/program_home.h"
 #include "errors/file_errors.h"
 #include "input/dates.h"
 #include "input/field_editor.h"
-#include "layouts/config_record.h"
 #include "platform/dos/dos.h"
 #include "popups/amount_entry.h"
 #include "popups/calculator.h"
@@ -72,19 +61,6 @@ template <size_t N>
 UnitState Text(const char* name, const CountedString<N>& global) {
     return {name, [&global] { return std::string(global.View()); },
             [&global] { Scramble(global); }};
-}
-
-// A file of a unit, changed by leaving it open under another name.
-UnitState File(const char* name, platform::DosFile& file) {
-    return {name,
-            [&file] {
-                return file.Name + "|" + std::to_string(file.RecordSize) + "|" +
-                       std::to_string(static_cast<int>(file.Mode));
-            },
-            [&file, name] {
-                platform::AssignFile(file, std::string(name, 8) + ".TMP", 7);
-                platform::CreateFile(file);
-            }};
 }
 
 // The units not yet keeping their state in one registered struct.
@@ -145,51 +121,6 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("Operand", Operand),
         Plain("PendingOperator", PendingOperator),
         Plain("CalculatorImage", CalculatorImage),
-        File("AccountsFile", AccountsFile),
-        Plain("AccountListOpen", AccountListOpen),
-        Plain("AccountCount", AccountCount),
-        Plain("AccountIndex", AccountIndex),
-        Plain("CurrentAccountRecord", CurrentAccountRecord),
-        File("RegisterFile", RegisterFile),
-        Text("RegisterFileName", RegisterFileName),
-        Plain("RegisterOpen", RegisterOpen),
-        Plain("RegisterRecordCount", RegisterRecordCount),
-        File("CategoryFile", CategoryFile),
-        Plain("CategoryCount", CategoryCount),
-        Plain("CategoryFileOpen", CategoryFileOpen),
-        {"CategoryCache",
-         [] {
-             return std::to_string(CategoryCache.Count) + "|" +
-                    std::to_string(CategoryCache.First == nullptr);
-         },
-         [] {
-             CategoryRecord record{};
-             AccessCategory(40, record, true);
-         }},
-        Plain("CodeToOrdinal", CodeToOrdinal),
-        Plain("OrdinalToIndex", OrdinalToIndex),
-        Plain("MainCategoryCount", MainCategoryCount),
-        Plain("GroupsPosition", GroupsPosition),
-        Plain("ItemsPosition", ItemsPosition),
-        Plain("Config", Config),
-        Plain("ConfigChanged", ConfigChanged),
-        Plain("Settings", Settings),
-        File("SummaryFile", SummaryFile),
-        Plain("SummaryTotals", SummaryTotals),
-        Plain("EmptySummary", EmptySummary),
-        Plain("SummaryFilesOpen", SummaryFilesOpen),
-        Plain("SummaryMonths", SummaryMonths),
-        Plain("SummaryGroupsPosition", SummaryGroupsPosition),
-        Plain("SummaryItemsPosition", SummaryItemsPosition),
-        Plain("PhoneCount", PhoneCount),
-        Plain("ReminderCount", ReminderCount),
-        Plain("VersionMajor", VersionMajor),
-        Plain("VersionMinor", VersionMinor),
-        Text("VersionText", VersionText),
-        Text("SerialText", SerialText),
-        Plain("FunctionKeyLabels", FunctionKeyLabels),
-        Text("SavedDirectory", SavedDirectory),
-        Text("ProgramDirectory", ProgramDirectory),
         Text("HelpFileName", HelpFileName),
         Plain("HelpActive", HelpActive),
         Plain("HelpColours", HelpColours),
@@ -245,6 +176,13 @@ TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
               std::vector<std::string>{});
 }
 
+TEST_F(SharedUnitsTest, ASecondStartUndoesEveryRegisteredUnitPart) {
+    ASSERT_FALSE(RegisteredUnitParts().empty());
+    EXPECT_EQ(testing::PartsStartLeavesOut(RegisteredUnitParts(), StartSharedUnits),
+              std::vector<std::string>{});
+    EXPECT_EQ(platform::TakeIoStatus(), 0);
+}
+
 // A unit made here: its start-up sets its fields one by one, and the one
 // added last is left out; the walk over the states finds it.
 struct SmallUnitState {
@@ -266,6 +204,24 @@ TEST(UnitStatesTest, AFieldLeftOutOfItsStartUpIsFound) {
                                                 SmallUnit.Mode = 1;
                                             }),
               found);
+}
+
+// A part made here, and a start-up that undoes it only while told to.
+std::vector<int> SmallList;
+bool StartEmptiesSmallList = true;
+
+TEST(UnitStatesTest, APartItsStartUpLeavesChangedIsFound) {
+    const std::vector<RegisteredUnitPart> parts = {
+        {"small_unit", "SmallList", [] { return std::to_string(SmallList.size()); },
+         [] { SmallList.push_back(7); }},
+    };
+    const auto start = [] {
+        if (StartEmptiesSmallList) SmallList.clear();
+    };
+    EXPECT_EQ(testing::PartsStartLeavesOut(parts, start), std::vector<std::string>{});
+    StartEmptiesSmallList = false;
+    EXPECT_EQ(testing::PartsStartLeavesOut(parts, start),
+              std::vector<std::string>{"small_unit SmallList left as 1"});
 }
 
 TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {

@@ -1,6 +1,6 @@
 // Resetting units by their start-ups: every registered unit state is
-// scribbled over, the start-ups run, and each state must be as a start
-// left it before.
+// scribbled over (every part changed), the start-ups run, and each must be
+// as a start left it before.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,28 @@ inline std::vector<std::string> StatesStartLeavesOut(std::span<const RegisteredU
                 break;
             }
         }
+    }
+    return leftOut;
+}
+
+// Runs start, reads each part, changes each, runs start again; names each
+// part that its change left as it was, and each that start left changed.
+inline std::vector<std::string> PartsStartLeavesOut(std::span<const RegisteredUnitPart> parts,
+                                                    const std::function<void()>& start) {
+    start();
+    std::vector<std::string> first;
+    for (const RegisteredUnitPart& part : parts) first.push_back(part.Read());
+    std::vector<std::string> leftOut;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].Change();
+        if (parts[i].Read() == first[i])
+            leftOut.push_back(std::string(parts[i].Unit) + " " + parts[i].Part + " not changed");
+    }
+    start();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].Read() != first[i])
+            leftOut.push_back(std::string(parts[i].Unit) + " " + parts[i].Part + " left as " +
+                              parts[i].Read());
     }
     return leftOut;
 }
