@@ -1,7 +1,8 @@
 // Inside the DOS layer: an open host file seen through a read window and a
 // write buffer of up to 64 KiB each, so that reading and writing record
-// after record costs about one system call per 64 KiB, also when a file is
-// read ahead of where it is written (records shifted down in place).
+// after record costs about one system call per 256 KiB read and per 64 KiB
+// written, also when a file is read ahead of where it is written (records
+// shifted down in place).
 //
 // The read window holds bytes [ReadStart, ReadStart + ReadLength) of the
 // file as the program sees it, at ReadBytes. It lies in the read buffer,

@@ -15,15 +15,16 @@ namespace tb::platform {
 
 namespace {
 
-// The copy that SeekNow and then ReadNow or WriteNow come to where they
-// need no host call and cannot fail: all else about them done, what is left
-// is to copy RecordSize bytes from From to To. False, having changed
-// nothing, where they need more.
+// What is left of a transfer within the buffers: RecordSize bytes to copy
+// from From to To.
 struct BufferedTransfer {
     const void* From = nullptr;
     void* To = nullptr;
 };
 
+// SeekNow and then ReadNow or WriteNow, all but the copy, where they need no
+// host call and cannot fail; false, having changed nothing, where they need
+// more.
 inline bool TransferInBuffers(DosFile& file, int32_t record, void* buffer, bool write,
                               BufferedTransfer& copy) {
     // Only an open file has a host side. A negative record lies before
