@@ -7,4 +7,14 @@ std::vector<RegisteredUnitState>& RegisteredUnitStates() {
     return states;
 }
 
+std::vector<RegisteredUnitFile>& RegisteredUnitFiles() {
+    static std::vector<RegisteredUnitFile> files;
+    return files;
+}
+
+bool RegisterUnitFile(const char* unit, platform::DosFile& file) {
+    RegisteredUnitFiles().push_back({unit, &file});
+    return true;
+}
+
 }  // namespace tb

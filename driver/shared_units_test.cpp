@@ -245,6 +245,12 @@ TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
               std::vector<std::string>{});
 }
 
+TEST_F(SharedUnitsTest, ASecondStartResetsEveryRegisteredUnitFile) {
+    ASSERT_FALSE(RegisteredUnitFiles().empty());
+    EXPECT_EQ(testing::FilesStartLeavesOut(RegisteredUnitFiles(), StartSharedUnits),
+              std::vector<std::string>{});
+}
+
 // A unit made here: its start-up sets its fields one by one, and the one
 // added last is left out; the walk over the states finds it.
 struct SmallUnitState {
@@ -266,6 +272,17 @@ TEST(UnitStatesTest, AFieldLeftOutOfItsStartUpIsFound) {
                                                 SmallUnit.Mode = 1;
                                             }),
               found);
+}
+
+TEST_F(SharedUnitsTest, AFileLeftOutOfItsStartUpIsFound) {
+    platform::DosFile kept;
+    platform::DosFile forgotten;
+    const std::vector<RegisteredUnitFile> files = {{"kept_unit", &kept},
+                                                   {"forgetful_unit", &forgotten}};
+    EXPECT_EQ(testing::FilesStartLeavesOut(files, [&kept] { kept = platform::DosFile{}; }),
+              std::vector<std::string>{"forgetful_unit file UNIT1.TMP"});
+    platform::CloseFile(forgotten);
+    EXPECT_EQ(platform::TakeIoStatus(), 0);
 }
 
 TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "errors/file_errors.h"
 #include "platform/dos/dos.h"
 #include "screen/key_hook.h"
@@ -45,8 +46,11 @@ constexpr uint8_t InteriorCols = HelpImageCols - 2;
 constexpr uint8_t InteriorRows = HelpImageRows - 2;
 constexpr uint16_t PageTextStart = offsetof(HelpPageStart, Text);
 
-// The help file while ShowHelp has it open, and the page being read.
+// The help file while ShowHelp has it open.
 platform::DosFile HelpFile;
+[[maybe_unused]] const bool FileRegistered = RegisterUnitFile("help_viewer", HelpFile);
+
+// The page being read.
 std::array<uint8_t, HelpRecordSize> RecordBuffer{};
 uint16_t R = 0;  // the record where the next page read starts
 std::array<uint16_t, HelpHistoryDepth> PageHistory{};

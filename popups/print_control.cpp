@@ -13,16 +13,15 @@
 namespace tb {
 
 namespace {
-[[maybe_unused]] const bool Registered = RegisterUnitState("print_control", PrintControl);
-}  // namespace
 
-namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("print_control", PrintControl);
+
+platform::DosFile PrintOutput;
+[[maybe_unused]] const bool FileRegistered = RegisterUnitFile("print_control", PrintOutput);
 
 // The calculator keeps its tape going without taking over the message lines
 // or starting a page.
 constexpr uint16_t CalculatorTopic = 2;
-
-platform::DosFile PrintOutput;
 
 void ShowAbortHint() {
     ShowMessageLines({}, AbortPrintText.View());
