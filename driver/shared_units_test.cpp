@@ -21,21 +21,8 @@
 #include "driver/data_directory_prompt.h"
 #include "driver/program_home.h"
 #include "errors/file_errors.h"
-#include "input/dates.h"
-#include "input/field_editor.h"
 #include "layouts/config_record.h"
 #include "platform/dos/dos.h"
-#include "popups/amount_entry.h"
-#include "popups/calculator.h"
-#include "popups/help_viewer.h"
-#include "popups/hot_keys.h"
-#include "popups/layout_tables.h"
-#include "popups/module_switch_hook.h"
-#include "popups/module_switch_menu.h"
-#include "popups/print_control.h"
-#include "popups/printer_setup.h"
-#include "screen/keyboard.h"
-#include "screen/screen_regions.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 #include "support/unit_states.h"
@@ -90,61 +77,6 @@ UnitState File(const char* name, platform::DosFile& file) {
 // The units not yet keeping their state in one registered struct.
 std::vector<UnitState> EveryUnitsState() {
     return {
-        Plain("KeyHook", KeyHook),
-        Plain("ClockOn", ClockOn),
-        Plain("Colours", Colours),
-        Plain("FieldColour", FieldColour),
-        Plain("HintColour", HintColour),
-        Text("NormalSwitch", NormalSwitch),
-        Text("HighlightSwitch", HighlightSwitch),
-        Text("SeparatorLine", SeparatorLine),
-        Text("ErrorText", ErrorText),
-        Text("MessageText1", MessageText1),
-        Text("MessageText2", MessageText2),
-        Text("EscToExitText", EscToExitText),
-        Text("DosExitText", DosExitText),
-        Text("PressAnyKeyText", PressAnyKeyText),
-        Text("PleaseWaitText", PleaseWaitText),
-        Text("AreYouSureText", AreYouSureText),
-        Text("AbortPrintText", AbortPrintText),
-        Text("CapsIndicator", CapsIndicator),
-        Text("NumIndicator", NumIndicator),
-        Text("ScrollIndicator", ScrollIndicator),
-        Text("IndicatorBlank", IndicatorBlank),
-        Plain("CurrentTopic", CurrentTopic),
-        Plain("TopicTitles", TopicTitles),
-        Plain("TopicStack", TopicStack),
-        Plain("TopicStackTop", TopicStackTop),
-        Plain("RegionOffset", RegionOffset),
-        Plain("RegionCols", RegionCols),
-        Plain("RegionRows", RegionRows),
-        Text("SavedAttrs", SavedAttrs),
-        Plain("AdapterKind", AdapterKind),
-        Plain("VideoSegment", VideoSegment),
-        Plain("CrtStatusPort", CrtStatusPort),
-        Plain("RetraceWait", RetraceWait),
-        Plain("CurrentAttr", CurrentAttr),
-        Plain("VideoPage", VideoPage),
-        Plain("CursorShapes", CursorShapes),
-        Plain("CursorShape", CursorShape),
-        Plain("WindowTable", WindowTable),
-        Plain("CurrentWindow", CurrentWindow),
-        Plain("WindowStack", WindowStack),
-        Plain("WindowStackTop", WindowStackTop),
-        Plain("WindowHeight", WindowHeight),
-        Plain("WindowWidth", WindowWidth),
-        Plain("CursorCol", CursorCol),
-        Plain("CursorRow", CursorRow),
-        Plain("WinX", WinX),
-        Plain("WinY", WinY),
-        Text("ExitKeys", ExitKeys),
-        Plain("Registers", Registers),
-        Plain("TapeOn", TapeOn),
-        Plain("CalculatorActive", CalculatorActive),
-        Plain("RegistersImage", RegistersImage),
-        Plain("Operand", Operand),
-        Plain("PendingOperator", PendingOperator),
-        Plain("CalculatorImage", CalculatorImage),
         File("AccountsFile", AccountsFile),
         Plain("AccountListOpen", AccountListOpen),
         Plain("AccountCount", AccountCount),
@@ -190,24 +122,6 @@ std::vector<UnitState> EveryUnitsState() {
         Plain("FunctionKeyLabels", FunctionKeyLabels),
         Text("SavedDirectory", SavedDirectory),
         Text("ProgramDirectory", ProgramDirectory),
-        Text("HelpFileName", HelpFileName),
-        Plain("HelpActive", HelpActive),
-        Plain("HelpColours", HelpColours),
-        Plain("TopicIndex", TopicIndex),
-        Plain("IndexLoaded", IndexLoaded),
-        Plain("HelpImage", HelpImage),
-        Plain("PrinterSetupImage", PrinterSetupImage),
-        Text("RegisterColumnsHeader", RegisterColumnsHeader),
-        Text("AccountColumnsHeader", AccountColumnsHeader),
-        Text("BillColumnsHeader", BillColumnsHeader),
-        Plain("GroupsItemsImage", GroupsItemsImage),
-        Plain("AccountsImage", AccountsImage),
-        Plain("SearchCriteriaImage", SearchCriteriaImage),
-        Plain("WorkAreaImage", WorkAreaImage),
-        Plain("AccountListRows", AccountListRows),
-        Plain("CategoryListRows", CategoryListRows),
-        Plain("ModuleSwitchHook", ModuleSwitchHook),
-        Plain("HotKeyDate", HotKeyDate),
     };
 }
 
