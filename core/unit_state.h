@@ -8,13 +8,15 @@
 // scribble over each state, run the start-ups, and find each state as a
 // first start left it; a field the start-up leaves out shows there.
 //
-// A file of a unit owns memory elsewhere and so cannot be one of the
-// struct's bytes: it stays beside the struct, the start-up resets it too,
-// and it is registered on its own, so that the walk covers it as well.
+// What cannot sit in such a struct (a file, a list on the heap) the unit
+// registers as a part: how to read it as a text and how to change it, so
+// that the walk covers it too.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -27,27 +29,37 @@ struct RegisteredUnitState {
     std::span<std::byte> Bytes;
 };
 
-struct RegisteredUnitFile {
-    const char* Unit;
-    platform::DosFile* File;
-};
-
-// Every registered state and file, in the order of registration.
+// Every registered state, in the order of registration.
 std::vector<RegisteredUnitState>& RegisteredUnitStates();
-std::vector<RegisteredUnitFile>& RegisteredUnitFiles();
 
 // Registers state under the unit's name; returns true, for use as the
 // initialiser of a namespace-scope constant in the unit's .cpp.
 template <typename State>
 bool RegisterUnitState(const char* unit, State& state) {
-    // Compared byte by byte: no padding, no pointers to data elsewhere.
+    // Compared byte by byte: no padding, no pointers to elsewhere.
     static_assert(std::is_trivially_copyable_v<State>);
     static_assert(std::has_unique_object_representations_v<State>);
     RegisteredUnitStates().push_back({unit, std::as_writable_bytes(std::span(&state, 1))});
     return true;
 }
 
-// Registers a file kept beside the unit's state; returns true, as above.
-bool RegisterUnitFile(const char* unit, platform::DosFile& file);
+struct RegisteredUnitPart {
+    const char* Unit;
+    const char* Part;
+    // What the part holds, as a text; equal texts are equal states.
+    std::function<std::string()> Read;
+    // Changes what Read gives, as the run might have.
+    std::function<void()> Change;
+};
+
+// Every registered part, in the order of registration.
+std::vector<RegisteredUnitPart>& RegisteredUnitParts();
+
+// Registers a part of a unit's state; returns true, as RegisterUnitState.
+bool RegisterUnitPart(const char* unit, const char* part, std::function<std::string()> read,
+                      std::function<void()> change);
+// A file as a part: read as its name, record size and mode; changed by
+// leaving it open under another name in the current directory.
+bool RegisterUnitFile(const char* unit, const char* part, platform::DosFile& file);
 
 }  // namespace tb

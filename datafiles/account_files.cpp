@@ -1,5 +1,7 @@
 #include "datafiles/account_files.h"
 
+#include "core/unit_state.h"
+
 #include "datafiles/category_cache.h"
 #include "datafiles/record_access.h"
 #include "datafiles/settings_file.h"
@@ -10,21 +12,14 @@
 namespace tb {
 
 platform::DosFile AccountsFile;
-bool AccountListOpen = false;
-int32_t AccountCount = 0;
-std::array<int32_t, MaxFileNumber + 1> AccountIndex = [] {
-    std::array<int32_t, MaxFileNumber + 1> none{};
-    none.fill(-1);
-    return none;
-}();
-
-AccountRecord CurrentAccountRecord{};
 platform::DosFile RegisterFile;
-CountedString<79> RegisterFileName;
-bool RegisterOpen = false;
-int32_t RegisterRecordCount = 0;
 
 namespace {
+
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("account_files", AccountFiles) &&
+    RegisterUnitFile("account_files", "AccountsFile", AccountsFile) &&
+    RegisterUnitFile("account_files", "RegisterFile", RegisterFile);
 
 // The record index of an account by file number; -1 for none or for a
 // number outside 1 to 255.
@@ -124,15 +119,9 @@ void MarkDataFilesClosed() {
 }
 
 void StartAccountFiles() {
+    AccountFiles = {};
     AccountsFile = platform::DosFile{};
-    AccountListOpen = false;
-    AccountCount = 0;
-    AccountIndex.fill(-1);
-    CurrentAccountRecord = {};
     RegisterFile = platform::DosFile{};
-    RegisterFileName.Assign("");
-    RegisterOpen = false;
-    RegisterRecordCount = 0;
 }
 
 }  // namespace tb

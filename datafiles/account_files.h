@@ -16,22 +16,42 @@ namespace tb {
 constexpr int MaxFileNumber = 255;
 
 extern platform::DosFile AccountsFile;  // "Accounts.Fil", 60-byte records
-extern bool AccountListOpen;
-// The number of records in AccountsFile when it was last opened.
-extern int32_t AccountCount;
-// By file number 1 to 255: the record index of that account in
-// AccountsFile, -1 when no account has the number. Entry 0 is always -1:
-// an account with file number 0 has no slot.
-extern std::array<int32_t, MaxFileNumber + 1> AccountIndex;
+extern platform::DosFile RegisterFile;  // the open register, 57-byte records
 
-// The account whose register is open, and that register.
-extern AccountRecord CurrentAccountRecord;
-extern platform::DosFile RegisterFile;  // 57-byte records
-extern CountedString<79> RegisterFileName;
-extern bool RegisterOpen;
-// The size of the open register in records, whole even where it exceeds
-// the 16-bit RecordCount of the account record.
-extern int32_t RegisterRecordCount;
+// No account has the number: every entry -1.
+constexpr std::array<int32_t, MaxFileNumber + 1> NoAccountIndex() {
+    std::array<int32_t, MaxFileNumber + 1> none{};
+    none.fill(-1);
+    return none;
+}
+
+// The unit's state (the two files apart), assigned whole by
+// StartAccountFiles.
+struct AccountFilesState {
+    // The number of records in AccountsFile when it was last opened.
+    int32_t AccountCount = 0;
+    // The size of the open register in records, whole even where it
+    // exceeds the 16-bit RecordCount of the account record.
+    int32_t RegisterRecordCount = 0;
+    // By file number 1 to 255: the record index of that account in
+    // AccountsFile, -1 when no account has the number. Entry 0 is always
+    // -1: an account with file number 0 has no slot.
+    std::array<int32_t, MaxFileNumber + 1> AccountIndex = NoAccountIndex();
+    // The account whose register is open, and that register's name.
+    AccountRecord CurrentAccountRecord{};
+    CountedString<79> RegisterFileName;
+    bool AccountListOpen = false;
+    bool RegisterOpen = false;
+    std::array<uint8_t, 2> Padding{};
+};
+inline AccountFilesState AccountFiles;
+inline int32_t& AccountCount = AccountFiles.AccountCount;
+inline int32_t& RegisterRecordCount = AccountFiles.RegisterRecordCount;
+inline std::array<int32_t, MaxFileNumber + 1>& AccountIndex = AccountFiles.AccountIndex;
+inline AccountRecord& CurrentAccountRecord = AccountFiles.CurrentAccountRecord;
+inline CountedString<79>& RegisterFileName = AccountFiles.RegisterFileName;
+inline bool& AccountListOpen = AccountFiles.AccountListOpen;
+inline bool& RegisterOpen = AccountFiles.RegisterOpen;
 
 // The account list and the register closed, no accounts indexed.
 void StartAccountFiles();

@@ -77,15 +77,6 @@ UnitState File(const char* name, platform::DosFile& file) {
 // The units not yet keeping their state in one registered struct.
 std::vector<UnitState> EveryUnitsState() {
     return {
-        File("AccountsFile", AccountsFile),
-        Plain("AccountListOpen", AccountListOpen),
-        Plain("AccountCount", AccountCount),
-        Plain("AccountIndex", AccountIndex),
-        Plain("CurrentAccountRecord", CurrentAccountRecord),
-        File("RegisterFile", RegisterFile),
-        Text("RegisterFileName", RegisterFileName),
-        Plain("RegisterOpen", RegisterOpen),
-        Plain("RegisterRecordCount", RegisterRecordCount),
         File("CategoryFile", CategoryFile),
         Plain("CategoryCount", CategoryCount),
         Plain("CategoryFileOpen", CategoryFileOpen),
@@ -159,10 +150,11 @@ TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
               std::vector<std::string>{});
 }
 
-TEST_F(SharedUnitsTest, ASecondStartResetsEveryRegisteredUnitFile) {
-    ASSERT_FALSE(RegisteredUnitFiles().empty());
-    EXPECT_EQ(testing::FilesStartLeavesOut(RegisteredUnitFiles(), StartSharedUnits),
+TEST_F(SharedUnitsTest, ASecondStartUndoesEveryRegisteredUnitPart) {
+    ASSERT_FALSE(RegisteredUnitParts().empty());
+    EXPECT_EQ(testing::PartsStartLeavesOut(RegisteredUnitParts(), StartSharedUnits),
               std::vector<std::string>{});
+    EXPECT_EQ(platform::TakeIoStatus(), 0);
 }
 
 // A unit made here: its start-up sets its fields one by one, and the one
@@ -188,15 +180,22 @@ TEST(UnitStatesTest, AFieldLeftOutOfItsStartUpIsFound) {
               found);
 }
 
-TEST_F(SharedUnitsTest, AFileLeftOutOfItsStartUpIsFound) {
-    platform::DosFile kept;
-    platform::DosFile forgotten;
-    const std::vector<RegisteredUnitFile> files = {{"kept_unit", &kept},
-                                                   {"forgetful_unit", &forgotten}};
-    EXPECT_EQ(testing::FilesStartLeavesOut(files, [&kept] { kept = platform::DosFile{}; }),
-              std::vector<std::string>{"forgetful_unit file UNIT1.TMP"});
-    platform::CloseFile(forgotten);
-    EXPECT_EQ(platform::TakeIoStatus(), 0);
+// A part made here, and a start-up that undoes it only while told to.
+std::vector<int> SmallList;
+bool StartEmptiesSmallList = true;
+
+TEST(UnitStatesTest, APartItsStartUpLeavesChangedIsFound) {
+    const std::vector<RegisteredUnitPart> parts = {
+        {"small_unit", "SmallList", [] { return std::to_string(SmallList.size()); },
+         [] { SmallList.push_back(7); }},
+    };
+    const auto start = [] {
+        if (StartEmptiesSmallList) SmallList.clear();
+    };
+    EXPECT_EQ(testing::PartsStartLeavesOut(parts, start), std::vector<std::string>{});
+    StartEmptiesSmallList = false;
+    EXPECT_EQ(testing::PartsStartLeavesOut(parts, start),
+              std::vector<std::string>{"small_unit SmallList left as 1"});
 }
 
 TEST_F(SharedUnitsTest, ASecondStartForgetsWhatWasLastDrawnAndShown) {

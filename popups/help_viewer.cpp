@@ -18,8 +18,6 @@ namespace tb {
 
 namespace {
 
-[[maybe_unused]] const bool Registered = RegisterUnitState("help_viewer", HelpViewer);
-
 template <std::size_t N>
 constexpr CountedString<N> Counted(std::string_view text) {
     CountedString<N> counted{};
@@ -43,8 +41,10 @@ constexpr uint16_t PageTextStart = offsetof(HelpPageStart, Text);
 
 // The help file while ShowHelp has it open.
 platform::DosFile HelpFile;
-[[maybe_unused]] const bool FileRegistered = RegisterUnitFile("help_viewer", HelpFile);
+[[maybe_unused]] const bool Registered = RegisterUnitState("help_viewer", HelpViewer) &&
+                                         RegisterUnitFile("help_viewer", "HelpFile", HelpFile);
 
+// The page being read.
 std::array<uint8_t, HelpRecordSize>& RecordBuffer = HelpViewer.RecordBuffer;
 uint16_t& R = HelpViewer.R;
 std::array<uint16_t, HelpHistoryDepth>& PageHistory = HelpViewer.PageHistory;

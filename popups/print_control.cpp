@@ -14,10 +14,11 @@ namespace tb {
 
 namespace {
 
-[[maybe_unused]] const bool Registered = RegisterUnitState("print_control", PrintControl);
-
 platform::DosFile PrintOutput;
-[[maybe_unused]] const bool FileRegistered = RegisterUnitFile("print_control", PrintOutput);
+
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("print_control", PrintControl) &&
+    RegisterUnitFile("print_control", "PrintOutput", PrintOutput);
 
 // The calculator keeps its tape going without taking over the message lines
 // or starting a page.

@@ -1,6 +1,6 @@
 // Resetting units by their start-ups: every registered unit state is
-// scribbled over, every registered file left open under another name, the
-// start-ups run, and each must be as a start left it before.
+// scribbled over (every part changed), the start-ups run, and each must be
+// as a start left it before.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/unit_state.h"
-#include "platform/dos/dos.h"
 
 namespace tb::testing {
 
@@ -41,33 +40,24 @@ inline std::vector<std::string> StatesStartLeavesOut(std::span<const RegisteredU
     return leftOut;
 }
 
-// A file as a start-up can leave it: its name, record size and mode, and
-// whether it holds a host file.
-inline std::string FileReading(const platform::DosFile& file) {
-    return file.Name + "|" + std::to_string(file.RecordSize) + "|" +
-           std::to_string(static_cast<int>(file.Mode)) + "|" + std::to_string(file.Host != nullptr);
-}
-
-// Runs start, reads each file, leaves each open under a name of its own in
-// the current directory, runs start again; names each unit whose file
-// differs then, and each whose file could not be opened.
-inline std::vector<std::string> FilesStartLeavesOut(std::span<const RegisteredUnitFile> files,
+// Runs start, reads each part, changes each, runs start again; names each
+// part that its change left as it was, and each that start left changed.
+inline std::vector<std::string> PartsStartLeavesOut(std::span<const RegisteredUnitPart> parts,
                                                     const std::function<void()>& start) {
     start();
     std::vector<std::string> first;
+    for (const RegisteredUnitPart& part : parts) first.push_back(part.Read());
     std::vector<std::string> leftOut;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        first.push_back(FileReading(*files[i].File));
-        platform::AssignFile(*files[i].File, "UNIT" + std::to_string(i) + ".TMP", 7);
-        platform::CreateFile(*files[i].File);
-        if (platform::TakeIoStatus() != 0)
-            leftOut.push_back(std::string(files[i].Unit) + " not opened");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].Change();
+        if (parts[i].Read() == first[i])
+            leftOut.push_back(std::string(parts[i].Unit) + " " + parts[i].Part + " not changed");
     }
     start();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (FileReading(*files[i].File) != first[i]) {
-            leftOut.push_back(std::string(files[i].Unit) + " file " + files[i].File->Name);
-        }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].Read() != first[i])
+            leftOut.push_back(std::string(parts[i].Unit) + " " + parts[i].Part + " left as " +
+                              parts[i].Read());
     }
     return leftOut;
 }
