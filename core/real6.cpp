@@ -124,24 +124,6 @@ Real6Status AddUnpacked(Unpacked a, Unpacked b, Real6& result) {
     return Pack(a.Negative, a.Exponent - Guard, sum, sticky, result);
 }
 
-Real6Status ToInteger(const Real6& value, bool round, int32_t& result) {
-    const Unpacked u = Unpack(value);
-    uint64_t magnitude = 0;
-    if (u.Exponent >= 0) {
-        // Already 2^39 * 2^25 = 2^64 lies far outside int32.
-        if (u.Exponent > 24) return Real6Status::Overflow;
-        magnitude = u.Significand << u.Exponent;
-    } else if (const int shift = -u.Exponent; shift <= SignificandBits + 1) {
-        const uint64_t half = round ? uint64_t{1} << (shift - 1) : 0;
-        magnitude = (u.Significand + half) >> shift;
-    }
-    const uint64_t limit = u.Negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-    if (magnitude > limit) return Real6Status::Overflow;
-    const auto signedMagnitude = static_cast<int64_t>(magnitude);
-    result = static_cast<int32_t>(u.Negative ? -signedMagnitude : signedMagnitude);
-    return Real6Status::Ok;
-}
-
 // A decimal text split into its parts: the value is (-1)^Negative *
 // Digits * 10^Scale, plus a little more when DroppedNonZero is set.
 struct DecimalParts {
@@ -341,14 +323,6 @@ Real6 Real6FromInt64(int64_t value) {
     // Every int64 is far inside the range: rounding at most, no overflow.
     Pack(value < 0, 0, magnitude, false, result);
     return result;
-}
-
-Real6Status Real6Trunc(const Real6& value, int32_t& result) {
-    return ToInteger(value, false, result);
-}
-
-Real6Status Real6Round(const Real6& value, int32_t& result) {
-    return ToInteger(value, true, result);
 }
 
 Real6Status Real6FromDecimal(std::string_view text, Real6& result, bool* syntaxOk) {

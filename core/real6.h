@@ -67,10 +67,6 @@ Real6 Real6Negate(const Real6& value);     // zero stays six zero bytes
 Real6 Real6FromInt(int32_t value);
 // Rounded to the nearest Real6 (ties to even); exact below 2^40.
 Real6 Real6FromInt64(int64_t value);
-// Toward zero, and to the nearest with halves away from zero. Overflow when
-// the result is outside int32.
-Real6Status Real6Trunc(const Real6& value, int32_t& result);
-Real6Status Real6Round(const Real6& value, int32_t& result);
 
 // Decimal text: an optional sign, digits with an optional point, and an
 // optional exponent ("1234.5678", "-1E38", "1.0E38", ".5"), converted

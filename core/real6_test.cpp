@@ -483,46 +483,6 @@ TEST(Real6IntegerTest, FromInt) {
     for (const Case& c : cases) EXPECT_EQ(Hex(Real6FromInt(c.Value)), c.Bytes) << c.Value;
 }
 
-TEST(Real6IntegerTest, TruncAndRound) {
-    struct Case {
-        std::string_view Text;
-        Real6Status TruncStatus;
-        int32_t Trunc;
-        Real6Status RoundStatus;
-        int32_t Round;
-    };
-    constexpr Real6Status Ok = Real6Status::Ok;
-    constexpr Real6Status Over = Real6Status::Overflow;
-    constexpr int32_t Unset = 99;
-    const std::vector<Case> cases = {
-        {"0", Ok, 0, Ok, 0},
-        {"2.5", Ok, 2, Ok, 3},
-        {"-2.5", Ok, -2, Ok, -3},
-        {"2.4999", Ok, 2, Ok, 2},
-        {"-0.5", Ok, 0, Ok, -1},
-        {"0.4999", Ok, 0, Ok, 0},
-        {"1E-30", Ok, 0, Ok, 0},
-        {"1990", Ok, 1990, Ok, 1990},
-        {"2147483647", Ok, INT32_MAX, Ok, INT32_MAX},
-        {"2147483647.5", Ok, INT32_MAX, Over, Unset},
-        {"2147483648", Over, Unset, Over, Unset},
-        {"-2147483648", Ok, INT32_MIN, Ok, INT32_MIN},
-        {"-2147483648.5", Ok, INT32_MIN, Over, Unset},
-        {"-2147483649", Over, Unset, Over, Unset},
-        {"1E38", Over, Unset, Over, Unset},
-        {"-1E20", Over, Unset, Over, Unset},
-    };
-    for (const Case& c : cases) {
-        const Real6 value = Decimal(c.Text);
-        int32_t result = Unset;
-        EXPECT_EQ(Real6Trunc(value, result), c.TruncStatus) << c.Text;
-        EXPECT_EQ(result, c.Trunc) << c.Text;
-        result = Unset;
-        EXPECT_EQ(Real6Round(value, result), c.RoundStatus) << c.Text;
-        EXPECT_EQ(result, c.Round) << c.Text;
-    }
-}
-
 TEST(Real6ToFixedTest, RoundsTheExactValueHalfAwayFromZero) {
     struct Case {
         Real6 Value;

@@ -183,10 +183,17 @@ long CountLines(const std::string& text, const std::string& start) {
     return count;
 }
 
+// How a run watched by KillAfterGuards ended: killed at its guard, or on
+// its own with this wait status.
+struct WatchedEnd {
+    bool Killed = false;
+    int Status = 0;
+};
+
 // Runs the headless program and kills it as soon as its journal holds the
-// given number of guards; true when it was still running then.
-bool KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& undoDir, long guards) {
+// given number of guards.
+WatchedEnd KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
+                           const std::string& undoDir, long guards) {
     pid_t child = Start(args, dir);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -195,11 +202,11 @@ bool KillAfterGuards(const std::vector<std::string>& args, const std::string& di
         if (GuardCount(text) >= guards) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return WIFSIGNALED(status);
+            return {WIFSIGNALED(status), status};
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    return false;
+    return {false, status};
 }
 
 TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
@@ -238,13 +245,22 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
     std::printf("killed after guard  of  ended  refused  removed  put back  restored\n");
     for (int point = 0; point < Points; ++point) {
         SCOPED_TRACE("kill point " + std::to_string(point));
-        freshCopy();
         // The last tenth is left out: the run's last steps are too quick to
         // be caught between two looks at the journal; the stops of the
         // test before reach them.
         const long target = 1 + (whole - 1) * point / Points;
-        const bool killed = KillAfterGuards(args, work.Path(), UndoDir(), target);
-        EXPECT_TRUE(killed) << "the run ended before its guard " << target;
+        // On a loaded machine the watcher can miss the guard and the run
+        // complete first: that is the watcher's timing, tried again; any
+        // other end of the run is a fault.
+        WatchedEnd end;
+        for (int attempt = 0; attempt < 3 && !end.Killed; ++attempt) {
+            if (attempt > 0) ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+            freshCopy();
+            end = KillAfterGuards(args, work.Path(), UndoDir(), target);
+            if (!end.Killed && !(WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)) break;
+        }
+        ASSERT_TRUE(end.Killed) << "the run ended before its guard " << target
+                                << " with wait status " << end.Status;
         const std::string text = JournalText();
         const bool ended = text.find("\nend ") != std::string::npos;
         EXPECT_FALSE(ended);
