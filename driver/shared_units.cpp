@@ -13,6 +13,7 @@
 #include "driver/data_directory_prompt.h"
 #include "driver/program_home.h"
 #include "errors/file_errors.h"
+#include "input/date_picker.h"
 #include "input/dates.h"
 #include "input/field_editor.h"
 #include "popups/calculator.h"
@@ -55,6 +56,7 @@ void StartSharedUnits() {
     // Units whose state the run sets later: set here to what a fresh
     // process holds, so that a second start in one process finds them so.
     StartScreenRegions();
+    StartDatePicker();
     StartAccountFiles();
     StartSummaryFiles();
     StartSettings();
