@@ -254,7 +254,9 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         // other end of the run is a fault.
         WatchedEnd end;
         for (int attempt = 0; attempt < 3 && !end.Killed; ++attempt) {
-            if (attempt > 0) ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+            if (attempt > 0) {
+                ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+            }
             freshCopy();
             end = KillAfterGuards(args, work.Path(), UndoDir(), target);
             if (!end.Killed && !(WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)) break;
