@@ -1,16 +1,21 @@
 // tbinspect: shows what the files of a data set hold, of either version,
 // as text, CSV or JSON Lines; and checks a data set by running the
 // conversion on a scratch copy of it. It never writes to the files it reads.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "export/ordered_pieces.h"
 #include "inspect/csv_output.h"
 #include "inspect/data_set_check.h"
 #include "inspect/file_decoder.h"
@@ -265,18 +270,28 @@ bool IsLink(const fs::path& path) {
            (fs::is_regular_file(status) && fs::hard_link_count(path, code) > 1);
 }
 
-// The problems that concern no single record go to standard error.
+// What makes two names one file: its device and its number on it.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// Writes DIRECTORY/NAME.csv of one file and answers whether it was free of
+// problems. What goes wrong, and the problems that concern no single
+// record, go to errors, for standard error.
 bool WriteCsv(const std::string& directory, const std::string& name, FileKind kind,
-              const std::vector<uint8_t>& bytes) {
+              const std::vector<uint8_t>& bytes, std::ostream& errors) {
     const fs::path target = CsvTarget(directory, name);
     if (IsLink(target)) {
-        std::cerr << "tbinspect: " << target.string()
-                  << " is a link; nothing is written through it\n";
+        errors << "tbinspect: " << target.string() << " is a link; nothing is written through it\n";
         return false;
     }
     std::ofstream csv(target, std::ios::binary | std::ios::trunc);
     if (!csv) {
-        std::cerr << "tbinspect: cannot write " << target.string() << "\n";
+        errors << "tbinspect: cannot write " << target.string() << "\n";
         return false;
     }
     Output rows(csv);
@@ -296,28 +311,72 @@ bool WriteCsv(const std::string& directory, const std::string& name, FileKind ki
         DecodeFile(name, kind, bytes, file, sink);
     }
     for (const Problem& problem : file.Problems) {
-        std::cerr << "tbinspect: " << name << ": offset " << problem.Offset << ": " << problem.Text
-                  << "\n";
+        errors << "tbinspect: " << name << ": offset " << problem.Offset << ": " << problem.Text
+               << "\n";
     }
     rows.Flush();
     if (!csv.flush()) {
-        std::cerr << "tbinspect: cannot write " << target.string() << "\n";
+        errors << "tbinspect: cannot write " << target.string() << "\n";
         return false;
     }
     return clean && file.Problems.empty();
 }
 
+// Reads a file and finds its kind: false, with the reason in errors, when
+// it cannot be read or is of no known kind.
+bool ReadKnownFile(const Options& options, const std::string& name, std::vector<uint8_t>& bytes,
+                   FileKind& kind, std::ostream& errors) {
+    if (std::string reason; !ReadFileOrImageFile(name, bytes, reason)) {
+        errors << "tbinspect: cannot read " << name << ": " << reason << "\n";
+        return false;
+    }
+    std::optional<FileKind> known = options.As;
+    if (!known) {
+        known = RecogniseFile(
+            name, bytes, [&name](std::string_view sibling) { return ReadSibling(name, sibling); });
+    }
+    if (!known) {
+        errors << "tbinspect: " << name
+               << ": a name of no known file; --as KIND reads it as KIND\n";
+        return false;
+    }
+    kind = *known;
+    return true;
+}
+
+// Each file's CSV file is written side by side with the others, on as many
+// threads as the export uses, with what each reports to standard error
+// kept and written in the files' order. Files inside disk images are read
+// by mtools, one file after the other.
+int WriteCsvFiles(const Options& options) {
+    const std::size_t count = options.Files.size();
+    std::vector<std::string> reports(count);
+    std::vector<char> clean(count, 0);
+    const bool inImages =
+        std::any_of(options.Files.begin(), options.Files.end(),
+                    [](const std::string& name) { return tb::platform::NamesFileInImage(name); });
+    tb::exports::RunSideBySide(
+        count, inImages ? 1 : tb::exports::ExportThreads(), [&](std::size_t i) {
+            const std::string& name = options.Files[i];
+            std::ostringstream errors;
+            std::vector<uint8_t> bytes;
+            FileKind kind{};
+            clean[i] = ReadKnownFile(options, name, bytes, kind, errors) &&
+                       WriteCsv(options.CsvDirectory, name, kind, bytes, errors);
+            reports[i] = std::move(errors).str();
+        });
+    int status = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::cerr << reports[i];
+        if (clean[i] == 0) status = ProblemsFound;
+    }
+    return status;
+}
+
 bool ShowFile(const Options& options, const std::string& name, FileKind kind,
               const std::vector<uint8_t>& bytes, Output& out) {
-    switch (options.OutputFormat) {
-        case Format::Text:
-            return ShowText(name, kind, bytes, out);
-        case Format::Json:
-            return ShowJson(name, kind, bytes, out);
-        case Format::Csv:
-            break;
-    }
-    return WriteCsv(options.CsvDirectory, name, kind, bytes);
+    if (options.OutputFormat == Format::Json) return ShowJson(name, kind, bytes, out);
+    return ShowText(name, kind, bytes, out);
 }
 
 int ShowFiles(const Options& options) {
@@ -336,38 +395,35 @@ int ShowFiles(const Options& options) {
                       << (code ? ": " + code.message() : std::string()) << "\n";
             return ProblemsFound;
         }
+        // Each input's identity once, and each target's: a target that is an
+        // input is named with the first of its names among the inputs.
+        std::map<FileIdentity, const std::string*> inputs;
+        for (const std::string& input : options.Files) {
+            if (const auto identity = IdentityOf(input)) inputs.try_emplace(*identity, &input);
+        }
         for (const std::string& file : options.Files) {
             const fs::path target = CsvTarget(options.CsvDirectory, file);
-            for (const std::string& input : options.Files) {
-                if (fs::equivalent(target, input, code))
-                    Refuse(target.string() + " is the input " + input + "; it is not overwritten");
-            }
+            const auto identity = IdentityOf(target);
+            const auto input = identity ? inputs.find(*identity) : inputs.end();
+            if (input != inputs.end())
+                Refuse(target.string() + " is the input " + *input->second +
+                       "; it is not overwritten");
         }
+        return WriteCsvFiles(options);
     }
     Output out(std::cout);
     int status = 0;
     std::vector<uint8_t> bytes;  // one buffer for every file
     for (const std::string& name : options.Files) {
-        if (std::string reason; !ReadFileOrImageFile(name, bytes, reason)) {
+        FileKind kind{};
+        std::ostringstream errors;
+        if (!ReadKnownFile(options, name, bytes, kind, errors)) {
             out.Flush();
-            std::cerr << "tbinspect: cannot read " << name << ": " << reason << "\n";
+            std::cerr << errors.str();
             status = ProblemsFound;
             continue;
         }
-        std::optional<FileKind> kind = options.As;
-        if (!kind) {
-            kind = RecogniseFile(name, bytes, [&name](std::string_view sibling) {
-                return ReadSibling(name, sibling);
-            });
-        }
-        if (!kind) {
-            out.Flush();
-            std::cerr << "tbinspect: " << name
-                      << ": a name of no known file; --as KIND reads it as KIND\n";
-            status = ProblemsFound;
-            continue;
-        }
-        if (!ShowFile(options, name, *kind, bytes, out)) status = ProblemsFound;
+        if (!ShowFile(options, name, kind, bytes, out)) status = ProblemsFound;
     }
     return status;
 }

@@ -11,6 +11,7 @@
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
 #include "core/little_endian.h"
+#include "core/unit_state.h"
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
@@ -21,8 +22,6 @@
 #include "screen/record_progress.h"
 
 namespace tb {
-
-int32_t PhoneCount = 0;
 
 namespace {
 
@@ -36,6 +35,13 @@ platform::DosFile PhoneFile1;
 platform::DosFile PhoneFile2;
 platform::DosFile PhoneWorkFile1;
 platform::DosFile PhoneWorkFile2;
+
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("phone_conversion", PhoneConversion) &&
+    RegisterUnitFile("phone_conversion", "PhoneFile1", PhoneFile1) &&
+    RegisterUnitFile("phone_conversion", "PhoneFile2", PhoneFile2) &&
+    RegisterUnitFile("phone_conversion", "PhoneWorkFile1", PhoneWorkFile1) &&
+    RegisterUnitFile("phone_conversion", "PhoneWorkFile2", PhoneWorkFile2);
 
 // What the configuration keeps whenever no header is read.
 void SetPhonePrintDefaults() {
@@ -180,7 +186,7 @@ void ConvertPhoneDirectory() {
 }
 
 void StartPhoneConversion() {
-    PhoneCount = 0;
+    PhoneConversion = {};
     PhoneFile1 = platform::DosFile{};
     PhoneFile2 = platform::DosFile{};
     PhoneWorkFile1 = platform::DosFile{};

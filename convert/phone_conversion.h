@@ -17,8 +17,14 @@
 
 namespace tb {
 
-// The number of entries the header of TB.PH1 gave; 0 until it is read.
-extern int32_t PhoneCount;
+// The unit's state (its files apart), assigned whole by
+// StartPhoneConversion.
+struct PhoneConversionState {
+    // The number of entries the header of TB.PH1 gave; 0 until it is read.
+    int32_t PhoneCount = 0;
+};
+inline PhoneConversionState PhoneConversion;
+inline int32_t& PhoneCount = PhoneConversion.PhoneCount;
 
 // Asks whether to convert the phone directory and, on yes, moves the
 // header's settings into Config and removes the header from both files:

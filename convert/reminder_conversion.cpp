@@ -8,6 +8,7 @@
 #include "convert/phone_conversion.h"
 #include "convert/processing_text.h"
 #include "core/counted_string.h"
+#include "core/unit_state.h"
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
@@ -19,11 +20,13 @@
 
 namespace tb {
 
-int32_t ReminderCount = 0;
-
 namespace {
 
 platform::DosFile ReminderFile;
+
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("reminder_conversion", ReminderConversion) &&
+    RegisterUnitFile("reminder_conversion", "ReminderFile", ReminderFile);
 
 // The text keeps its first 51 characters; the record's bytes past it are 0.
 ReminderRecord ConvertReminder(const OldReminderRecord& old) {
@@ -81,7 +84,7 @@ void ConvertReminderFile() {
 }
 
 void StartReminderConversion() {
-    ReminderCount = 0;
+    ReminderConversion = {};
     ReminderFile = platform::DosFile{};
 }
 

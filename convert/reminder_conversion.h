@@ -9,9 +9,15 @@
 
 namespace tb {
 
-// The number of reminders the old file held (its records less the
-// header; -1 for an empty file); 0 until the file is measured.
-extern int32_t ReminderCount;
+// The unit's state (its file apart), assigned whole by
+// StartReminderConversion.
+struct ReminderConversionState {
+    // The number of reminders the old file held (its records less the
+    // header; -1 for an empty file); 0 until the file is measured.
+    int32_t ReminderCount = 0;
+};
+inline ReminderConversionState ReminderConversion;
+inline int32_t& ReminderCount = ReminderConversion.ReminderCount;
 
 // No reminders counted, the reminder file closed.
 void StartReminderConversion();

@@ -2,24 +2,16 @@
 #include "popups/layout_tables.h"
 
 #include <algorithm>
+#include <string>
 
+#include "core/unit_state.h"
 #include "errors/file_errors.h"
 #include "platform/machine/machine.h"
 
 namespace tb {
 
 platform::DosFile CategoryFile;
-int32_t CategoryCount = 0;
-bool CategoryFileOpen = false;
-
 CategoryNodeList CategoryCache;
-
-std::array<uint8_t, 256> CodeToOrdinal{};
-std::array<int32_t, 256> OrdinalToIndex{};
-int32_t MainCategoryCount = 0;
-
-ListPosition GroupsPosition;
-ListPosition ItemsPosition;
 
 namespace {
 
@@ -43,6 +35,25 @@ void EmptyCategoryCache() {
     CategoryCache = {};
     WalkNode = nullptr;
 }
+
+// The nodes are read by their count and their ends and the walk's place,
+// and changed by a record written into a second node and read back.
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("category_cache", CategoryCacheUnit) &&
+    RegisterUnitFile("category_cache", "CategoryFile", CategoryFile) &&
+    RegisterUnitPart(
+        "category_cache", "CategoryCache",
+        [] {
+            return std::to_string(CategoryCache.Count) + "|" +
+                   std::to_string(CategoryCache.First != nullptr) +
+                   std::to_string(CategoryCache.Last != nullptr) +
+                   std::to_string(WalkNode != nullptr) + "|" + std::to_string(WalkNumber);
+        },
+        [] {
+            CategoryRecord record{};
+            AccessCategory(CategorySlots, record, true);
+            AccessCategory(CategorySlots, record, false);
+        });
 
 // The node of number n, or null when the cache does not reach it.
 CategoryNode* NodeAt(int32_t n) {
@@ -78,13 +89,7 @@ void InitCategoryCache() {
     EmptyCategoryCache();
     WalkNumber = 0;
     CategoryFile = platform::DosFile{};
-    CategoryCount = 0;
-    CategoryFileOpen = false;
-    CodeToOrdinal.fill(0);
-    OrdinalToIndex.fill(0);
-    MainCategoryCount = 0;
-    GroupsPosition = {};
-    ItemsPosition = {};
+    CategoryCacheUnit = {};
 }
 
 void AccessCategory(int32_t index, CategoryRecord& record, bool write) {

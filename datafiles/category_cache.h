@@ -14,10 +14,6 @@
 namespace tb {
 
 extern platform::DosFile CategoryFile;  // "Category.Fil", 32-byte records
-// The number of records of the category list.
-extern int32_t CategoryCount;
-// True while Category.Fil is open and the cache is in use.
-extern bool CategoryFileOpen;
 
 constexpr int CategorySlots = 8;
 // What one node costs in the machine's memory: a 4-byte link, the change
@@ -41,17 +37,34 @@ struct CategoryNodeList {
 };
 extern CategoryNodeList CategoryCache;
 
-// By main category code: its ordinal (1 for the first main category of the
-// file), 0 for a code not in use.
-extern std::array<uint8_t, 256> CodeToOrdinal;
-// By ordinal 1 to 255: the record index of that main category, -1 for none.
-extern std::array<int32_t, 256> OrdinalToIndex;
-// The number of main categories in the tables (at most 255).
-extern int32_t MainCategoryCount;
-
-// The main-category list and the sub-category list of the category box.
-extern ListPosition GroupsPosition;
-extern ListPosition ItemsPosition;
+// The unit's state (the file and the nodes apart), assigned whole by
+// InitCategoryCache.
+struct CategoryCacheState {
+    // The number of records of the category list.
+    int32_t CategoryCount = 0;
+    // The number of main categories in the tables (at most 255).
+    int32_t MainCategoryCount = 0;
+    // By ordinal 1 to 255: the record index of that main category, -1 for
+    // none.
+    std::array<int32_t, 256> OrdinalToIndex{};
+    // The main-category list and the sub-category list of the category box.
+    ListPosition GroupsPosition;
+    ListPosition ItemsPosition;
+    // By main category code: its ordinal (1 for the first main category of
+    // the file), 0 for a code not in use.
+    std::array<uint8_t, 256> CodeToOrdinal{};
+    // True while Category.Fil is open and the cache is in use.
+    bool CategoryFileOpen = false;
+    std::array<uint8_t, 3> Padding{};
+};
+inline CategoryCacheState CategoryCacheUnit;
+inline int32_t& CategoryCount = CategoryCacheUnit.CategoryCount;
+inline int32_t& MainCategoryCount = CategoryCacheUnit.MainCategoryCount;
+inline std::array<int32_t, 256>& OrdinalToIndex = CategoryCacheUnit.OrdinalToIndex;
+inline ListPosition& GroupsPosition = CategoryCacheUnit.GroupsPosition;
+inline ListPosition& ItemsPosition = CategoryCacheUnit.ItemsPosition;
+inline std::array<uint8_t, 256>& CodeToOrdinal = CategoryCacheUnit.CodeToOrdinal;
+inline bool& CategoryFileOpen = CategoryCacheUnit.CategoryFileOpen;
 
 // Start-up: an empty cache, the category list closed and nothing counted.
 // Nodes left from before are freed and their memory given back.

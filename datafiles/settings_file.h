@@ -6,18 +6,26 @@
 
 namespace tb {
 
-// The data set's settings for the whole run. It starts with the data
-// version 3.05 and every other byte 0.
-extern SettingsRecord Settings;
+// The settings record as a new data set has it: the data version 3.05 and
+// every other byte 0.
+constexpr SettingsRecord StartingSettings() {
+    SettingsRecord settings{};
+    settings.VersionMajor = DataVersionMajor;
+    settings.VersionMinor = DataVersionMinor;
+    return settings;
+}
 
-// The settings record as a new data set has it: the data version, all else zero.
+// The unit's state, assigned whole by StartSettings.
+struct SettingsFileState {
+    // The data set's settings for the whole run.
+    SettingsRecord Settings = StartingSettings();
+};
+inline SettingsFileState SettingsFile;
+inline SettingsRecord& Settings = SettingsFile.Settings;
+
+// The settings record as a new data set has it.
 void StartSettings();
 
-// Reads Control.Fil into Settings, at most its first 46 bytes; bytes the
-// file does not hold keep their values. When Control.Fil cannot be opened,
-// sets the defaults instead: current account 1, the three dates and the
-// bills block zero.
-void LoadSettings();
 // Replaces Control.Fil with the 46 bytes of Settings.
 void SaveSettings();
 

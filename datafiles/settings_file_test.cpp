@@ -14,8 +14,6 @@
 namespace tb {
 namespace {
 
-constexpr uint8_t Untouched = 0xEE;
-
 std::string Pattern(std::size_t size) {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 7 + 1);
@@ -24,10 +22,6 @@ std::string Pattern(std::size_t size) {
 
 std::string SettingsBytes() {
     return {reinterpret_cast<const char*>(&Settings), sizeof(Settings)};
-}
-
-void FillSettings(uint8_t value) {
-    std::memset(static_cast<void*>(&Settings), value, sizeof(Settings));
 }
 
 class SettingsFileTest : public testing::MachineFixture {
@@ -95,62 +89,10 @@ TEST(SettingsStartTest, RecordStartsWithTheDataVersionAndZeros) {
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST_F(SettingsFileTest, LoadReadsAtMostTheRecordAndKeepsTheRest) {
-    for (const std::size_t fileSize : {0u, 1u, 10u, 45u, 46u, 60u}) {
-        const std::string file = Pattern(fileSize);
-        drive->WriteHost("Control.Fil", file);
-        FillSettings(Untouched);
-        operations.clear();
-        WatchOperations();
-
-        LoadSettings();
-
-        const std::size_t loaded = std::min<std::size_t>(fileSize, SettingsRecordSize);
-        std::string expected = file.substr(0, loaded);
-        expected.resize(SettingsRecordSize, static_cast<char>(Untouched));
-        EXPECT_EQ(SettingsBytes(), expected) << fileSize;
-        std::vector<std::string> expectedOperations = {"open", "size"};
-        for (std::size_t k = 0; k < loaded; ++k) {
-            expectedOperations.push_back("seek");
-            expectedOperations.push_back("read");
-        }
-        expectedOperations.push_back("close");
-        for (std::string& operation : expectedOperations) operation = "Control.Fil " + operation;
-        EXPECT_EQ(operations, expectedOperations) << fileSize;
-        EXPECT_EQ(drive->ReadHost("Control.Fil"), file) << "the file is only read";
-    }
-}
-
-TEST_F(SettingsFileTest, LoadWithoutAFileSetsTheDefaultsAndKeepsEveryOtherByte) {
-    FillSettings(Untouched);
-    LoadSettings();
-
-    SettingsRecord expected;
-    std::memset(static_cast<void*>(&expected), Untouched, sizeof(expected));
-    expected.CurrentAccount = 1;
-    expected.FiscalYearStart = Date5{};
-    expected.SecondDate = Date5{};
-    expected.ThirdDate = Date5{};
-    expected.BillsBlock.fill(0);
-    EXPECT_EQ(SettingsBytes(),
-              std::string(reinterpret_cast<const char*>(&expected), sizeof(expected)));
-    EXPECT_EQ(platform::TakeIoStatus(), 0) << "the failed open is not left pending";
-    EXPECT_EQ(drive->ReadHost("Control.Fil"), "") << "no file is made";
-}
-
-TEST_F(SettingsFileTest, SavedRecordLoadsBackWhole) {
-    const std::string record = Pattern(SettingsRecordSize);
-    std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
-    SaveSettings();
-    FillSettings(0);
-    LoadSettings();
-    EXPECT_EQ(SettingsBytes(), record);
-}
-
-// Makes one operation on a file fail, runs the transfer and lets the death
+// Makes one operation on a file fail, runs the save and lets the death
 // test see the screen.
 void FailAndRun(platform::VirtualMachine& machine, const std::string& file,
-                platform::FileOp failing, int occurrence, int16_t status, void (*transfer)()) {
+                platform::FileOp failing, int occurrence, int16_t status) {
     machine.OnExit = [&machine](int code) {
         std::fputs(machine.ScreenText().c_str(), stderr);
         std::fflush(stderr);
@@ -162,7 +104,7 @@ void FailAndRun(platform::VirtualMachine& machine, const std::string& file,
                                      return ++*seen == occurrence ? status : int16_t{0};
                                  },
                                  nullptr});
-    transfer();
+    SaveSettings();
     std::fputs("the run went on\n", stderr);
     std::_Exit(1);
 }
@@ -177,22 +119,18 @@ TEST_F(SettingsFileTest, FailuresEndTheRunNamingTheFileAndKeepAWholeControlFile)
         platform::FileOp Failing;
         int Occurrence;
         int16_t Status;
-        void (*Transfer)();
         const char* Reason;
     };
     const std::vector<Case> cases = {
         {"create, seen at the first write", "Temp.Ctl", platform::FileOp::Create, 1, 5,
-         SaveSettings, "File Access denied\\."},
-        {"tenth write", "Temp.Ctl", platform::FileOp::Write, 10, 101, SaveSettings,
-         "Disk write error\\."},
-        {"write-back at the close", "Temp.Ctl", platform::FileOp::Close, 1, 101, SaveSettings,
-         "Disk write error\\."},
-        {"erase of the old file", "Control.Fil", platform::FileOp::Delete, 1, 5, SaveSettings,
          "File Access denied\\."},
-        {"rename of the work file", "Temp.Ctl", platform::FileOp::Rename, 1, 5, SaveSettings,
+        {"tenth write", "Temp.Ctl", platform::FileOp::Write, 10, 101, "Disk write error\\."},
+        {"write-back at the close", "Temp.Ctl", platform::FileOp::Close, 1, 101,
+         "Disk write error\\."},
+        {"erase of the old file", "Control.Fil", platform::FileOp::Delete, 1, 5,
          "File Access denied\\."},
-        {"third read", "Control.Fil", platform::FileOp::Read, 3, 100, LoadSettings,
-         "Disk read error\\."},
+        {"rename of the work file", "Temp.Ctl", platform::FileOp::Rename, 1, 5,
+         "File Access denied\\."},
     };
     const std::string old = std::string(2 * 65, '\x41');
     const std::string record = Pattern(SettingsRecordSize);
@@ -201,7 +139,7 @@ TEST_F(SettingsFileTest, FailuresEndTheRunNamingTheFileAndKeepAWholeControlFile)
         testing::EraseThroughDos("Control.Fil");
         drive->WriteHost("Control.Fil", old);
         std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
-        EXPECT_EXIT(FailAndRun(*machine, c.File, c.Failing, c.Occurrence, c.Status, c.Transfer),
+        EXPECT_EXIT(FailAndRun(*machine, c.File, c.Failing, c.Occurrence, c.Status),
                     ::testing::ExitedWithCode(StoppedExitCode),
                     std::string("Error on File: ") + c.File + " +\n" + c.Reason)
             << c.Name;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/fiscal_year.h"
+#include "core/unit_state.h"
 #include "datafiles/category_cache.h"
 #include "datafiles/record_access.h"
 #include "datafiles/settings_file.h"
@@ -13,15 +14,12 @@
 namespace tb {
 
 platform::DosFile SummaryFile;
-std::array<SummaryRecord, SummaryTotalCount> SummaryTotals{};
-SummaryRecord EmptySummary{};
-bool SummaryFilesOpen = false;
-
-std::array<int16_t, 2> SummaryMonths{};
-ListPosition SummaryGroupsPosition;
-ListPosition SummaryItemsPosition;
 
 namespace {
+
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("summary_files", SummaryFiles) &&
+    RegisterUnitFile("summary_files", "SummaryFile", SummaryFile);
 
 void BindSummaryFile() {
     platform::AssignFile(SummaryFile, "Summary.Fil", SummaryRecordSize);
@@ -109,13 +107,8 @@ void OpenSummaryFiles() {
 }
 
 void StartSummaryFiles() {
+    SummaryFiles = {};
     SummaryFile = platform::DosFile{};
-    SummaryTotals.fill({});
-    EmptySummary = {};
-    SummaryFilesOpen = false;
-    SummaryMonths.fill(0);
-    SummaryGroupsPosition = {};
-    SummaryItemsPosition = {};
 }
 
 }  // namespace tb

@@ -17,15 +17,27 @@ namespace tb {
 extern platform::DosFile SummaryFile;
 
 constexpr int SummaryTotalCount = 3;
-extern std::array<SummaryRecord, SummaryTotalCount> SummaryTotals;
-extern SummaryRecord EmptySummary;  // all zero
-extern bool SummaryFilesOpen;
 
-// The two month settings of the summary screens.
-extern std::array<int16_t, 2> SummaryMonths;
-// The main-category list and the sub-category list of the summary screens.
-extern ListPosition SummaryGroupsPosition;
-extern ListPosition SummaryItemsPosition;
+// The unit's state (the file apart), assigned whole by StartSummaryFiles.
+struct SummaryFilesState {
+    // The main-category list and the sub-category list of the summary
+    // screens.
+    ListPosition SummaryGroupsPosition;
+    ListPosition SummaryItemsPosition;
+    // The two month settings of the summary screens.
+    std::array<int16_t, 2> SummaryMonths{};
+    std::array<SummaryRecord, SummaryTotalCount> SummaryTotals{};
+    SummaryRecord EmptySummary{};  // all zero
+    bool SummaryFilesOpen = false;
+    std::array<uint8_t, 3> Padding{};
+};
+inline SummaryFilesState SummaryFiles;
+inline ListPosition& SummaryGroupsPosition = SummaryFiles.SummaryGroupsPosition;
+inline ListPosition& SummaryItemsPosition = SummaryFiles.SummaryItemsPosition;
+inline std::array<int16_t, 2>& SummaryMonths = SummaryFiles.SummaryMonths;
+inline std::array<SummaryRecord, SummaryTotalCount>& SummaryTotals = SummaryFiles.SummaryTotals;
+inline SummaryRecord& EmptySummary = SummaryFiles.EmptySummary;
+inline bool& SummaryFilesOpen = SummaryFiles.SummaryFilesOpen;
 
 // The summary files closed, the totals and positions zero.
 void StartSummaryFiles();

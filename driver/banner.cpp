@@ -3,17 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/unit_state.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
 
 namespace tb {
 
-uint8_t VersionMajor = 0;
-uint8_t VersionMinor = 0;
-CountedString<32> VersionText;
-CountedString<23> SerialText;
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("banner", Banner);
 
 constexpr uint8_t BoxColumn = 23;
 constexpr std::size_t BoxInside = 32;
@@ -59,6 +57,7 @@ void WriteBoxLine(uint8_t row, const std::string& line) {
 
 void ShowBanner() {
     SetCursorShape(HiddenCursor);
+    Banner = {};
     VersionMajor = 3;
     VersionMinor = 5;
     VersionText.Assign(" Version 3.05     February 1989 ");

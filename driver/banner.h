@@ -8,11 +8,19 @@
 
 namespace tb {
 
-// The version that version-3 data carry in their settings record.
-extern uint8_t VersionMajor;
-extern uint8_t VersionMinor;
-extern CountedString<32> VersionText;
-extern CountedString<23> SerialText;
+// The unit's state, assigned whole by ShowBanner.
+struct BannerState {
+    CountedString<32> VersionText;
+    CountedString<23> SerialText;
+    // The version that version-3 data carry in their settings record.
+    uint8_t VersionMajor = 0;
+    uint8_t VersionMinor = 0;
+};
+inline BannerState Banner;
+inline CountedString<32>& VersionText = Banner.VersionText;
+inline CountedString<23>& SerialText = Banner.SerialText;
+inline uint8_t& VersionMajor = Banner.VersionMajor;
+inline uint8_t& VersionMinor = Banner.VersionMinor;
 
 // Sets the version constants, clears the current window (the whole screen
 // at start-up) and draws the banner on rows 5 to 14 and 17, in the colours

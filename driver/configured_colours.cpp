@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "core/unit_state.h"
 #include "datafiles/shared_tables.h"
 #include "driver/config_file.h"
 #include "screen/message_lines.h"
 
 namespace tb {
 
-std::array<CountedString<8>, 10> FunctionKeyLabels{};
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("configured_colours", ConfiguredColours);
 
 constexpr uint8_t ScrollIndicatorColour = 0x8F;
 
@@ -42,7 +43,7 @@ void ApplyConfiguredColours() {
 }
 
 void StartConfiguredColours() {
-    FunctionKeyLabels.fill({});
+    ConfiguredColours = {};
 }
 
 }  // namespace tb

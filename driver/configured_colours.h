@@ -8,8 +8,13 @@
 
 namespace tb {
 
-// "F1 " to "F10 " with the key highlighted.
-extern std::array<CountedString<8>, 10> FunctionKeyLabels;
+// The unit's state, assigned whole by StartConfiguredColours.
+struct ConfiguredColoursState {
+    // "F1 " to "F10 " with the key highlighted.
+    std::array<CountedString<8>, 10> FunctionKeyLabels{};
+};
+inline ConfiguredColoursState ConfiguredColours;
+inline std::array<CountedString<8>, 10>& FunctionKeyLabels = ConfiguredColours.FunctionKeyLabels;
 
 // No function-key labels.
 void StartConfiguredColours();

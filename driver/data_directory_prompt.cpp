@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/unit_state.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
 #include "platform/ascii_case.h"
@@ -12,10 +13,13 @@
 
 namespace tb {
 
-CountedString<67> SavedDirectory;
+namespace {
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("data_directory_prompt", DataDirectoryPrompt);
+}  // namespace
 
 void StartDataDirectoryPrompt() {
-    SavedDirectory.Assign("");
+    DataDirectoryPrompt = {};
 }
 
 namespace {

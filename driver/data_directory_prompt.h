@@ -8,9 +8,14 @@
 
 namespace tb {
 
-// The drive and directory that were current when the run started; the
-// prompt returns to it, and so does the run at its end.
-extern CountedString<67> SavedDirectory;
+// The unit's state, assigned whole by StartDataDirectoryPrompt.
+struct DataDirectoryPromptState {
+    // The drive and directory that were current when the run started; the
+    // prompt returns to it, and so does the run at its end.
+    CountedString<67> SavedDirectory;
+};
+inline DataDirectoryPromptState DataDirectoryPrompt;
+inline CountedString<67>& SavedDirectory = DataDirectoryPrompt.SavedDirectory;
 
 // No directory saved.
 void StartDataDirectoryPrompt();

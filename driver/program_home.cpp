@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/unit_state.h"
 #include "driver/start_checks.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
@@ -9,10 +10,22 @@
 
 namespace tb {
 
-CountedString<67> ProgramDirectory;
 ProgramHomeSearchRecord ProgramHomeSearch;
 
 namespace {
+
+// The search is read as its fields and changed by a search made again.
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("program_home", ProgramHome) &&
+    RegisterUnitPart(
+        "program_home", "ProgramHomeSearch",
+        [] {
+            const ProgramHomeSearchRecord& search = ProgramHomeSearch;
+            return std::to_string(search.Missing) + "|" + search.File + "|" +
+                   search.CurrentDirectory + "|" + search.Path + "|" + search.ListVariable + "|" +
+                   search.List;
+        },
+        [] { FindProgramHome(BaseName); });
 
 // A file, not a directory or a volume label, by that name.
 bool IsPlainFile(const std::string& path) {
@@ -82,7 +95,7 @@ void LocateProgramHome(std::string_view baseName) {
 }
 
 void StartProgramHome() {
-    ProgramDirectory.Assign("");
+    ProgramHome = {};
     ProgramHomeSearch = {};
 }
 

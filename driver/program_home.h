@@ -13,8 +13,13 @@ namespace tb {
 // TB.CFG and the environment variable TB that may list its directory.
 constexpr std::string_view BaseName = "TB";
 
-// Drive, absolute directory and a trailing "\", upper case: "C:\TB\".
-extern CountedString<67> ProgramDirectory;
+// The unit's state (the search apart), assigned whole by StartProgramHome.
+struct ProgramHomeState {
+    // Drive, absolute directory and a trailing "\", upper case: "C:\TB\".
+    CountedString<67> ProgramDirectory;
+};
+inline ProgramHomeState ProgramHome;
+inline CountedString<67>& ProgramDirectory = ProgramHome.ProgramDirectory;
 
 // Where the search for the program directory looked, as the program saw
 // it: the current directory and the DOS lists of PATH and of the variable

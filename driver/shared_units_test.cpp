@@ -2,119 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "convert/phone_conversion.h"
-#include "convert/reminder_conversion.h"
-#include "core/fiscal_year.h"
-#include "datafiles/account_files.h"
-#include "datafiles/category_cache.h"
-#include "datafiles/settings_file.h"
-#include "datafiles/summary_files.h"
-#include "driver/banner.h"
-#include "driver/configured_colours.h"
-#include "driver/data_directory_prompt.h"
-#include "driver/program_home.h"
-#include "errors/file_errors.h"
-#include "layouts/config_record.h"
+#include "core/unit_state.h"
 #include "platform/dos/dos.h"
+#include "screen/message_lines.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 #include "support/unit_states.h"
 
 namespace tb {
 namespace {
-
-// One piece of a unit's state: how to read it and how to change it.
-struct UnitState {
-    std::string Name;
-    std::function<std::string()> Read;
-    std::function<void()> Change;
-};
-
-// Overwrites a global's bytes, also one the program reads through a const
-// reference and changes only through its unit's procedures.
-template <typename T>
-void Scramble(const T& global) {
-    std::memset(static_cast<void*>(&const_cast<T&>(global)), 0xA5, sizeof global);
-}
-
-// A plain global, read as its bytes and changed by overwriting them all.
-template <typename T>
-UnitState Plain(const char* name, const T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return {
-        name,
-        [&global] { return std::string(reinterpret_cast<const char*>(&global), sizeof global); },
-        [&global] { Scramble(global); }};
-}
-
-// A counted string: only its first Length characters are its value.
-template <size_t N>
-UnitState Text(const char* name, const CountedString<N>& global) {
-    return {name, [&global] { return std::string(global.View()); },
-            [&global] { Scramble(global); }};
-}
-
-// A file of a unit, changed by leaving it open under another name.
-UnitState File(const char* name, platform::DosFile& file) {
-    return {name,
-            [&file] {
-                return file.Name + "|" + std::to_string(file.RecordSize) + "|" +
-                       std::to_string(static_cast<int>(file.Mode));
-            },
-            [&file, name] {
-                platform::AssignFile(file, std::string(name, 8) + ".TMP", 7);
-                platform::CreateFile(file);
-            }};
-}
-
-// The units not yet keeping their state in one registered struct.
-std::vector<UnitState> EveryUnitsState() {
-    return {
-        File("CategoryFile", CategoryFile),
-        Plain("CategoryCount", CategoryCount),
-        Plain("CategoryFileOpen", CategoryFileOpen),
-        {"CategoryCache",
-         [] {
-             return std::to_string(CategoryCache.Count) + "|" +
-                    std::to_string(CategoryCache.First == nullptr);
-         },
-         [] {
-             CategoryRecord record{};
-             AccessCategory(40, record, true);
-         }},
-        Plain("CodeToOrdinal", CodeToOrdinal),
-        Plain("OrdinalToIndex", OrdinalToIndex),
-        Plain("MainCategoryCount", MainCategoryCount),
-        Plain("GroupsPosition", GroupsPosition),
-        Plain("ItemsPosition", ItemsPosition),
-        Plain("Config", Config),
-        Plain("ConfigChanged", ConfigChanged),
-        Plain("Settings", Settings),
-        File("SummaryFile", SummaryFile),
-        Plain("SummaryTotals", SummaryTotals),
-        Plain("EmptySummary", EmptySummary),
-        Plain("SummaryFilesOpen", SummaryFilesOpen),
-        Plain("SummaryMonths", SummaryMonths),
-        Plain("SummaryGroupsPosition", SummaryGroupsPosition),
-        Plain("SummaryItemsPosition", SummaryItemsPosition),
-        Plain("PhoneCount", PhoneCount),
-        Plain("ReminderCount", ReminderCount),
-        Plain("VersionMajor", VersionMajor),
-        Plain("VersionMinor", VersionMinor),
-        Text("VersionText", VersionText),
-        Text("SerialText", SerialText),
-        Plain("FunctionKeyLabels", FunctionKeyLabels),
-        Text("SavedDirectory", SavedDirectory),
-        Text("ProgramDirectory", ProgramDirectory),
-    };
-}
 
 class SharedUnitsTest : public testing::MachineFixture {
   protected:
@@ -126,23 +29,6 @@ class SharedUnitsTest : public testing::MachineFixture {
 
     std::unique_ptr<testing::TempDrive> drive;
 };
-
-TEST_F(SharedUnitsTest, ASecondStartFindsEveryUnitAsTheFirstLeftIt) {
-    const std::vector<UnitState> units = EveryUnitsState();
-    std::vector<std::string> first;
-    for (const UnitState& unit : units) first.push_back(unit.Read());
-
-    for (const UnitState& unit : units) unit.Change();
-    ASSERT_EQ(platform::TakeIoStatus(), 0) << "the files were left open";
-    for (size_t i = 0; i < units.size(); ++i) {
-        ASSERT_NE(units[i].Read(), first[i]) << units[i].Name << " was not changed";
-    }
-
-    StartSharedUnits();
-    for (size_t i = 0; i < units.size(); ++i) {
-        EXPECT_EQ(units[i].Read(), first[i]) << units[i].Name;
-    }
-}
 
 TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
     ASSERT_FALSE(RegisteredUnitStates().empty());

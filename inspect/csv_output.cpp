@@ -1,6 +1,7 @@
 #include "inspect/csv_output.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace tb::inspect {
@@ -18,6 +19,40 @@ std::string ProblemsText(const std::vector<Problem>& problems) {
     return text;
 }
 
+// Rows are written through a pointer into room made for them beforehand:
+// a field quoted and every character a quote takes at most twice its size
+// and two quotes.
+std::size_t MostCsvFieldSize(std::string_view value) {
+    return 2 * value.size() + 2;
+}
+
+constexpr std::array<bool, 256> QuoteTakers = [] {
+    std::array<bool, 256> takers{};
+    for (unsigned char c : {',', '"', '\r', '\n'}) takers[c] = true;
+    return takers;
+}();
+
+char* PutCsvField(char* at, std::string_view value) {
+    const bool quoted = std::any_of(value.begin(), value.end(), [](char c) {
+        return QuoteTakers[static_cast<unsigned char>(c)];
+    });
+    if (!quoted) return std::copy(value.begin(), value.end(), at);
+    *at++ = '"';
+    for (char c : value) {
+        if (c == '"') *at++ = '"';
+        *at++ = c;
+    }
+    *at++ = '"';
+    return at;
+}
+
+// A value of a field of this type, which only a text can need to quote:
+// the others hold digits, signs, points, dashes, blanks and hex digits.
+char* PutCsvValue(char* at, const DecodedField& field) {
+    if (field.Type == ValueType::Text) return PutCsvField(at, field.Text);
+    return std::copy(field.Text.begin(), field.Text.end(), at);
+}
+
 }  // namespace
 
 CsvColumns MakeCsvColumns(std::vector<std::string> fieldNames) {
@@ -28,27 +63,9 @@ CsvColumns MakeCsvColumns(std::vector<std::string> fieldNames) {
 }
 
 void AppendCsvField(std::string& out, std::string_view value) {
-    const bool quoted = std::any_of(value.begin(), value.end(), [](char c) {
-        return c == ',' || c == '"' || c == '\r' || c == '\n';
-    });
-    if (!quoted) {
-        out += value;
-        return;
-    }
-    out += '"';
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-void AppendCsvValue(std::string& out, const DecodedField& field) {
-    if (field.Type == ValueType::Text) {
-        AppendCsvField(out, field.Text);
-    } else {
-        out += field.Text;  // digits, signs, points, dashes, blanks and hex digits
-    }
+    const std::size_t start = out.size();
+    out.resize(start + MostCsvFieldSize(value));
+    out.resize(static_cast<std::size_t>(PutCsvField(out.data() + start, value) - out.data()));
 }
 
 std::string CsvHeaderRow(const CsvColumns& columns) {
@@ -93,19 +110,35 @@ void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& col
             columns.Cells[columns.RowColumns[i]] = &record.Fields[i];
         }
     }
-    char number[24];
-    out.append(number, std::to_chars(number, number + sizeof number, record.Number).ptr);
-    out += ',';
-    out.append(number, std::to_chars(number, number + sizeof number, record.Offset).ptr);
-    out += ',';
-    AppendCsvField(out, record.Layout);
-    for (const DecodedField* cell : columns.Cells) {
-        out += ',';
-        if (cell != nullptr) AppendCsvValue(out, *cell);
+    if (record.Layout != columns.Layout) {
+        columns.Layout = record.Layout;
+        columns.LayoutField.clear();
+        AppendCsvField(columns.LayoutField, record.Layout);
     }
-    out += ',';
-    if (!record.Problems.empty()) AppendCsvField(out, ProblemsText(record.Problems));
-    out += RowEnd;
+    const std::string problems =
+        record.Problems.empty() ? std::string() : ProblemsText(record.Problems);
+    constexpr std::size_t MostNumberSize = 20;
+    std::size_t most = 2 * MostNumberSize + columns.LayoutField.size() +
+                       MostCsvFieldSize(problems) + columns.Cells.size() + 3 + RowEnd.size();
+    for (const DecodedField* cell : columns.Cells) {
+        if (cell != nullptr) most += MostCsvFieldSize(cell->Text);
+    }
+    const std::size_t start = out.size();
+    out.resize(start + most);
+    char* at = out.data() + start;
+    at = std::to_chars(at, at + MostNumberSize, record.Number).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + MostNumberSize, record.Offset).ptr;
+    *at++ = ',';
+    at = std::copy(columns.LayoutField.begin(), columns.LayoutField.end(), at);
+    for (const DecodedField* cell : columns.Cells) {
+        *at++ = ',';
+        if (cell != nullptr) at = PutCsvValue(at, *cell);
+    }
+    *at++ = ',';
+    at = PutCsvField(at, problems);
+    at = std::copy(RowEnd.begin(), RowEnd.end(), at);
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace tb::inspect

@@ -21,13 +21,14 @@ struct CsvColumns {
     std::vector<std::string_view> RowNames;
     std::vector<std::size_t> RowColumns;
     std::vector<const DecodedField*> Cells;
+    // The last row's layout name and its CSV field.
+    std::string Layout;
+    std::string LayoutField;
 };
 
 CsvColumns MakeCsvColumns(std::vector<std::string> fieldNames);
 std::string CsvHeaderRow(const CsvColumns& columns);
 void AppendCsvRow(std::string& out, const DecodedRecord& record, CsvColumns& columns);
 void AppendCsvField(std::string& out, std::string_view value);
-// A value of a field of this type, which only a text can need to quote.
-void AppendCsvValue(std::string& out, const DecodedField& field);
 
 }  // namespace tb::inspect

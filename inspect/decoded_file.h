@@ -50,7 +50,8 @@ struct DecodedFile {
     bool HasProblems() const;
 };
 
-// A field name built at run time ("Topic12", "Line3"), kept for good.
+// A field name built at run time ("Topic12", "Line3"), kept for good; any
+// thread may ask.
 std::string_view NameOf(std::string name);
 
 }  // namespace tb::inspect

@@ -15,12 +15,12 @@ namespace tb::inspect {
 
 namespace {
 
-void AppendPadded(std::string& text, int number, std::size_t width) {
+// number, at least width digits with leading zeros, at at; the end.
+char* PutPadded(char* at, int number, int width) {
     char digits[16];
-    const std::size_t length = static_cast<std::size_t>(
-        std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    if (length < width) text.append(width - length, '0');
-    text.append(digits, length);
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    for (auto length = end - digits; length < width; ++length) *at++ = '0';
+    return std::copy(digits, end, at);
 }
 
 }  // namespace
@@ -32,13 +32,8 @@ std::string Real6Text(const Real6& value) {
 }
 
 void AppendReal6Text(std::string& text, const Real6& value) {
-    if (!AppendReal6TextExactly(text, value)) AppendReal6TextByDoubles(text, value);
-}
-
-std::string OldAmountText(const OldAmount& amount, bool& invalidDigits) {
-    std::string text;
-    AppendOldAmountText(text, amount, invalidDigits);
-    return text;
+    if (!AppendReal6TextOfCents(text, value) && !AppendReal6TextExactly(text, value))
+        AppendReal6TextByDoubles(text, value);
 }
 
 void AppendOldAmountText(std::string& text, const OldAmount& amount, bool& invalidDigits) {
@@ -78,16 +73,20 @@ std::string DateText(const Date5& date) {
 void AppendDateText(std::string& text, const Date5& date) {
     const int year = date.Year.Get();
     if (year == 0 && date.Month == 0 && date.Day == 0 && date.DayOfWeek == 0) return;
-    AppendPadded(text, year, 4);
-    text += '-';
-    AppendPadded(text, date.Month, 2);
-    text += '-';
-    AppendPadded(text, date.Day, 2);
+    // At most 5 digits of the year, 3 of the month, of the day and of the
+    // day of the week, and three separators.
+    char chars[20];
+    char* end = PutPadded(chars, year, 4);
+    *end++ = '-';
+    end = PutPadded(end, date.Month, 2);
+    *end++ = '-';
+    end = PutPadded(end, date.Day, 2);
     if (!IsValidDate(year, date.Month, date.Day) ||
         Weekday(year, date.Month, date.Day) != date.DayOfWeek) {
-        text += '/';
-        AppendPadded(text, date.DayOfWeek, 1);
+        *end++ = '/';
+        end = PutPadded(end, date.DayOfWeek, 1);
     }
+    text.append(chars, end);
 }
 
 std::string Cp437Text(std::span<const uint8_t> chars) {
@@ -108,12 +107,6 @@ void AppendCp437Text(std::string& text, std::span<const uint8_t> chars) {
             text += platform::Cp437ToUtf8(c);
         }
     }
-}
-
-std::string HexText(std::span<const uint8_t> bytes) {
-    std::string text;
-    AppendHexText(text, bytes);
-    return text;
 }
 
 void AppendHexText(std::string& text, std::span<const uint8_t> bytes) {

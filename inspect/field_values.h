@@ -1,4 +1,5 @@
-// The texts the inspector shows for field values.
+// The texts the inspector shows for field values. Each Append... function
+// appends its text to text; the others return the same text.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,7 @@ void AppendReal6Text(std::string& text, const Real6& value);
 
 // The exact value of an old amount from its own digits, as the conversion
 // reads them: a half-byte above 9 counts as 0 and a byte 0 of 0 is zero.
-// invalidDigits is set when a digit half-byte was above 9.
-std::string OldAmountText(const OldAmount& amount, bool& invalidDigits);
+// invalidDigits is set when a digit half-byte was above 9, else cleared.
 void AppendOldAmountText(std::string& text, const OldAmount& amount, bool& invalidDigits);
 
 // "1989-12-01"; empty for the all-zero date. A day of the week other than
@@ -28,14 +28,11 @@ void AppendOldAmountText(std::string& text, const OldAmount& amount, bool& inval
 std::string DateText(const Date5& date);
 void AppendDateText(std::string& text, const Date5& date);
 
-// Each Append... function appends the same text to text.
-
 // Code page 437 characters as UTF-8.
 void AppendCp437Text(std::string& text, std::span<const uint8_t> chars);
 std::string Cp437Text(std::span<const uint8_t> chars);
 
 // "00 1A FF".
 void AppendHexText(std::string& text, std::span<const uint8_t> bytes);
-std::string HexText(std::span<const uint8_t> bytes);
 
 }  // namespace tb::inspect

@@ -71,7 +71,9 @@ TEST(OldAmountTextTest, TheAmountsOwnDigits) {
     };
     for (const auto& c : cases) {
         bool invalid = false;
-        EXPECT_EQ(OldAmountText(c.In, invalid), c.Out) << c.Out;
+        std::string text;
+        AppendOldAmountText(text, c.In, invalid);
+        EXPECT_EQ(text, c.Out);
         EXPECT_EQ(invalid, c.Invalid) << c.Out;
     }
 }
@@ -95,8 +97,12 @@ TEST(CharacterTextTest, CodePage437AndHex) {
     const uint8_t text[] = {'C', 'a', 'f', 0x82, 0x9C, 0x01};
     EXPECT_EQ(Cp437Text(text), "Café£☺");
     const uint8_t bytes[] = {0x00, 0x1A, 0xFF};
-    EXPECT_EQ(HexText(bytes), "00 1A FF");
-    EXPECT_EQ(HexText({}), "");
+    std::string hex;
+    AppendHexText(hex, bytes);
+    EXPECT_EQ(hex, "00 1A FF");
+    hex.clear();
+    AppendHexText(hex, {});
+    EXPECT_EQ(hex, "");
 }
 
 }  // namespace

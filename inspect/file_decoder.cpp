@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -186,7 +187,10 @@ void CheckCount(const CountField& count, std::span<const uint8_t> bytes, uint16_
 }  // namespace
 
 std::string_view NameOf(std::string name) {
+    // Files may be decoded side by side.
+    static std::mutex guard;
     static std::set<std::string, std::less<>> names;
+    const std::lock_guard lock(guard);
     return *names.insert(std::move(name)).first;
 }
 

@@ -1,5 +1,5 @@
-// The exact-integer text against the plain one in double arithmetic, and
-// both reading back to the value, over
+// The exact-integer text and the text of whole cents against the plain one
+// in double arithmetic, and all reading back to the value, over
 // values drawn to find where they could part: random bit patterns of every
 // exponent, the lowest and highest significands of each exponent (where
 // the spacing of the values below changes), values next to short decimals,
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "inspect/field_values.h"
+#include "support/real6_hex.h"
 
 namespace tb::inspect {
 namespace {
@@ -32,7 +33,8 @@ Real6 FromDecimal(const std::string& text) {
     return value;
 }
 
-// The same text both ways; counts the values the exact way takes.
+// The same text every way; counts the values the exact way and the way of
+// whole cents take.
 class Comparison {
   public:
     void Check(const Real6& value) {
@@ -45,6 +47,13 @@ class Comparison {
         } else {
             ASSERT_TRUE(exact.empty());
         }
+        std::string cents;
+        if (AppendReal6TextOfCents(cents, value)) {
+            ++ofCents_;
+            ASSERT_EQ(cents, plain) << testing::Hex(value);
+        } else {
+            ASSERT_TRUE(cents.empty());
+        }
         ASSERT_EQ(Real6Text(value), plain);
         // And the text is the value's: 2^117 once showed as 1.66153499473E35,
         // which reads back to the value below.
@@ -53,9 +62,11 @@ class Comparison {
         ASSERT_TRUE(back == value) << plain;
     }
     uint64_t Exactly() const { return exactly_; }
+    uint64_t OfCents() const { return ofCents_; }
 
   private:
     uint64_t exactly_ = 0;
+    uint64_t ofCents_ = 0;
 };
 
 constexpr uint64_t FractionMask = (uint64_t{1} << 39) - 1;
@@ -98,6 +109,66 @@ TEST(Real6TextExactlyTest, GivesThePlainTextOverSampledValues) {
         comparison.Check(FromDecimal(cents < 0 && cents > -100 ? "-" + text : text));
     }
     EXPECT_GT(comparison.Exactly(), 40000u) << "most values take the exact way";
+}
+
+Real6 Moved(const Real6& value, int64_t units) {
+    uint64_t bits = 0;
+    for (int i = 5; i >= 1; --i) bits = bits << 8 | value.Bytes[i];
+    const uint64_t fraction = (bits & FractionMask) + static_cast<uint64_t>(units);
+    return FromParts(value.Bytes[0], fraction & FractionMask, (value.Bytes[5] & 0x80) != 0);
+}
+
+TEST(Real6TextOfCentsTest, TakesTheAmountsOfWholeCentsInItsRange) {
+    const struct {
+        std::string In;
+        std::string Out;  // empty: left to the other ways
+    } cases[] = {
+        {"0.01", "0.01"},   {"-0.05", "-0.05"},
+        {"0.5", "0.5"},     {"2372.10", "2372.1"},
+        {"-100", "-100"},   {"99999.99", "99999.99"},
+        {"1E6", "1000000"}, {"4294967295.99", "4294967295.99"},  // just below 2^32
+        {"4294967296", ""},                                      // 2^32
+        {"0.00390625", ""},                                      // 2^-8, no whole cent near
+        {"0.004", ""},      {"0.001", ""},
+        {"0.125", ""},  // exactly a Real6, halfway between two cents
+        {"1234.567", ""},   {"1E25", ""},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(AppendReal6TextOfCents(text, FromDecimal(c.In)), !c.Out.empty()) << c.In;
+        EXPECT_EQ(text, c.Out) << c.In;
+    }
+    std::string zero;
+    EXPECT_FALSE(AppendReal6TextOfCents(zero, Real6Zero));
+
+    // Every cent up to 50.00 either way, then every 85,899,349th up to 2^32,
+    // each taken, with its neighbours one unit of the last place away,
+    // which are whole cents only where cents lie that close; and the lowest
+    // significands, where the values below lie twice as close. Every text
+    // is the plain one.
+    Comparison comparison;
+    const auto checkAround = [&](int64_t cents) {
+        const uint64_t magnitude = static_cast<uint64_t>(cents < 0 ? -cents : cents);
+        const std::string text = std::string(cents < 0 ? "-" : "") +
+                                 std::to_string(magnitude / 100) + "." +
+                                 std::to_string(100 + magnitude % 100).substr(1);
+        const Real6 value = FromDecimal(text);
+        const uint64_t before = comparison.OfCents();
+        comparison.Check(value);
+        ASSERT_EQ(comparison.OfCents(), before + 1) << text;
+        for (int64_t units : {-1, 1}) comparison.Check(Moved(value, units));
+    };
+    for (int64_t cents = -5000; cents <= 5000; ++cents) {
+        if (cents != 0) checkAround(cents);
+    }
+    for (int64_t cents = 5000; cents < (int64_t{1} << 32) * 100; cents += 85899349) {
+        checkAround(cents);
+        checkAround(-cents - 17);
+    }
+    for (int exponent = 115; exponent <= 165; ++exponent) {
+        comparison.Check(FromParts(static_cast<uint8_t>(exponent), 0, false));
+        comparison.Check(FromParts(static_cast<uint8_t>(exponent - 1), FractionMask, true));
+    }
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #include "layouts/config_record.h"
 
+#include "core/unit_state.h"
+
 namespace tb {
 
-ConfigRecord Config;
-bool ConfigChanged = false;
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("config_record", ConfigUnit);
+}  // namespace
 
 void StartConfig() {
-    Config = {};
-    ConfigChanged = false;
+    ConfigUnit = {};
 }
 
 }  // namespace tb

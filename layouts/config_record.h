@@ -59,10 +59,16 @@ static_assert(offsetof(ConfigRecord, RetraceWait) == 272);
 static_assert(offsetof(ConfigRecord, ColourAttributes) == 273);
 static_assert(offsetof(ConfigRecord, WindowCorners) == 310);
 
-extern ConfigRecord Config;
-// Set when the user changes a configuration value; cleared by loading and
-// saving.
-extern bool ConfigChanged;
+// The unit's state, assigned whole by StartConfig.
+struct ConfigState {
+    ConfigRecord Config{};
+    // Set when the user changes a configuration value; cleared by loading
+    // and saving.
+    bool ConfigChanged = false;
+};
+inline ConfigState ConfigUnit;
+inline ConfigRecord& Config = ConfigUnit.Config;
+inline bool& ConfigChanged = ConfigUnit.ConfigChanged;
 
 // The record all zero and unchanged, as before any configuration is set.
 void StartConfig();

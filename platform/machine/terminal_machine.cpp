@@ -316,6 +316,10 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(std::string& error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Every refresh is drawn whole, keys waiting or not: by default the
+    // library polls for typed keys while it draws and leaves the rest of
+    // the screen for a later refresh when it finds one.
+    typeahead(-1);
     // The bytes of every key come as they are, all eight bits: the key
     // decoder reads them. A terminal that would mark Alt by the eighth bit
     // (xterm's meta mode, which the library turns on here) is asked to send

@@ -450,24 +450,36 @@ TEST_F(TbinspectE2eTest, DamagedFilesNameEachProblemAtItsOffset) {
 
 // A file too large for any file of the suite (a sparse one of 40 GB), a
 // directory and a missing file: each named with why it cannot be read,
-// exit status 1, and the files after them shown.
+// exit status 1, and the files after them shown; in CSV files too, which
+// are written side by side, with the reasons in the files' order.
 TEST_F(TbinspectE2eTest, FilesThatCannotBeReadAreNamedAndTheRestShown) {
     Write(WholeDataSet());
     const std::string huge = work / "ACCOUNT.001";
     { std::ofstream create(huge); }
     fs::resize_file(huge, uint64_t{40} << 30);
     const std::string bills = Year() + "/BILLS.FIL";
-    const ProgramResult result = Inspect({huge, Year(), work / "GONE.FIL", bills});
+    const std::vector<std::string> files = {huge, Year(), work / "GONE.FIL", bills};
+    const std::string reasons = "tbinspect: cannot read " + huge +
+                                ": 42949672960 bytes, larger than any file of the suite can be\n"
+                                "tbinspect: cannot read " +
+                                Year() +
+                                ": not a regular file\n"
+                                "tbinspect: cannot read " +
+                                work / "GONE.FIL" + ": No such file or directory\n";
+    const ProgramResult result = Inspect(files);
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
-    EXPECT_EQ(result.Stderr, "tbinspect: cannot read " + huge +
-                                 ": 42949672960 bytes, larger than any file of the suite can be\n"
-                                 "tbinspect: cannot read " +
-                                 Year() +
-                                 ": not a regular file\n"
-                                 "tbinspect: cannot read " +
-                                 work / "GONE.FIL" + ": No such file or directory\n");
+    EXPECT_EQ(result.Stderr, reasons);
     EXPECT_NE(result.Stdout.find("== " + bills + ": "), std::string::npos) << result.Stdout;
     EXPECT_FALSE(FromText(result.Stdout)["BILLS.FIL"].empty());
+
+    TempDirectory csvDir("tb-csv");
+    std::vector<std::string> args = files;
+    args.insert(args.begin(), {"--csv", csvDir.Path()});
+    const ProgramResult csv = Inspect(args);
+    EXPECT_EQ(csv.ExitCode, 1) << csv.Stderr;
+    EXPECT_EQ(csv.Stderr, reasons);
+    EXPECT_TRUE(fs::exists(csvDir / "BILLS.FIL.csv"));
+    EXPECT_FALSE(fs::exists(csvDir / "GONE.FIL.csv"));
 }
 
 // A name it does not know is read only as --as says.

@@ -10,20 +10,9 @@ set -euo pipefail
 
 program="$(realpath "$1")"
 writer="$(realpath "$2")"
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset TMUX
-work="$(mktemp -d)"
-socket="tbupgrade-test-$$"
+# shellcheck source=tests/terminal/tmux_session.sh
+source "$(dirname "$0")/tmux_session.sh"
 session="run"
-
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tm kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
