@@ -5,8 +5,11 @@
 namespace tb {
 
 void AccessRecord(platform::DosFile& file, int32_t index, void* buffer, bool write) {
-    platform::TransferRecord(file, index, buffer, write);
-    CheckFile(file);
+    if (platform::TransferRecord(file, index, buffer, write)) {
+        LastIoStatus = platform::DosStatus::Ok;  // as the check would leave it
+    } else {
+        CheckFile(file);
+    }
 }
 
 }  // namespace tb

@@ -191,8 +191,10 @@ void ReadRecord(DosFile& file, void* record);
 void WriteRecord(DosFile& file, const void* record);
 // SeekRecord and then ReadRecord or, when write is true, WriteRecord: the
 // same statuses and the same operations watched, in one step where the
-// buffers hold the record.
-void TransferRecord(DosFile& file, int32_t record, void* buffer, bool write);
+// buffers hold the record. True when it was done that way with no observer:
+// no status is pending, and the check of the file is done as
+// TakeIoStatusOf would do it, so there is nothing left to check.
+bool TransferRecord(DosFile& file, int32_t record, void* buffer, bool write);
 // Cuts the file at the current position.
 void TruncateFile(DosFile& file);
 // Size in whole records; -1 (with a pending status) when it fails.

@@ -16,8 +16,6 @@ namespace tb::platform {
 
 namespace {
 
-constexpr size_t BufferCapacity = 64 * 1024;  // holds the largest record
-
 DiskFile* OpenDiskFiles = nullptr;
 DiskTransferCounts Transfers;
 
@@ -26,6 +24,8 @@ int16_t FirstFailure(int16_t first, int16_t second) {
 }
 
 void DropBuffers(DiskFile& file) {
+    file.AheadStart = 0;
+    file.AheadLength = 0;
     file.ReadStart = 0;
     file.ReadLength = 0;
     file.WriteStart = 0;
@@ -93,30 +93,49 @@ bool Overlaps(int64_t start, size_t length, int64_t position, size_t wanted) {
            start < position + static_cast<int64_t>(wanted);
 }
 
-// Refills the read buffer from the host, starting at position. Where the
-// bytes to read are not all on the host yet, the write buffer goes first.
+// Moves the read window to position. Where the bytes it is to hold are not
+// all on the host yet, the write buffer goes first. The read buffer gives
+// them where it holds them all; else it is filled anew from position, with
+// the bytes past the window only as far as the host holds them already and
+// the write buffer does not.
 int16_t FillReadBuffer(DiskFile& file, int64_t position) {
     const size_t wanted = static_cast<size_t>(
-        std::min<int64_t>(static_cast<int64_t>(BufferCapacity), file.Size - position));
+        std::min<int64_t>(static_cast<int64_t>(DiskBufferCapacity), file.Size - position));
     if (file.WriteLength > 0 && (Overlaps(file.WriteStart, file.WriteLength, position, wanted) ||
                                  position + static_cast<int64_t>(wanted) > file.HostSize)) {
         int16_t status = WriteBack(file);
         if (status != DosStatus::Ok) return status;
     }
-    if (file.ReadBuffer == nullptr)
-        file.ReadBuffer = std::make_unique_for_overwrite<uint8_t[]>(BufferCapacity);
-    file.ReadStart = position;
-    file.ReadLength = 0;
-    while (file.ReadLength < wanted) {
-        ++Transfers.Reads;
-        ssize_t got =
-            pread(file.Fd, file.ReadBuffer.get() + file.ReadLength, wanted - file.ReadLength,
-                  position + static_cast<off_t>(file.ReadLength));
-        if (got < 0) return StatusFromHostError(errno, HostCall::Read);
-        if (got == 0) break;
-        file.ReadLength += static_cast<size_t>(got);
+    int error = 0;
+    if (!Covers(file.AheadStart, file.AheadLength, position, wanted)) {
+        const int64_t windowEnd = position + static_cast<int64_t>(wanted);
+        int64_t end = std::min(position + static_cast<int64_t>(ReadAheadCapacity), file.Size);
+        end = std::max(windowEnd, std::min(end, file.HostSize));
+        if (file.WriteLength > 0 && file.WriteStart >= windowEnd)
+            end = std::min(end, file.WriteStart);
+        if (file.ReadBuffer == nullptr)
+            file.ReadBuffer = std::make_unique_for_overwrite<uint8_t[]>(ReadAheadCapacity);
+        file.AheadStart = position;
+        file.AheadLength = 0;
+        const size_t ahead = static_cast<size_t>(end - position);
+        while (file.AheadLength < ahead) {
+            ++Transfers.Reads;
+            ssize_t got =
+                pread(file.Fd, file.ReadBuffer.get() + file.AheadLength, ahead - file.AheadLength,
+                      position + static_cast<off_t>(file.AheadLength));
+            if (got <= 0) {
+                if (got < 0) error = errno;
+                break;
+            }
+            file.AheadLength += static_cast<size_t>(got);
+        }
     }
-    return DosStatus::Ok;
+    file.ReadStart = position;
+    file.ReadLength = std::min(
+        wanted,
+        static_cast<size_t>(file.AheadStart + static_cast<int64_t>(file.AheadLength) - position));
+    file.ReadBytes = file.ReadBuffer.get() + (position - file.AheadStart);
+    return StatusFromHostError(error, HostCall::Read);
 }
 
 void Link(DiskFile& file) {
@@ -184,7 +203,7 @@ namespace {
 // The bytes the buffers hold at position, or null.
 const uint8_t* BufferedBytes(const DiskFile& file, int64_t position, size_t length) {
     if (Covers(file.ReadStart, file.ReadLength, position, length))
-        return file.ReadBuffer.get() + (position - file.ReadStart);
+        return file.ReadBytes + (position - file.ReadStart);
     if (Covers(file.WriteStart, file.WriteLength, position, length))
         return file.WriteBuffer.get() + (position - file.WriteStart);
     return nullptr;
@@ -194,7 +213,7 @@ const uint8_t* BufferedBytes(const DiskFile& file, int64_t position, size_t leng
 bool FitsWriteBuffer(const DiskFile& file, int64_t position, size_t length) {
     return file.WriteLength > 0 && position >= file.WriteStart && position <= WriteEnd(file) &&
            position + static_cast<int64_t>(length) <=
-               file.WriteStart + static_cast<int64_t>(BufferCapacity);
+               file.WriteStart + static_cast<int64_t>(DiskBufferCapacity);
 }
 
 void StoreInWriteBuffer(DiskFile& file, int64_t position, const void* data, size_t length) {
@@ -202,11 +221,11 @@ void StoreInWriteBuffer(DiskFile& file, int64_t position, const void* data, size
     std::memcpy(file.WriteBuffer.get() + offset, data, length);
     file.WriteLength = std::max(file.WriteLength, offset + length);
     // What the read buffer holds of these bytes changes with them.
-    if (Overlaps(file.ReadStart, file.ReadLength, position, length)) {
-        const int64_t from = std::max(position, file.ReadStart);
+    if (Overlaps(file.AheadStart, file.AheadLength, position, length)) {
+        const int64_t from = std::max(position, file.AheadStart);
         const int64_t to = std::min(position + static_cast<int64_t>(length),
-                                    file.ReadStart + static_cast<int64_t>(file.ReadLength));
-        std::memcpy(file.ReadBuffer.get() + (from - file.ReadStart),
+                                    file.AheadStart + static_cast<int64_t>(file.AheadLength));
+        std::memcpy(file.ReadBuffer.get() + (from - file.AheadStart),
                     static_cast<const uint8_t*>(data) + (from - position),
                     static_cast<size_t>(to - from));
     }
@@ -226,7 +245,7 @@ int16_t ReadDisk(DiskFile& file, int64_t position, void* data, size_t length) {
         // The host file has shrunk behind our back.
         if (!Covers(file.ReadStart, file.ReadLength, position, length))
             return DosStatus::ReadPastEnd;
-        source = file.ReadBuffer.get();
+        source = file.ReadBytes;
     }
     std::memcpy(data, source, length);
     return DosStatus::Ok;
@@ -239,27 +258,12 @@ int16_t WriteDisk(DiskFile& file, int64_t position, const void* data, size_t len
         status = WriteBack(file);
         if (status != DosStatus::Ok) return status;
         if (file.WriteBuffer == nullptr) {
-            file.WriteBuffer = std::make_unique_for_overwrite<uint8_t[]>(BufferCapacity);
+            file.WriteBuffer = std::make_unique_for_overwrite<uint8_t[]>(DiskBufferCapacity);
         }
         file.WriteStart = position;
     }
     StoreInWriteBuffer(file, position, data, length);
     return DosStatus::Ok;
-}
-
-bool ReadBuffered(DiskFile& file, int64_t position, void* data, size_t length) {
-    if (file.Claim->Holder != &file || position + static_cast<int64_t>(length) > file.Size)
-        return false;
-    const uint8_t* source = BufferedBytes(file, position, length);
-    if (source == nullptr) return false;
-    std::memcpy(data, source, length);
-    return true;
-}
-
-bool WriteBuffered(DiskFile& file, int64_t position, const void* data, size_t length) {
-    if (file.Claim->Holder != &file || !FitsWriteBuffer(file, position, length)) return false;
-    StoreInWriteBuffer(file, position, data, length);
-    return true;
 }
 
 int16_t TruncateDisk(DiskFile& file, int64_t position) {

@@ -109,13 +109,14 @@ TEST_F(BufferedFileTest, EveryMixOfOperationsActsAsUnbufferedIo) {
     }
 }
 
-// Record after record, a file is read and written in blocks of 64 KiB: also
-// when records are shifted down in place, read ahead of where they are
-// written.
-TEST_F(BufferedFileTest, RecordsMoveInBlocksOf64KiB) {
+// Record after record, a file is read in blocks of 256 KiB and written in
+// blocks of 64 KiB: also when records are shifted down in place, read ahead
+// of where they are written.
+TEST_F(BufferedFileTest, RecordsAreReadIn256KiBAndWrittenIn64KiB) {
     constexpr uint16_t RecordSize = 57;
-    constexpr int Records = 20000;  // 1,140,000 bytes: 18 blocks
+    constexpr int Records = 20000;  // 1,140,000 bytes: 18 blocks written, 5 read
     constexpr uint64_t Blocks = (uint64_t{RecordSize} * Records + 65535) / 65536;
+    constexpr uint64_t ReadBlocks = (uint64_t{RecordSize} * Records + 262143) / 262144;
     enum class Pattern { Write, Read, ShiftDown, Copy };
     struct Case {
         Pattern What;
@@ -126,9 +127,9 @@ TEST_F(BufferedFileTest, RecordsMoveInBlocksOf64KiB) {
     // a few more transfers than blocks are allowed.
     const std::vector<Case> cases = {
         {Pattern::Write, 0, Blocks + 1},
-        {Pattern::Read, Blocks + 1, 0},
-        {Pattern::ShiftDown, Blocks + 1, Blocks + 1},
-        {Pattern::Copy, Blocks + 1, Blocks + 1},
+        {Pattern::Read, ReadBlocks + 1, 0},
+        {Pattern::ShiftDown, ReadBlocks + 1, Blocks + 1},
+        {Pattern::Copy, ReadBlocks + 1, Blocks + 1},
     };
     std::vector<char> record(RecordSize);
     for (const Case& c : cases) {

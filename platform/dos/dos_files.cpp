@@ -18,24 +18,12 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_listings.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/dos/dos_open_file.h"
 #include "platform/dos/dos_status.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/host_file_copy.h"
 
 namespace tb::platform {
-
-struct OpenFileState {
-    bool Readable = false;
-    bool Writable = false;
-    bool IsDevice = false;
-    int64_t Position = 0;  // in bytes
-    // An existing file opened for writing is guarded by the undo journal
-    // at its first change.
-    bool Guarded = true;
-    std::string HostPath;
-    DiskFile Disk;
-    DeviceSink Device;
-};
 
 DosFile::DosFile() = default;
 DosFile::~DosFile() = default;
@@ -74,10 +62,12 @@ void ApplyModesAtEnd() {
 }
 
 // Gives the file at path mode for the rest of the run, and mode at its end.
-int KeepMode(const std::string& path, int fd, mode_t mode) {
+// current is the mode it has, when known (07777 bits), else -1.
+int KeepMode(const std::string& path, int fd, mode_t mode, int current = -1) {
     [[maybe_unused]] static const bool applyAtExit = std::atexit(ApplyModesAtEnd) == 0;
     const mode_t during = mode | S_IRUSR | S_IWUSR;
     if (during != mode) ModesAtEnd[path] = mode;
+    if (current == static_cast<int>(during)) return 0;
     int result = fd >= 0 ? fchmod(fd, during) : chmod(path.c_str(), during);
     return result == 0 ? 0 : errno;
 }
@@ -290,25 +280,13 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
         NoteHostEntryAdded(target.Path);
         auto replaced = ErasedModes.find(target.Path);
         if (replaced != ErasedModes.end()) {
-            KeepMode(target.Path, -1, replaced->second);
+            KeepMode(target.Path, -1, replaced->second,
+                     static_cast<int>(source.Info.st_mode & 07777));
             ErasedModes.erase(replaced);
         }
         file.Name = newName;
     }
     return StatusFromHostError(error, HostCall::Name);
-}
-
-// The seek and the transfer of TransferRecord in one step, where the
-// buffers hold the record; false, having changed nothing, otherwise.
-bool TransferInBuffers(DosFile& file, int32_t record, void* buffer, bool write) {
-    if (record < 0 || CheckOpen(file, !write, write) != DosStatus::Ok) return false;
-    OpenFileState& host = *file.Host;
-    if (host.IsDevice || (write && !host.Guarded)) return false;
-    const int64_t position = int64_t{record} * file.RecordSize;
-    const bool done = write ? WriteBuffered(host.Disk, position, buffer, file.RecordSize)
-                            : ReadBuffered(host.Disk, position, buffer, file.RecordSize);
-    if (done) host.Position = position + file.RecordSize;
-    return done;
 }
 
 }  // namespace
@@ -341,25 +319,6 @@ void ReadRecord(DosFile& file, void* record) {
 
 void WriteRecord(DosFile& file, const void* record) {
     RunFileOp(FileOp::Write, file.Name, [&] { return WriteNow(file, record); });
-}
-
-void TransferRecord(DosFile& file, int32_t record, void* buffer, bool write) {
-    // A failure to inject counts each operation before it runs, so only
-    // without one may the two be done as one.
-    if (PendingIoStatus == DosStatus::Ok && !FileObserver.Before &&
-        TransferInBuffers(file, record, buffer, write)) {
-        if (FileObserver.After) {
-            FileObserver.After(FileOp::Seek, file.Name, DosStatus::Ok);
-            FileObserver.After(write ? FileOp::Write : FileOp::Read, file.Name, DosStatus::Ok);
-        }
-        return;
-    }
-    SeekRecord(file, record);
-    if (write) {
-        WriteRecord(file, buffer);
-    } else {
-        ReadRecord(file, buffer);
-    }
 }
 
 void TruncateFile(DosFile& file) {

@@ -9,8 +9,6 @@
 
 namespace tb::platform {
 
-namespace {
-
 std::string JoinHostPath(const std::string& dir, std::string_view name) {
     std::string path = dir;
     if (path.back() != '/') path += '/';
@@ -18,8 +16,6 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
     return path;
 }
 
-// DOS refuses these names; the host would take them, so they are refused
-// here: a name of blanks only, control characters and wildcards.
 bool IsValidDosName(std::string_view name) {
     if (name.find_first_not_of(' ') == std::string_view::npos) return false;
     for (char ch : name) {
@@ -29,6 +25,8 @@ bool IsValidDosName(std::string_view name) {
     }
     return true;
 }
+
+namespace {
 
 // How a name of a DOS path stands in its host directory.
 enum class Match : uint8_t { None, Found, Unusable };
@@ -75,13 +73,17 @@ Match FindHostName(const std::string& dir, const struct stat& dirInfo, const std
 
 }  // namespace
 
-int ResolveHostPath(const DosPath& path, HostEntry& entry) {
+int ResolveHostPathStepByStep(const DosPath& path, HostEntry& entry) {
     const std::string* root = DriveRoot(path.Drive);
     if (root == nullptr) return ENODEV;
     entry = HostEntry{};
     entry.Path = *root;
     if (stat(root->c_str(), &entry.Info) != 0 || !S_ISDIR(entry.Info.st_mode)) return ENOTDIR;
-    for (size_t i = 0; i < path.Names.size(); ++i) {
+    return ResolveNamesFrom(path, 0, entry);
+}
+
+int ResolveNamesFrom(const DosPath& path, size_t first, HostEntry& entry) {
+    for (size_t i = first; i < path.Names.size(); ++i) {
         const std::string& name = path.Names[i];
         bool last = i + 1 == path.Names.size();
         if (!IsValidDosName(name)) return ENOTDIR;

@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dos_drives.h"
 
@@ -20,7 +22,24 @@ struct HostEntry {
 
 // 0, or an errno value: ENODEV for a drive that is not mapped, ENOTDIR when
 // a directory on the way is missing, is no directory or has an invalid name.
+// Where the directories on the way are spelt as on the host, the host finds
+// them with one look-up of the last one's path; else name by name, as
+// ResolveHostPathStepByStep does.
 int ResolveHostPath(const DosPath& path, HostEntry& entry);
+
+// The same, looking up each name in the directory before it.
+int ResolveHostPathStepByStep(const DosPath& path, HostEntry& entry);
+
+// The rest of a resolution: the names of path from first on, looked up in
+// the directory that entry holds (Path and Info).
+int ResolveNamesFrom(const DosPath& path, size_t first, HostEntry& entry);
+
+// dir + "/" + name, without a second "/" after the root.
+std::string JoinHostPath(const std::string& dir, std::string_view name);
+
+// DOS refuses these names; the host would take them, so they are refused
+// here: a name of blanks only, control characters and wildcards.
+bool IsValidDosName(std::string_view name);
 
 bool IsExistingDirectory(const DosPath& path);
 
