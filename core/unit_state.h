@@ -36,7 +36,8 @@ std::vector<RegisteredUnitState>& RegisteredUnitStates();
 // initialiser of a namespace-scope constant in the unit's .cpp.
 template <typename State>
 bool RegisterUnitState(const char* unit, State& state) {
-    // Compared byte by byte: no padding, no pointers to elsewhere.
+    // Compared byte by byte: no padding, no pointers to data elsewhere (a
+    // procedure slot is its value whole).
     static_assert(std::is_trivially_copyable_v<State>);
     static_assert(std::has_unique_object_representations_v<State>);
     RegisteredUnitStates().push_back({unit, std::as_writable_bytes(std::span(&state, 1))});

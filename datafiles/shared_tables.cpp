@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "datafiles/account_files.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
@@ -79,9 +80,26 @@ void SetListBoxes(uint8_t left, uint8_t top) {
 
 }  // namespace
 
-std::array<CountedString<15>, AccountTypeCount> AccountTypeNames{};
-CountedString<20> EveryText = Coloured<20>(DefaultColourScheme.Highlight, EveryWords);
-CountedString<8> EnterText = Coloured<8>(DefaultColourScheme.Normal, EnterWord);
+namespace {
+
+SharedTablesState FreshSharedTables() {
+    SharedTablesState tables;
+    tables.EveryText = Coloured<20>(DefaultColourScheme.Highlight, EveryWords);
+    tables.EnterText = Coloured<8>(DefaultColourScheme.Normal, EnterWord);
+    return tables;
+}
+
+}  // namespace
+
+SharedTablesState SharedTables = FreshSharedTables();
+
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("shared_tables", SharedTables);
+}  // namespace
+
+void StartSharedTables() {
+    SharedTables = FreshSharedTables();
+}
 
 void InitSharedTables() {
     SetWindowRect(10, {1, 3, 80, 22});

@@ -11,15 +11,27 @@
 namespace tb {
 
 constexpr int AccountTypeCount = 4;
-// By AccountRecord::AccountType: checking, regular, loan, credit card.
-extern std::array<CountedString<15>, AccountTypeCount> AccountTypeNames;
 
-// Colour texts that open with a colour switch, which the start-up colour
-// step sets to the configured colours: "Every 1,2,3, ...," in the highlight
-// colour and the prompt word "Enter " in the normal colour.
-extern CountedString<20> EveryText;
-extern CountedString<8> EnterText;
+// The unit's state, assigned whole by StartSharedTables.
+struct SharedTablesState {
+    // By AccountRecord::AccountType: checking, regular, loan, credit card.
+    std::array<CountedString<15>, AccountTypeCount> AccountTypeNames{};
+    // Colour texts that open with a colour switch, which the start-up
+    // colour step sets to the configured colours: "Every 1,2,3, ...," in
+    // the highlight colour and the prompt word "Enter " in the normal
+    // colour.
+    CountedString<20> EveryText;
+    CountedString<8> EnterText;
+};
+extern SharedTablesState SharedTables;
+inline std::array<CountedString<15>, AccountTypeCount>& AccountTypeNames =
+    SharedTables.AccountTypeNames;
+inline CountedString<20>& EveryText = SharedTables.EveryText;
+inline CountedString<8>& EnterText = SharedTables.EnterText;
 
+// The tables as a fresh process holds them: no account type names yet, the
+// two prompt texts in the default colours.
+void StartSharedTables();
 // Sets windows 10 and 15 to 22, the account type names and the topic
 // titles; the colour switches of the two prompt texts follow the current
 // scheme.

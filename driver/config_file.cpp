@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/unit_state.h"
 #include "datafiles/work_file.h"
 #include "driver/program_home.h"
 #include "driver/start_checks.h"
@@ -16,8 +17,16 @@ namespace tb {
 
 namespace {
 
+// The unit's state (the file apart), assigned whole by StartConfigFile.
+struct ConfigFileState {
+    CountedString<67> ConfigFileName;
+};
+ConfigFileState ConfigFileUnit;
+CountedString<67>& ConfigFileName = ConfigFileUnit.ConfigFileName;
 platform::DosFile ConfigFile;
-CountedString<67> ConfigFileName;
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("config_file", ConfigFileUnit) &&
+                                         RegisterUnitFile("config_file", "ConfigFile", ConfigFile);
 
 constexpr std::array<uint8_t, ConfigColourCount> MonochromeColours = {
     0x07, 0x0F, 0x07, 0x70, 0x07, 0x70, 0x07, 0x0F, 0x70, 0x70, 0x70, 0x70, 0x70,
@@ -172,8 +181,8 @@ void LoadConfig() {
 
 void StartConfigFile() {
     StartConfig();
+    ConfigFileUnit = {};
     ConfigFile = platform::DosFile{};
-    ConfigFileName.Assign("");
 }
 
 }  // namespace tb

@@ -6,6 +6,7 @@
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
 #include "datafiles/settings_file.h"
+#include "datafiles/shared_tables.h"
 #include "datafiles/summary_files.h"
 #include "driver/banner.h"
 #include "driver/config_file.h"
@@ -13,6 +14,7 @@
 #include "driver/data_directory_prompt.h"
 #include "driver/program_home.h"
 #include "errors/file_errors.h"
+#include "input/date_picker.h"
 #include "input/dates.h"
 #include "input/field_editor.h"
 #include "popups/calculator.h"
@@ -55,6 +57,8 @@ void StartSharedUnits() {
     // Units whose state the run sets later: set here to what a fresh
     // process holds, so that a second start in one process finds them so.
     StartScreenRegions();
+    StartSharedTables();
+    StartDatePicker();
     StartAccountFiles();
     StartSummaryFiles();
     StartSettings();

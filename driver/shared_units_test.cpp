@@ -2,145 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "core/fiscal_year.h"
-#include "errors/file_errors.h"
-#include "input/dates.h"
-#include "input/field_editor.h"
+#include "core/unit_state.h"
 #include "platform/dos/dos.h"
-#include "popups/amount_entry.h"
-#include "popups/calculator.h"
-#include "popups/help_viewer.h"
-#include "popups/hot_keys.h"
-#include "popups/layout_tables.h"
-#include "popups/module_switch_hook.h"
-#include "popups/module_switch_menu.h"
-#include "popups/print_control.h"
-#include "popups/printer_setup.h"
-#include "screen/keyboard.h"
-#include "screen/screen_regions.h"
+#include "screen/message_lines.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 #include "support/unit_states.h"
 
 namespace tb {
 namespace {
-
-// One piece of a unit's state: how to read it and how to change it.
-struct UnitState {
-    std::string Name;
-    std::function<std::string()> Read;
-    std::function<void()> Change;
-};
-
-// Overwrites a global's bytes, also one the program reads through a const
-// reference and changes only through its unit's procedures.
-template <typename T>
-void Scramble(const T& global) {
-    std::memset(static_cast<void*>(&const_cast<T&>(global)), 0xA5, sizeof global);
-}
-
-// A plain global, read as its bytes and changed by overwriting them all.
-template <typename T>
-UnitState Plain(const char* name, const T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return {
-        name,
-        [&global] { return std::string(reinterpret_cast<const char*>(&global), sizeof global); },
-        [&global] { Scramble(global); }};
-}
-
-// A counted string: only its first Length characters are its value.
-template <size_t N>
-UnitState Text(const char* name, const CountedString<N>& global) {
-    return {name, [&global] { return std::string(global.View()); },
-            [&global] { Scramble(global); }};
-}
-
-// The units not yet keeping their state in one registered struct.
-std::vector<UnitState> EveryUnitsState() {
-    return {
-        Plain("KeyHook", KeyHook),
-        Plain("ClockOn", ClockOn),
-        Plain("Colours", Colours),
-        Plain("FieldColour", FieldColour),
-        Plain("HintColour", HintColour),
-        Text("NormalSwitch", NormalSwitch),
-        Text("HighlightSwitch", HighlightSwitch),
-        Text("SeparatorLine", SeparatorLine),
-        Text("ErrorText", ErrorText),
-        Text("MessageText1", MessageText1),
-        Text("MessageText2", MessageText2),
-        Text("EscToExitText", EscToExitText),
-        Text("DosExitText", DosExitText),
-        Text("PressAnyKeyText", PressAnyKeyText),
-        Text("PleaseWaitText", PleaseWaitText),
-        Text("AreYouSureText", AreYouSureText),
-        Text("AbortPrintText", AbortPrintText),
-        Text("CapsIndicator", CapsIndicator),
-        Text("NumIndicator", NumIndicator),
-        Text("ScrollIndicator", ScrollIndicator),
-        Text("IndicatorBlank", IndicatorBlank),
-        Plain("CurrentTopic", CurrentTopic),
-        Plain("TopicTitles", TopicTitles),
-        Plain("TopicStack", TopicStack),
-        Plain("TopicStackTop", TopicStackTop),
-        Plain("RegionOffset", RegionOffset),
-        Plain("RegionCols", RegionCols),
-        Plain("RegionRows", RegionRows),
-        Text("SavedAttrs", SavedAttrs),
-        Plain("AdapterKind", AdapterKind),
-        Plain("VideoSegment", VideoSegment),
-        Plain("CrtStatusPort", CrtStatusPort),
-        Plain("RetraceWait", RetraceWait),
-        Plain("CurrentAttr", CurrentAttr),
-        Plain("VideoPage", VideoPage),
-        Plain("CursorShapes", CursorShapes),
-        Plain("CursorShape", CursorShape),
-        Plain("WindowTable", WindowTable),
-        Plain("CurrentWindow", CurrentWindow),
-        Plain("WindowStack", WindowStack),
-        Plain("WindowStackTop", WindowStackTop),
-        Plain("WindowHeight", WindowHeight),
-        Plain("WindowWidth", WindowWidth),
-        Plain("CursorCol", CursorCol),
-        Plain("CursorRow", CursorRow),
-        Plain("WinX", WinX),
-        Plain("WinY", WinY),
-        Text("ExitKeys", ExitKeys),
-        Plain("Registers", Registers),
-        Plain("TapeOn", TapeOn),
-        Plain("CalculatorActive", CalculatorActive),
-        Plain("RegistersImage", RegistersImage),
-        Plain("Operand", Operand),
-        Plain("PendingOperator", PendingOperator),
-        Plain("CalculatorImage", CalculatorImage),
-        Text("HelpFileName", HelpFileName),
-        Plain("HelpActive", HelpActive),
-        Plain("HelpColours", HelpColours),
-        Plain("TopicIndex", TopicIndex),
-        Plain("IndexLoaded", IndexLoaded),
-        Plain("HelpImage", HelpImage),
-        Plain("PrinterSetupImage", PrinterSetupImage),
-        Text("RegisterColumnsHeader", RegisterColumnsHeader),
-        Text("AccountColumnsHeader", AccountColumnsHeader),
-        Text("BillColumnsHeader", BillColumnsHeader),
-        Plain("GroupsItemsImage", GroupsItemsImage),
-        Plain("AccountsImage", AccountsImage),
-        Plain("SearchCriteriaImage", SearchCriteriaImage),
-        Plain("WorkAreaImage", WorkAreaImage),
-        Plain("AccountListRows", AccountListRows),
-        Plain("CategoryListRows", CategoryListRows),
-        Plain("ModuleSwitchHook", ModuleSwitchHook),
-        Plain("HotKeyDate", HotKeyDate),
-    };
-}
 
 class SharedUnitsTest : public testing::MachineFixture {
   protected:
@@ -152,23 +29,6 @@ class SharedUnitsTest : public testing::MachineFixture {
 
     std::unique_ptr<testing::TempDrive> drive;
 };
-
-TEST_F(SharedUnitsTest, ASecondStartFindsEveryUnitAsTheFirstLeftIt) {
-    const std::vector<UnitState> units = EveryUnitsState();
-    std::vector<std::string> first;
-    for (const UnitState& unit : units) first.push_back(unit.Read());
-
-    for (const UnitState& unit : units) unit.Change();
-    ASSERT_EQ(platform::TakeIoStatus(), 0) << "the files were left open";
-    for (size_t i = 0; i < units.size(); ++i) {
-        ASSERT_NE(units[i].Read(), first[i]) << units[i].Name << " was not changed";
-    }
-
-    StartSharedUnits();
-    for (size_t i = 0; i < units.size(); ++i) {
-        EXPECT_EQ(units[i].Read(), first[i]) << units[i].Name;
-    }
-}
 
 TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
     ASSERT_FALSE(RegisteredUnitStates().empty());

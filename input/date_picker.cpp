@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "input/dates.h"
 #include "input/number_format.h"
 #include "screen/key_hook.h"
@@ -14,10 +15,9 @@
 
 namespace tb {
 
-std::array<uint8_t, MonthGridCells> MonthGrid{};
-uint16_t MarkCell = 0;
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("date_picker", DatePicker);
 
 constexpr uint16_t DatePickerTopic = 1;
 constexpr uint16_t LastCell = MonthGridCells - 1;
@@ -26,9 +26,8 @@ constexpr int FirstYear = 1980;
 constexpr int LastYear = 2099;
 constexpr std::size_t TitleCapacity = 63;
 
-// The month on screen: the weekday of its first day and its length.
-uint8_t FirstWeekday = 0;
-uint8_t MonthLength = 0;
+uint8_t& FirstWeekday = DatePicker.FirstWeekday;
+uint8_t& MonthLength = DatePicker.MonthLength;
 
 uint8_t ColumnOf(uint16_t cell) {
     return static_cast<uint8_t>((cell - 1) % WeekCells);
@@ -201,6 +200,10 @@ void StartingDate(Date5& date) {
 }
 
 }  // namespace
+
+void StartDatePicker() {
+    DatePicker = {};
+}
 
 void PickDate(Date5& date, std::string_view title) {
     const Date5 entryDate = date;

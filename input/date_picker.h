@@ -10,11 +10,26 @@
 
 namespace tb {
 
-// Cells 1 to 42: six week rows of seven days, Sunday first; 0 for an empty
-// cell. Cell 0 is always empty: the mark goes there to leave the month.
 constexpr int MonthGridCells = 43;
-extern std::array<uint8_t, MonthGridCells> MonthGrid;
-extern uint16_t MarkCell;
+
+// The unit's state, assigned whole by StartDatePicker.
+struct DatePickerState {
+    uint16_t MarkCell = 0;
+    // Cells 1 to 42: six week rows of seven days, Sunday first; 0 for an
+    // empty cell. Cell 0 is always empty: the mark goes there to leave the
+    // month.
+    std::array<uint8_t, MonthGridCells> MonthGrid{};
+    // The month on screen: the weekday of its first day and its length.
+    uint8_t FirstWeekday = 0;
+    uint8_t MonthLength = 0;
+    uint8_t Padding = 0;  // compared as bytes too
+};
+inline DatePickerState DatePicker;
+inline std::array<uint8_t, MonthGridCells>& MonthGrid = DatePicker.MonthGrid;
+inline uint16_t& MarkCell = DatePicker.MarkCell;
+
+// No month on the grid and no day marked.
+void StartDatePicker();
 
 // Lets the user pick a date, starting on date (on Today when its Year is
 // 0). Enter takes the marked day, with its DayOfWeek; Esc gives the date

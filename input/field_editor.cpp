@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "platform/ascii_case.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"
@@ -14,9 +15,9 @@
 
 namespace tb {
 
-CountedString<15> ExitKeys{};
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("field_editor", FieldEditor);
 
 constexpr uint8_t DashPosition = 4;
 
@@ -218,6 +219,7 @@ void ActOnKey(Editor& editor, std::span<char> field) {
 }  // namespace
 
 void InitFieldEditor() {
+    FieldEditor = {};
     const char keys[] = {static_cast<char>(Keys::Up), static_cast<char>(Keys::Down)};
     ExitKeys.Assign(std::string_view(keys, sizeof keys));
 }

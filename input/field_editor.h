@@ -10,8 +10,13 @@
 
 namespace tb {
 
-// Keys that end editing like Enter, so that a form can move between fields.
-extern CountedString<15> ExitKeys;
+// The unit's state, assigned whole by InitFieldEditor.
+struct FieldEditorState {
+    // Keys that end editing like Enter, so that a form can move between fields.
+    CountedString<15> ExitKeys;
+};
+inline FieldEditorState FieldEditor;
+inline CountedString<15>& ExitKeys = FieldEditor.ExitKeys;
 
 // Start-up: the exit keys are Up and Down.
 void InitFieldEditor();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "input/number_format.h"
 #include "popups/print_control.h"
 #include "screen/key_hook.h"
@@ -14,12 +15,9 @@
 
 namespace tb {
 
-std::array<Real6, RegisterCount> Registers{};
-bool TapeOn = false;
-bool CalculatorActive = false;
-RegistersPicture RegistersImage{};
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("amount_entry", AmountEntry);
 
 constexpr std::size_t EditTextCapacity = 13;
 constexpr uint8_t WholeWidth = 5;

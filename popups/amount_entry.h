@@ -23,11 +23,20 @@ constexpr std::size_t RegistersImageRows = 12;
 constexpr std::size_t RegistersImageCols = 18;
 using RegistersPicture = std::array<uint8_t, RegistersImageRows * RegistersImageCols * 2>;
 
-// Register 0 is also the calculator's display value.
-extern std::array<Real6, RegisterCount> Registers;
-extern bool TapeOn;            // every calculator operation is printed
-extern bool CalculatorActive;  // the calculator is open
-extern RegistersPicture RegistersImage;
+// The unit's state, assigned whole by InitCalculator, whose registers
+// window it shares.
+struct AmountEntryState {
+    // Register 0 is also the calculator's display value.
+    std::array<Real6, RegisterCount> Registers{};
+    bool TapeOn = false;            // every calculator operation is printed
+    bool CalculatorActive = false;  // the calculator is open
+    RegistersPicture RegistersImage{};
+};
+inline AmountEntryState AmountEntry;
+inline std::array<Real6, RegisterCount>& Registers = AmountEntry.Registers;
+inline bool& TapeOn = AmountEntry.TapeOn;
+inline bool& CalculatorActive = AmountEntry.CalculatorActive;
+inline RegistersPicture& RegistersImage = AmountEntry.RegistersImage;
 
 // Value as an amount field shows it: thousands separators, right-aligned
 // in width; when it does not fit, the bare word "Overflow", neither cut nor

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/unit_state.h"
 #include "popups/amount_entry.h"
 #include "popups/print_control.h"
 #include "screen/key_hook.h"
@@ -15,11 +16,9 @@
 
 namespace tb {
 
-Real6 Operand{};
-uint8_t PendingOperator = ' ';
-CalculatorPicture CalculatorImage{};
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("calculator", Calculator);
 
 constexpr uint16_t CalculatorTopic = 2;
 constexpr std::size_t TapeLineCapacity = 31;
@@ -200,12 +199,9 @@ void RunCommand(uint8_t command) {
 }  // namespace
 
 void InitCalculator() {
+    AmountEntry = {};
+    Calculator = {};
     BuildCalculatorWindows(0x70, 0x07, 25, 8);
-    Registers.fill(Real6Zero);
-    Operand = Real6Zero;
-    PendingOperator = Blank;
-    CalculatorActive = false;
-    TapeOn = false;
 }
 
 void BuildCalculatorWindows(uint8_t frame, uint8_t text, uint8_t left, uint8_t top) {

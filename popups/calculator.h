@@ -18,12 +18,20 @@ constexpr std::size_t CalculatorImageRows = 17;
 constexpr std::size_t CalculatorImageCols = 20;
 using CalculatorPicture = std::array<uint8_t, CalculatorImageRows * CalculatorImageCols * 2>;
 
-extern Real6 Operand;            // the first operand of the pending operation
-extern uint8_t PendingOperator;  // the key of the pending operation; a blank when none
-extern CalculatorPicture CalculatorImage;
+// The unit's state, assigned whole by InitCalculator.
+struct CalculatorState {
+    Real6 Operand{};                // the first operand of the pending operation
+    uint8_t PendingOperator = ' ';  // the key of the pending operation; a blank when none
+    CalculatorPicture CalculatorImage{};
+};
+inline CalculatorState Calculator;
+inline Real6& Operand = Calculator.Operand;
+inline uint8_t& PendingOperator = Calculator.PendingOperator;
+inline CalculatorPicture& CalculatorImage = Calculator.CalculatorImage;
 
 // Start-up: windows and images in the default place and colours, the
-// registers and the running total cleared, the tape off.
+// registers and the running total cleared, the tape off (the amount
+// entry's state is assigned whole here too).
 void InitCalculator();
 
 // Places the calculator window (window 3) with its top-left interior cell

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "errors/file_errors.h"
 #include "platform/dos/dos.h"
 #include "screen/key_hook.h"
@@ -14,13 +15,6 @@
 #include "screen/window_image.h"
 
 namespace tb {
-
-CountedString<63> HelpFileName{};
-bool HelpActive = false;
-std::array<uint8_t, 4> HelpColours{};
-std::array<uint16_t, HelpTopicCount> TopicIndex{};
-bool IndexLoaded = false;
-HelpPicture HelpImage{};
 
 namespace {
 
@@ -45,15 +39,19 @@ constexpr uint8_t InteriorCols = HelpImageCols - 2;
 constexpr uint8_t InteriorRows = HelpImageRows - 2;
 constexpr uint16_t PageTextStart = offsetof(HelpPageStart, Text);
 
-// The help file while ShowHelp has it open, and the page being read.
+// The help file while ShowHelp has it open.
 platform::DosFile HelpFile;
-std::array<uint8_t, HelpRecordSize> RecordBuffer{};
-uint16_t R = 0;  // the record where the next page read starts
-std::array<uint16_t, HelpHistoryDepth> PageHistory{};
-uint16_t HistoryDepth = 0;
-uint16_t PageLength = 0;  // L of the page on screen
-bool LastPage = true;
-bool TopicOpen = false;  // a topic's pages are being shown
+[[maybe_unused]] const bool Registered = RegisterUnitState("help_viewer", HelpViewer) &&
+                                         RegisterUnitFile("help_viewer", "HelpFile", HelpFile);
+
+// The page being read.
+std::array<uint8_t, HelpRecordSize>& RecordBuffer = HelpViewer.RecordBuffer;
+uint16_t& R = HelpViewer.R;
+std::array<uint16_t, HelpHistoryDepth>& PageHistory = HelpViewer.PageHistory;
+uint16_t& HistoryDepth = HelpViewer.HistoryDepth;
+uint16_t& PageLength = HelpViewer.PageLength;
+bool& LastPage = HelpViewer.LastPage;
+bool& TopicOpen = HelpViewer.TopicOpen;
 
 // Reads record R into the buffer; false when it cannot be positioned on or
 // read.
@@ -196,19 +194,10 @@ void ShowTopic(int32_t recordCount) {
 }  // namespace
 
 void InitHelp() {
+    HelpViewer = {};
+    HelpFile = platform::DosFile{};
     BuildHelpWindow(0x70, 0x07, 0x0F, 0x0F, 5, 5);
     SetHelpFile("");
-    HelpActive = false;
-    TopicIndex.fill(0);
-    IndexLoaded = false;
-    HelpFile = platform::DosFile{};
-    RecordBuffer.fill(0);
-    R = 0;
-    PageHistory.fill(0);
-    HistoryDepth = 0;
-    PageLength = 0;
-    LastPage = true;
-    TopicOpen = false;
 }
 
 void SetHelpFile(std::string_view base) {

@@ -20,13 +20,33 @@ constexpr int HelpImageRows = 13;
 constexpr int HelpImageCols = 60;
 using HelpPicture = std::array<uint8_t, HelpImageRows * HelpImageCols * 2>;
 
-extern CountedString<63> HelpFileName;
-extern bool HelpActive;  // the viewer is open
-// [0] frame, [1] text (help colour 1), [2] help colour 2, [3] help colour 3.
-extern std::array<uint8_t, 4> HelpColours;
-extern std::array<uint16_t, HelpTopicCount> TopicIndex;  // topics 1 to 64
-extern bool IndexLoaded;
-extern HelpPicture HelpImage;
+// The unit's state, assigned whole by InitHelp; the help file is kept
+// beside it.
+struct HelpViewerState {
+    std::array<uint16_t, HelpTopicCount> TopicIndex{};  // topics 1 to 64
+    // The page being read.
+    uint16_t R = 0;  // the record where the next page read starts
+    std::array<uint16_t, HelpHistoryDepth> PageHistory{};
+    uint16_t HistoryDepth = 0;
+    uint16_t PageLength = 0;  // L of the page on screen
+    std::array<uint8_t, HelpRecordSize> RecordBuffer{};
+    bool LastPage = true;
+    bool TopicOpen = false;  // a topic's pages are being shown
+
+    CountedString<63> HelpFileName;
+    bool HelpActive = false;  // the viewer is open
+    // [0] frame, [1] text (help colour 1), [2] help colour 2, [3] help colour 3.
+    std::array<uint8_t, 4> HelpColours{};
+    bool IndexLoaded = false;
+    HelpPicture HelpImage{};
+};
+inline HelpViewerState HelpViewer;
+inline CountedString<63>& HelpFileName = HelpViewer.HelpFileName;
+inline bool& HelpActive = HelpViewer.HelpActive;
+inline std::array<uint8_t, 4>& HelpColours = HelpViewer.HelpColours;
+inline std::array<uint16_t, HelpTopicCount>& TopicIndex = HelpViewer.TopicIndex;
+inline bool& IndexLoaded = HelpViewer.IndexLoaded;
+inline HelpPicture& HelpImage = HelpViewer.HelpImage;
 // "WAIT", "More" and "End ".
 extern const std::array<CountedString<5>, 3> IndicatorWords;
 

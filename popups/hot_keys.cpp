@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/unit_state.h"
 #include "input/date_picker.h"
 #include "popups/amount_entry.h"
 #include "popups/calculator.h"
@@ -14,9 +15,9 @@
 
 namespace tb {
 
-Date5 HotKeyDate{};
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("hot_keys", HotKeys);
 
 constexpr uint8_t F9Key = 0xC3;
 constexpr uint8_t Blank = ' ';

@@ -8,9 +8,15 @@
 
 namespace tb {
 
-// The date that F9 lets the user pick; all zero from start-up until the
-// first pick, which starts on today's date.
-extern Date5 HotKeyDate;
+// The unit's state, assigned whole by RegisterModuleSwitchMenu, the
+// start-up that puts this reader to use.
+struct HotKeysState {
+    // The date that F9 lets the user pick; all zero from start-up until the
+    // first pick, which starts on today's date.
+    Date5 HotKeyDate{};
+};
+inline HotKeysState HotKeys;
+inline Date5& HotKeyDate = HotKeys.HotKeyDate;
 
 // Reads keys with GetKey, serving hot keys, until a key that no hot key
 // consumes; that key is left in the key state. With Scroll Lock on, 8, 2,

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/unit_state.h"
 #include "input/dates.h"
 #include "layouts/config_record.h"
 #include "popups/calculator.h"
@@ -14,17 +15,9 @@
 
 namespace tb {
 
-CountedString<79> RegisterColumnsHeader;
-CountedString<79> AccountColumnsHeader;
-CountedString<79> BillColumnsHeader;
-WindowImage<12, 61> GroupsItemsImage;
-WindowImage<14, 22> AccountsImage;
-WindowImage<9, 52> SearchCriteriaImage;
-WindowImage<25, 80> WorkAreaImage;
-int16_t AccountListRows = 0;
-int16_t CategoryListRows = 0;
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("layout_tables", LayoutTables);
 
 constexpr uint8_t WorkAreaAttr = 0x07;
 constexpr uint8_t CalculatorTextAttr = 0x07;
@@ -143,6 +136,7 @@ void SetGroupsItemsWindows() {
 }  // namespace
 
 void BuildLayoutTables() {
+    LayoutTables = {};
     const auto& ca = Config.ColourAttributes;
     StoreHeaderLines();
 

@@ -28,22 +28,35 @@ struct WindowImage {
     std::array<uint8_t, Rows * Cols * 2> Cells{};
 };
 
-extern CountedString<79> RegisterColumnsHeader;
-extern CountedString<79> AccountColumnsHeader;
-extern CountedString<79> BillColumnsHeader;
+// The unit's state, assigned whole by BuildLayoutTables.
+struct LayoutTablesState {
+    CountedString<79> RegisterColumnsHeader;
+    CountedString<79> AccountColumnsHeader;
+    CountedString<79> BillColumnsHeader;
 
-extern WindowImage<12, 61> GroupsItemsImage;    // window 12 with its frame
-extern WindowImage<14, 22> AccountsImage;       // window 20 with its frame
-extern WindowImage<9, 52> SearchCriteriaImage;  // window 21 with its frame
-extern WindowImage<25, 80> WorkAreaImage;       // window 6, no frame; its height is used
+    WindowImage<12, 61> GroupsItemsImage;    // window 12 with its frame
+    WindowImage<14, 22> AccountsImage;       // window 20 with its frame
+    WindowImage<9, 52> SearchCriteriaImage;  // window 21 with its frame
+    WindowImage<25, 80> WorkAreaImage;       // window 6, no frame; its height is used
 
-// The number of visible rows of the account list view: the height of the
-// ACCOUNTS box.
-extern int16_t AccountListRows;
+    // The number of visible rows of the account list view: the height of
+    // the ACCOUNTS box.
+    int16_t AccountListRows = 0;
 
-// The number of visible rows of the category lists (main categories and
-// sub-categories): the height of their shared window.
-extern int16_t CategoryListRows;
+    // The number of visible rows of the category lists (main categories
+    // and sub-categories): the height of their shared window.
+    int16_t CategoryListRows = 0;
+};
+inline LayoutTablesState LayoutTables;
+inline CountedString<79>& RegisterColumnsHeader = LayoutTables.RegisterColumnsHeader;
+inline CountedString<79>& AccountColumnsHeader = LayoutTables.AccountColumnsHeader;
+inline CountedString<79>& BillColumnsHeader = LayoutTables.BillColumnsHeader;
+inline WindowImage<12, 61>& GroupsItemsImage = LayoutTables.GroupsItemsImage;
+inline WindowImage<14, 22>& AccountsImage = LayoutTables.AccountsImage;
+inline WindowImage<9, 52>& SearchCriteriaImage = LayoutTables.SearchCriteriaImage;
+inline WindowImage<25, 80>& WorkAreaImage = LayoutTables.WorkAreaImage;
+inline int16_t& AccountListRows = LayoutTables.AccountListRows;
+inline int16_t& CategoryListRows = LayoutTables.CategoryListRows;
 
 // Builds the header lines, the calendar, help and calculator windows in the
 // configured colours at the places the window table holds, windows 12 to 14,

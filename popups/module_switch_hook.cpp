@@ -1,11 +1,16 @@
 #include "popups/module_switch_hook.h"
 
+#include "core/unit_state.h"
+
 namespace tb {
 
-ModuleSwitchProcedure ModuleSwitchHook = nullptr;
+namespace {
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("module_switch_hook", ModuleSwitchHookUnit);
+}  // namespace
 
 void InitModuleSwitchHook() {
-    ModuleSwitchHook = nullptr;
+    ModuleSwitchHookUnit = {};
 }
 
 }  // namespace tb

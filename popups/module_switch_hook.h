@@ -6,7 +6,12 @@ namespace tb {
 
 using ModuleSwitchProcedure = void (*)();
 
-extern ModuleSwitchProcedure ModuleSwitchHook;
+// The unit's state, assigned whole by InitModuleSwitchHook.
+struct ModuleSwitchHookState {
+    ModuleSwitchProcedure ModuleSwitchHook = nullptr;
+};
+inline ModuleSwitchHookState ModuleSwitchHookUnit;
+inline ModuleSwitchProcedure& ModuleSwitchHook = ModuleSwitchHookUnit.ModuleSwitchHook;
 
 // Start-up: empties the slot.
 void InitModuleSwitchHook();

@@ -85,7 +85,7 @@ void AskFiscalYear(int16_t choice) {
 
 void RegisterModuleSwitchMenu() {
     ModuleMenu = {};
-    HotKeyDate = Date5{};
+    HotKeys = {};
     ModuleSwitchHook = ModuleSwitchMenu;
 }
 

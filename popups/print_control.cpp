@@ -13,16 +13,16 @@
 namespace tb {
 
 namespace {
-[[maybe_unused]] const bool Registered = RegisterUnitState("print_control", PrintControl);
-}  // namespace
 
-namespace {
+platform::DosFile PrintOutput;
+
+[[maybe_unused]] const bool Registered =
+    RegisterUnitState("print_control", PrintControl) &&
+    RegisterUnitFile("print_control", "PrintOutput", PrintOutput);
 
 // The calculator keeps its tape going without taking over the message lines
 // or starting a page.
 constexpr uint16_t CalculatorTopic = 2;
-
-platform::DosFile PrintOutput;
 
 void ShowAbortHint() {
     ShowMessageLines({}, AbortPrintText.View());

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "input/field_editor.h"
 #include "input/number_format.h"
 #include "input/prompted_input.h"
@@ -18,9 +19,9 @@
 
 namespace tb {
 
-PrinterSetupPicture PrinterSetupImage{};
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("printer_setup", PrinterSetupUnit);
 
 constexpr uint16_t PrinterSetupTopic = 27;
 constexpr int InteriorCols = PrinterSetupImageCols - 2;
@@ -173,6 +174,7 @@ bool IsFormLetter(uint8_t key) {
 }  // namespace
 
 void BuildPrinterSetupWindow() {
+    PrinterSetupUnit = {};
     SetWindowRect(PrinterSetupWindow, {9, 5, 70, 17});
     const std::string top = "\xD5" + std::string(22, '\xCD') + "\xAF PRINTER SETUP \xAE" +
                             std::string(23, '\xCD') + "\xB8";

@@ -15,7 +15,12 @@ constexpr int PrinterSetupImageRows = 15;
 constexpr int PrinterSetupImageCols = 64;
 using PrinterSetupPicture = std::array<uint8_t, PrinterSetupImageRows * PrinterSetupImageCols * 2>;
 
-extern PrinterSetupPicture PrinterSetupImage;
+// The unit's state, assigned whole by BuildPrinterSetupWindow.
+struct PrinterSetupState {
+    PrinterSetupPicture PrinterSetupImage{};
+};
+inline PrinterSetupState PrinterSetupUnit;
+inline PrinterSetupPicture& PrinterSetupImage = PrinterSetupUnit.PrinterSetupImage;
 
 // Start-up: sets window 8 and fills the form's image in the colours of the
 // scheme in force.

@@ -1,13 +1,15 @@
 #include "screen/key_hook.h"
 
+#include "core/unit_state.h"
+
 namespace tb {
 
-KeyProcedure KeyHook = nullptr;
-bool ClockOn = false;
+namespace {
+[[maybe_unused]] const bool Registered = RegisterUnitState("key_hook", KeyHookUnit);
+}  // namespace
 
 void InitKeyHook() {
-    KeyHook = nullptr;
-    ClockOn = false;
+    KeyHookUnit = {};
 }
 
 void CallKeyHook() {

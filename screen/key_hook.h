@@ -3,12 +3,22 @@
 // the prompts.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace tb {
 
 using KeyProcedure = void (*)();
 
-extern KeyProcedure KeyHook;
-extern bool ClockOn;  // show the clock on the status line while waiting
+// The unit's state, assigned whole by InitKeyHook.
+struct KeyHookState {
+    KeyProcedure KeyHook = nullptr;
+    bool ClockOn = false;  // show the clock on the status line while waiting
+    std::array<uint8_t, sizeof(KeyProcedure) - sizeof(bool)> Padding{};  // compared as bytes too
+};
+inline KeyHookState KeyHookUnit;
+inline KeyProcedure& KeyHook = KeyHookUnit.KeyHook;
+inline bool& ClockOn = KeyHookUnit.ClockOn;
 
 // Start-up: empties the hook and switches the clock off.
 void InitKeyHook();

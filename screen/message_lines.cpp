@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/colour_text.h"
+#include "core/unit_state.h"
 #include "platform/machine/machine.h"
 #include "screen/key_hook.h"
 #include "screen/steady_message_lines.h"
@@ -12,45 +13,70 @@
 
 namespace tb {
 
-ColourScheme Colours = DefaultColourScheme;
-uint8_t FieldColour = DefaultColourScheme.FieldColour;
-uint8_t HintColour = DefaultColourScheme.HintColour;
-
 namespace {
-// The texts the message lines draw from; changed only in this file, each
-// change led by platform::Machine::NoteScreenChange.
-struct MessageTexts {
+
+// The unit's state. The switches and message texts are changed only in
+// this file, each change led by platform::Machine::NoteScreenChange.
+struct MessageLinesState {
+    uint16_t CurrentTopic = 0;
+    std::array<uint16_t, TopicStackSize> TopicStack{};
+    uint16_t TopicStackTop = 0;
+    std::array<CountedString<15>, TopicCount> TopicTitles{};
+
+    ColourScheme Colours = DefaultColourScheme;
+    uint8_t FieldColour = DefaultColourScheme.FieldColour;
+    uint8_t HintColour = DefaultColourScheme.HintColour;
     CountedString<2> NormalSwitch;
     CountedString<2> HighlightSwitch;
     CountedString<95> MessageText1;
     CountedString<95> MessageText2;
+    CountedString<95> SeparatorLine;
+    CountedString<95> ErrorText;
+
+    CountedString<20> EscToExitText;
+    CountedString<20> DosExitText;
+    CountedString<30> PressAnyKeyText;
+    CountedString<20> PleaseWaitText;
+    CountedString<25> AreYouSureText;
+    CountedString<40> AbortPrintText;
+    CountedString<8> CapsIndicator;
+    CountedString<8> NumIndicator;
+    CountedString<8> ScrollIndicator;
+    CountedString<8> IndicatorBlank;
+
+    bool ShowsTexts = false;  // the last drawing was ShowMessageTexts
 };
-MessageTexts Texts;
-bool ShowsTexts = false;  // the last drawing was ShowMessageTexts
+MessageLinesState State;
+[[maybe_unused]] const bool Registered = RegisterUnitState("message_lines", State);
+
 }  // namespace
 
-const CountedString<2>& NormalSwitch = Texts.NormalSwitch;
-const CountedString<2>& HighlightSwitch = Texts.HighlightSwitch;
-const CountedString<95>& MessageText1 = Texts.MessageText1;
-const CountedString<95>& MessageText2 = Texts.MessageText2;
-CountedString<95> SeparatorLine;
-CountedString<95> ErrorText;
+ColourScheme& Colours = State.Colours;
+uint8_t& FieldColour = State.FieldColour;
+uint8_t& HintColour = State.HintColour;
 
-CountedString<20> EscToExitText;
-CountedString<20> DosExitText;
-CountedString<30> PressAnyKeyText;
-CountedString<20> PleaseWaitText;
-CountedString<25> AreYouSureText;
-CountedString<40> AbortPrintText;
-CountedString<8> CapsIndicator;
-CountedString<8> NumIndicator;
-CountedString<8> ScrollIndicator;
-CountedString<8> IndicatorBlank;
+const CountedString<2>& NormalSwitch = State.NormalSwitch;
+const CountedString<2>& HighlightSwitch = State.HighlightSwitch;
+const CountedString<95>& MessageText1 = State.MessageText1;
+const CountedString<95>& MessageText2 = State.MessageText2;
+CountedString<95>& SeparatorLine = State.SeparatorLine;
+CountedString<95>& ErrorText = State.ErrorText;
 
-uint16_t CurrentTopic = 0;
-std::array<CountedString<15>, TopicCount> TopicTitles{};
-std::array<uint16_t, TopicStackSize> TopicStack{};
-uint16_t TopicStackTop = 0;
+CountedString<20>& EscToExitText = State.EscToExitText;
+CountedString<20>& DosExitText = State.DosExitText;
+CountedString<30>& PressAnyKeyText = State.PressAnyKeyText;
+CountedString<20>& PleaseWaitText = State.PleaseWaitText;
+CountedString<25>& AreYouSureText = State.AreYouSureText;
+CountedString<40>& AbortPrintText = State.AbortPrintText;
+CountedString<8>& CapsIndicator = State.CapsIndicator;
+CountedString<8>& NumIndicator = State.NumIndicator;
+CountedString<8>& ScrollIndicator = State.ScrollIndicator;
+CountedString<8>& IndicatorBlank = State.IndicatorBlank;
+
+uint16_t& CurrentTopic = State.CurrentTopic;
+std::array<CountedString<15>, TopicCount>& TopicTitles = State.TopicTitles;
+std::array<uint16_t, TopicStackSize>& TopicStack = State.TopicStack;
+uint16_t& TopicStackTop = State.TopicStackTop;
 
 namespace {
 
@@ -75,33 +101,27 @@ void Compose(CountedString<N>& text, std::initializer_list<Run> runs) {
 }  // namespace
 
 void InitMessageLines() {
+    platform::TheMachine().NoteScreenChange();
+    State = {};
     SetColourScheme(DefaultColourScheme, false);
-    ErrorText.Assign("");
-    SetMessageText1("");
-    SetMessageText2("");
     ForgetSteadyDrawing();
-    ShowsTexts = false;
-    TopicTitles.fill({});
-    CurrentTopic = 0;
-    TopicStack.fill(0);
-    TopicStackTop = 0;
 }
 
 void SetMessageText1(std::string_view text) {
     platform::TheMachine().NoteScreenChange();
-    Texts.MessageText1.Assign(text);
+    State.MessageText1.Assign(text);
 }
 
 void SetMessageText2(std::string_view text) {
     platform::TheMachine().NoteScreenChange();
-    Texts.MessageText2.Assign(text);
+    State.MessageText2.Assign(text);
 }
 
 void SetColourScheme(const ColourScheme& scheme, bool drawNow) {
     platform::TheMachine().NoteScreenChange();
     Colours = scheme;
-    Texts.HighlightSwitch.Assign(ColourSwitch(scheme.Highlight));
-    Texts.NormalSwitch.Assign(ColourSwitch(scheme.Normal));
+    State.HighlightSwitch.Assign(ColourSwitch(scheme.Highlight));
+    State.NormalSwitch.Assign(ColourSwitch(scheme.Normal));
     FieldColour = scheme.FieldColour;
     HintColour = scheme.HintColour;
 
@@ -144,7 +164,7 @@ void DrawPutOffTexts() {
 }  // namespace
 
 void ShowMessageLines(std::string_view line1, std::string_view line2) {
-    ShowsTexts = false;
+    State.ShowsTexts = false;
     if (RedrawSteady(line1, line2)) return;
     const VideoSnapshot entry = TakeVideoSnapshot();
     PushWindow(MessageWindow);
@@ -163,15 +183,15 @@ void ShowMessageLines(std::string_view line1, std::string_view line2) {
 
 void ShowMessageTexts() {
     ShowMessageLines(MessageText1.View(), MessageText2.View());
-    ShowsTexts = SteadyDrawingValid();
+    State.ShowsTexts = SteadyDrawingValid();
 }
 
 bool MessageTextsShownSteadily() {
-    return ShowsTexts && platform::TheMachine().ScreenSteady();
+    return State.ShowsTexts && platform::TheMachine().ScreenSteady();
 }
 
 char* ShownMessageText2Chars() {
-    return Texts.MessageText2.Chars.data();
+    return State.MessageText2.Chars.data();
 }
 
 void PutOffMessageTexts() {

@@ -23,9 +23,11 @@ struct ColourScheme {
 
 constexpr ColourScheme DefaultColourScheme{7, 15, 7, 143, 7, 7, 112, 112};
 
-extern ColourScheme Colours;
-extern uint8_t FieldColour;
-extern uint8_t HintColour;
+// The unit's state is one struct, kept in message_lines.cpp and assigned
+// whole by InitMessageLines; these are its fields.
+extern ColourScheme& Colours;
+extern uint8_t& FieldColour;
+extern uint8_t& HintColour;
 
 // Read freely; changed only by SetColourScheme and the setters below,
 // which first settle a drawing put off and note the change.
@@ -33,28 +35,30 @@ extern const CountedString<2>& NormalSwitch;
 extern const CountedString<2>& HighlightSwitch;
 extern const CountedString<95>& MessageText1;
 extern const CountedString<95>& MessageText2;
-extern CountedString<95> SeparatorLine;
-extern CountedString<95> ErrorText;
+extern CountedString<95>& SeparatorLine;
+extern CountedString<95>& ErrorText;
 
 // Standard prompt texts, recoloured whenever the scheme changes.
-extern CountedString<20> EscToExitText;
-extern CountedString<20> DosExitText;
-extern CountedString<30> PressAnyKeyText;
-extern CountedString<20> PleaseWaitText;
-extern CountedString<25> AreYouSureText;
-extern CountedString<40> AbortPrintText;
-extern CountedString<8> CapsIndicator;
-extern CountedString<8> NumIndicator;
-extern CountedString<8> ScrollIndicator;
-extern CountedString<8> IndicatorBlank;
+extern CountedString<20>& EscToExitText;
+extern CountedString<20>& DosExitText;
+extern CountedString<30>& PressAnyKeyText;
+extern CountedString<20>& PleaseWaitText;
+extern CountedString<25>& AreYouSureText;
+extern CountedString<40>& AbortPrintText;
+extern CountedString<8>& CapsIndicator;
+extern CountedString<8>& NumIndicator;
+extern CountedString<8>& ScrollIndicator;
+extern CountedString<8>& IndicatorBlank;
 
 constexpr int TopicCount = 48;
 constexpr int TopicStackSize = 32;
-extern uint16_t CurrentTopic;
-extern std::array<CountedString<15>, TopicCount> TopicTitles;
-extern std::array<uint16_t, TopicStackSize> TopicStack;
-extern uint16_t TopicStackTop;
+extern uint16_t& CurrentTopic;
+extern std::array<CountedString<15>, TopicCount>& TopicTitles;
+extern std::array<uint16_t, TopicStackSize>& TopicStack;
+extern uint16_t& TopicStackTop;
 
+// Start-up: the default colour scheme and its texts, no message, error or
+// topic, nothing taken as shown.
 void InitMessageLines();
 void SetColourScheme(const ColourScheme& scheme, bool drawNow);
 void SetMessageText1(std::string_view text);

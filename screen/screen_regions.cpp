@@ -1,16 +1,14 @@
 #include "screen/screen_regions.h"
 
+#include "core/unit_state.h"
 #include "platform/machine/machine.h"
 #include "screen/video.h"
 
 namespace tb {
 
-uint16_t RegionOffset;
-uint16_t RegionCols;
-uint16_t RegionRows;
-CountedString<80> SavedAttrs;
-
 namespace {
+
+[[maybe_unused]] const bool Registered = RegisterUnitState("screen_regions", ScreenRegions);
 
 // The offset of the output position's cell.
 uint16_t OutputCellOffset() {
@@ -93,10 +91,7 @@ void RestoreCells() {
 }
 
 void StartScreenRegions() {
-    RegionOffset = 0;
-    RegionCols = 0;
-    RegionRows = 0;
-    SavedAttrs.Assign("");
+    ScreenRegions = {};
 }
 
 }  // namespace tb

@@ -14,11 +14,19 @@
 
 namespace tb {
 
-extern uint16_t RegionOffset;  // byte offset in video memory of the region's top-left cell
-extern uint16_t RegionCols;    // region width in cells
-extern uint16_t RegionRows;    // region height in rows
-
-extern CountedString<80> SavedAttrs;  // attributes replaced by HighlightCells
+// The unit's state, assigned whole by StartScreenRegions.
+struct ScreenRegionsState {
+    uint16_t RegionOffset = 0;     // byte offset in video memory of the region's top-left cell
+    uint16_t RegionCols = 0;       // region width in cells
+    uint16_t RegionRows = 0;       // region height in rows
+    CountedString<80> SavedAttrs;  // attributes replaced by HighlightCells
+    uint8_t Padding = 0;           // compared as bytes too
+};
+inline ScreenRegionsState ScreenRegions;
+inline uint16_t& RegionOffset = ScreenRegions.RegionOffset;
+inline uint16_t& RegionCols = ScreenRegions.RegionCols;
+inline uint16_t& RegionRows = ScreenRegions.RegionRows;
+inline CountedString<80>& SavedAttrs = ScreenRegions.SavedAttrs;
 
 // No region set and no cells highlighted.
 void StartScreenRegions();

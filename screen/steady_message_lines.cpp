@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/counted_string.h"
+#include "core/unit_state.h"
 #include "platform/machine/machine.h"
 
 namespace tb {
@@ -48,19 +49,22 @@ size_t VisibleLength(std::string_view text) {
 // drawing would when those characters' cells are written. While the screen
 // is steady (nothing changed since the last drawing), it is known to start
 // from there without a look at the state or the rows.
+// It is kept beside the message lines' own state and assigned whole by
+// ForgetSteadyDrawing at their start-up.
 constexpr uint8_t NoCell = 0xFF;
 struct SteadyDrawing {
-    bool Valid = false;
+    uint16_t Row1At = 0;  // the rows' offsets in video memory
+    uint16_t Row2At = 0;
+    uint16_t RowLength = 0;
     VideoSnapshot State{};
     CountedString<255> Line1;
     CountedString<255> Line2;
-    size_t Row1At = 0;  // the rows' offsets in video memory
-    size_t Row2At = 0;
-    size_t RowLength = 0;
     std::array<char, 2 * platform::RowBytes> Rows{};  // row 1's cells, then row 2's
     std::array<uint8_t, 255> ColumnOf{};  // of line 2's bytes; NoCell for a colour switch
+    bool Valid = false;
 };
 SteadyDrawing Steady;
+[[maybe_unused]] const bool Registered = RegisterUnitState("steady_message_lines", Steady);
 
 bool FitsRow(std::string_view text, std::string_view cells) {
     return !cells.empty() && text.size() <= 255 && 2 * VisibleLength(text) <= cells.size();
@@ -82,9 +86,9 @@ void RememberSteady(const VideoSnapshot& entry, std::string_view line1, std::str
     Steady.Line1.Assign(line1);
     Steady.Line2.Assign(line2);
     const char* video = reinterpret_cast<const char*>(machine.Cells().data());
-    Steady.Row1At = static_cast<size_t>(row1.data() - video);
-    Steady.Row2At = static_cast<size_t>(row2.data() - video);
-    Steady.RowLength = row1.size();
+    Steady.Row1At = static_cast<uint16_t>(row1.data() - video);
+    Steady.Row2At = static_cast<uint16_t>(row2.data() - video);
+    Steady.RowLength = static_cast<uint16_t>(row1.size());
     std::memcpy(Steady.Rows.data(), row1.data(), row1.size());
     std::memcpy(Steady.Rows.data() + row1.size(), row2.data(), row2.size());
     uint8_t column = 0;
@@ -209,7 +213,7 @@ bool RedrawSteady(std::string_view line1, std::string_view line2) {
 }
 
 void ForgetSteadyDrawing() {
-    Steady.Valid = false;
+    Steady = {};
 }
 
 bool SteadyDrawingValid() {

@@ -19,6 +19,7 @@ bool RedrawSteady(std::string_view line1, std::string_view line2);
 // After a plain drawing that started from entry: whether it can be drawn
 // again this way, and the screen marked steady when it can.
 void RememberSteady(const VideoSnapshot& entry, std::string_view line1, std::string_view line2);
+// The start-up: no drawing remembered.
 void ForgetSteadyDrawing();
 bool SteadyDrawingValid();
 

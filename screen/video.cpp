@@ -2,19 +2,16 @@
 
 #include <cstring>
 
+#include "core/unit_state.h"
 #include "platform/machine/machine.h"
 
 namespace tb {
-
-uint8_t AdapterKind = 2;
-uint16_t VideoSegment = 0xB800;
-uint16_t CrtStatusPort = 0x3DA;
-uint8_t VideoPage = 0;
 
 namespace {
 
 // Changed only in this file, each change led by Changing().
 VideoLayerState State;
+[[maybe_unused]] const bool Registered = RegisterUnitState("video", State);
 
 // Settles a drawing put off and notes that the screen state changes.
 void Changing() {
@@ -24,6 +21,10 @@ void Changing() {
 }  // namespace
 
 const VideoLayerState& VideoLayer = State;
+const uint8_t& AdapterKind = State.AdapterKind;
+const uint16_t& VideoSegment = State.VideoSegment;
+const uint16_t& CrtStatusPort = State.CrtStatusPort;
+const uint8_t& VideoPage = State.VideoPage;
 const bool& RetraceWait = State.RetraceWait;
 const uint8_t& CurrentAttr = State.CurrentAttr;
 const std::array<CursorLines, 3>& CursorShapes = State.CursorShapes;
@@ -65,41 +66,30 @@ uint8_t Byte(int value) {
 
 void InitVideo() {
     Changing();
+    State = {};
     State.WindowTable.fill(WindowRect{1, 1, 80, 25});
     State.WindowTable[MessageWindow] = {1, 24, 80, 25};
     State.WindowTable[WorkAreaWindow] = {1, 1, 80, 22};
     State.WindowTable[HeadedWorkAreaWindow] = {1, 3, 80, 22};
-    State.WindowStack.fill(0);
-    State.WindowStackTop = 0;
-    State.CurrentAttr = 7;
-    VideoPage = 0;
-    State.CurrentWindow = 0;
-    State.RetraceWait = false;
-    State.CursorCol = 0;
-    State.CursorRow = 0;
-    State.WinX = 1;
-    State.WinY = 1;
 
     platform::Machine& machine = platform::TheMachine();
     if ((machine.EquipmentWord() & 0x30) == 0x30) {
-        AdapterKind = 0;
+        State.AdapterKind = 0;
     } else if (!machine.EgaPresent()) {
-        AdapterKind = 1;
+        State.AdapterKind = 1;
         State.RetraceWait = true;
     } else {
-        AdapterKind = 2;
+        State.AdapterKind = 2;
     }
     State.CursorShapes[HiddenCursor] = {32, 0};
-    if (AdapterKind == 0) {
+    if (State.AdapterKind == 0) {
         State.CursorShapes[NormalCursor] = {12, 13};
         State.CursorShapes[LargeCursor] = {7, 13};
-        CrtStatusPort = 0x3BA;
-        VideoSegment = 0xB000;
+        State.CrtStatusPort = 0x3BA;
+        State.VideoSegment = 0xB000;
     } else {
         State.CursorShapes[NormalCursor] = {6, 7};
         State.CursorShapes[LargeCursor] = {4, 7};
-        CrtStatusPort = 0x3DA;
-        VideoSegment = 0xB800;
     }
     MeasureWindow(State.CurrentWindow);
     SetCursorShape(NormalCursor);

@@ -37,33 +37,38 @@ constexpr uint8_t HiddenCursor = 0;
 constexpr uint8_t NormalCursor = 1;
 constexpr uint8_t LargeCursor = 2;
 
-extern uint8_t AdapterKind;  // 0 monochrome, 1 CGA, 2 EGA or better
-extern uint16_t VideoSegment;
-extern uint16_t CrtStatusPort;
-extern uint8_t VideoPage;
-
-// The state the message lines draw from, read freely through the names
-// below and changed only by the procedures of this unit, which first settle
-// a drawing put off and note the change (platform::Machine::NoteScreenChange).
+// The unit's state, assigned whole by InitVideo: what the message lines
+// draw from, read freely through the names below and changed only by the
+// procedures of this unit, which first settle a drawing put off and note
+// the change (platform::Machine::NoteScreenChange).
 struct VideoLayerState {
+    uint16_t VideoSegment = 0xB800;
+    uint16_t CrtStatusPort = 0x3DA;
+    uint16_t CurrentWindow = 0;
+    uint16_t WindowStackTop = 0;
+    uint8_t AdapterKind = 2;  // 0 monochrome, 1 CGA, 2 EGA or better
+    uint8_t VideoPage = 0;
     bool RetraceWait = false;
     uint8_t CurrentAttr = 7;
     std::array<CursorLines, 3> CursorShapes{};
     uint8_t CursorShape = NormalCursor;
     std::array<WindowRect, WindowCount> WindowTable{};
-    uint16_t CurrentWindow = 0;
     std::array<uint8_t, WindowStackSize> WindowStack{};
-    uint16_t WindowStackTop = 0;
     uint8_t WindowHeight = 25;
     uint8_t WindowWidth = 80;
     uint8_t CursorCol = 0;
     uint8_t CursorRow = 0;
     uint8_t WinX = 1;
     uint8_t WinY = 1;
+    uint8_t Padding = 0;  // compared as bytes too
     bool operator==(const VideoLayerState&) const = default;
 };
 
 extern const VideoLayerState& VideoLayer;  // the whole of it
+extern const uint8_t& AdapterKind;
+extern const uint16_t& VideoSegment;
+extern const uint16_t& CrtStatusPort;
+extern const uint8_t& VideoPage;
 extern const bool& RetraceWait;
 extern const uint8_t& CurrentAttr;
 extern const std::array<CursorLines, 3>& CursorShapes;
@@ -82,8 +87,8 @@ extern const uint8_t& CursorRow;
 extern const uint8_t& WinX;
 extern const uint8_t& WinY;
 
-// The whole state of the video layer and the machine's cursor, to tell
-// whether a drawing left them as it found them.
+// The video layer's state whole and the machine's cursor, to tell whether
+// a drawing left them as it found them.
 struct VideoSnapshot {
     VideoLayerState Layer;
     uint8_t CursorRow;  // the machine's cursor position and lines

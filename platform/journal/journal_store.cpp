@@ -194,24 +194,16 @@ StoreOpen EnterSetDirectory(DataSetStore& store, bool create, std::string& error
     return error.empty() ? StoreOpen::Opened : StoreOpen::Refused;
 }
 
-// Removes what a run's directory holds of ours: the kept originals its
-// journal lists (all of our naming when the journal is unreadable), the
-// journal, then the directories. Nothing is followed through a link.
+// Removes what a run's directory holds of ours: the kept originals (every
+// name of our naming, also one whose journal line a kill cut off after its
+// link was made: its original never changed), the journal, then the
+// directories. Nothing is followed through a link.
 int RemoveRunDirectory(const std::string& dir) {
     const std::string keptDir = dir + "/" + KeptDirectory;
-    JournalContents contents;
-    std::string problem;
-    const bool readable = ReadJournal(dir + "/" + JournalFile, contents, problem) == 0;
-    std::set<std::string> listed;
-    for (const Guard& guard : contents.Guards) {
-        if (!guard.KeptName.empty()) listed.insert(guard.KeptName);
-    }
     int keptFd = open(keptDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (keptFd >= 0) {
         for (const std::string& name : Listing(keptDir)) {
-            std::string number = name.ends_with(".copy") ? name.substr(0, name.size() - 5) : name;
-            if (readable ? listed.contains(number) : OurKeptName(name))
-                unlinkat(keptFd, name.c_str(), 0);
+            if (OurKeptName(name)) unlinkat(keptFd, name.c_str(), 0);
         }
         close(keptFd);
         if (rmdir(keptDir.c_str()) != 0 && errno != ENOENT) return errno;

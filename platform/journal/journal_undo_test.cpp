@@ -214,5 +214,20 @@ TEST_F(JournalUndoTest, AMissingKeptOriginalStopsTheUndoNamedAndResumable) {
     EXPECT_EQ(Undo(report), UndoResult::NothingToUndo);
 }
 
+TEST_F(JournalUndoTest, AKeepCutOffBeforeItsJournalLineIsDroppedWithTheRun) {
+    RunOnce();
+    // A kill between the link of a keep and its journal line leaves a kept
+    // original that no line names; the file it links stays as it was.
+    WriteHost("Other.Fil", "untouched");
+    ASSERT_EQ(link(Host("Other.Fil").c_str(), (RunDir() + "/kept/2").c_str()), 0);
+
+    UndoReport report;
+    EXPECT_EQ(Undo(report), UndoResult::Done) << report.Error;
+    EXPECT_FALSE(fs::exists(RunDir()));
+    EXPECT_EQ(ReadHost("Old.Fil"), "original");
+    EXPECT_EQ(ReadHost("Other.Fil"), "untouched");
+    EXPECT_EQ(Undo(report), UndoResult::NothingToUndo);
+}
+
 }  // namespace
 }  // namespace tb::platform

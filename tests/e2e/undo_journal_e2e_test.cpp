@@ -58,12 +58,13 @@ class UndoJournalE2eTest : public DataSetFixture {
     }
     // --undo until no run is left: the runs undone, each of whose output
     // names files of the work tree.
+    // The --undo that ended the loop is kept in lastUndo.
     int UndoAll(std::string* output = nullptr) {
         int runs = 0;
-        for (HeadlessResult undone; (undone = Undo({"--undo"})).ExitCode == 0; ++runs) {
-            EXPECT_NE(undone.Stdout.find(" " + work.Path() + "/"), std::string::npos)
-                << "no file named: " << undone.Stdout;
-            if (output != nullptr) *output += undone.Stdout;
+        for (; (lastUndo = Undo({"--undo"})).ExitCode == 0; ++runs) {
+            EXPECT_NE(lastUndo.Stdout.find(" " + work.Path() + "/"), std::string::npos)
+                << "no file named: " << lastUndo.Stdout;
+            if (output != nullptr) *output += lastUndo.Stdout;
         }
         return runs;
     }
@@ -90,6 +91,7 @@ class UndoJournalE2eTest : public DataSetFixture {
 
     TempDirectory journal{"tb-journal"};
     std::string lastRunStderr;
+    HeadlessResult lastUndo;
 };
 
 // The numbers (from 1) of the file operations of a run's log that delete
@@ -271,7 +273,8 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         const bool refused = RefusesRun();
         EXPECT_EQ(refused, text.find(" " + Data() + "/") != std::string::npos);
         std::string output;
-        EXPECT_GE(UndoAll(&output), 1);
+        EXPECT_GE(UndoAll(&output), 1) << "the undo ended with " << lastUndo.ExitCode << ": "
+                                       << lastUndo.Stdout << lastUndo.Stderr;
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
         std::printf("%18ld  %2ld  %5s  %7s  %7ld  %8ld  %8s\n", GuardCount(text), whole,

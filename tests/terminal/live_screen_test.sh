@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The terminal shows the conversion as it goes: tbupgrade in a detached
 # 80 x 25 tmux session converts a data set of long registers, its answers
-# typed ahead, while the pane is captured again and again from outside. The
+# typed in, while the pane is captured again and again from outside. The
 # progress line must be seen counting (two different records at least, each
 # within its register), and the screen left at the end must be the headless
 # program's for the same data set. A refresh
@@ -23,10 +23,10 @@ fail() {
     exit 1
 }
 
-# Four accounts of 25,000 entries, so that each register takes several of
-# the terminal's refreshes.
+# Four accounts of 60,000 entries (the progress line counts to 99,999), so
+# that each register takes several of the captures below.
 accounts=4
-entries=25000
+entries=60000
 awk -v accounts="$accounts" -v entries="$entries" 'BEGIN {
     print "control current=1 fiscal=1989-01-01"
     print "codes"
@@ -42,21 +42,53 @@ awk -v accounts="$accounts" -v entries="$entries" 'BEGIN {
 cp -a "$work/set" "$work/terminal"
 cp -a "$work/set" "$work/headless"
 
-# The run, its answers typed ahead: the data directory as offered and the
-# fiscal year over today's.
+# The run, in a pane of its own.
 export TBUPGRADE_UNDO_DIR="$work/undo"
 tm new-session -d -s run -x 80 -y 25 -c "$work/terminal/DATA" \
     "bash -c \"TBUPGRADE_DRIVES='C=$work/terminal' TB='C:\\\\TB' '$program'; echo \\\$? >'$work/status'\"; sleep 600"
+
+# The program among the pane's processes (a shell, the shell it starts, the
+# program), not another test's run of the same program.
+descendant_running() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        if [ "$(tr '\0' ' ' </proc/"$child"/cmdline 2>/dev/null)" = "$2 " ]; then
+            echo "$child"
+        else
+            descendant_running "$child" "$2"
+        fi
+    done
+}
+shell="$(tm list-panes -t run -F '#{pane_pid}')"
+for ((tries = 100; tries > 0; tries--)); do
+    program_pid="$(descendant_running "$shell" "$program")"
+    [ -n "$program_pid" ] && break
+    sleep 0.05
+done
+[ -n "$program_pid" ] || fail "the program did not start"
+# The answers, once the program is there to be held: the data directory
+# as offered and the fiscal year over today's.
 tm send-keys -t run Enter
 tm send-keys -t run -l 1989
 tm send-keys -t run Enter
 
-# Every screen the pane showed while the program ran, one after another.
-for ((captures = 0; captures < 100000; captures++)); do
+# The screens the pane showed while the program ran. An optimised build
+# converts a register in a few milliseconds, less than the 33 ms between
+# two refreshes, so the program is held (SIGSTOP) while the pane is
+# captured and let go for a moment between captures: each time it goes on,
+# more than 33 ms have passed, so it refreshes the terminal at the next
+# video write, wherever the run is then. After 80 captures, enough in any
+# build, the run goes on unheld.
+for ((captures = 0; captures < 80; captures++)); do
     [ -s "$work/status" ] && break
+    kill -STOP "$program_pid" 2>/dev/null || break
+    sleep 0.04
     tm capture-pane -p -t run >>"$work/screens"
     echo "==== end of screen" >>"$work/screens"
+    kill -CONT "$program_pid" 2>/dev/null || break
+    sleep 0.002
 done
+kill -CONT "$program_pid" 2>/dev/null || true
 for ((tries = 600; tries > 0; tries--)); do
     [ -s "$work/status" ] && break
     sleep 0.1
