@@ -1,6 +1,6 @@
 // The state of a unit: one struct of plain data, one instance, which the
 // unit's start-up assigns whole (`State = {}`, then what it works out), so
-// that starting the unit again resets all of it. The spec's names of the
+// that starting the unit again resets all of it. The suite's names of the
 // globals stay in use as references into the instance; a reference bound
 // where the compiler sees it costs nothing over a plain global.
 //
