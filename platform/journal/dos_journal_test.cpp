@@ -16,26 +16,12 @@
 #include "platform/dos/dos_test_fixture.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_undo.h"
+#include "support/file_tree.h"
 
 namespace tb::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every entry below a directory: files by their bytes, directories by "/".
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_directory()) {
-            tree[name] = "/";
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        tree[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    return tree;
-}
 
 class DosJournalTest : public testing::DosFixture {
   protected:
@@ -164,14 +150,14 @@ TEST_F(DosJournalTest, EveryKindOfChangeIsPutBack) {
             FreshDrive();
             WriteHost("Old.Fil", "original bytes");
             WriteHost("Keep.txt", "untouched");
-            const auto before = Tree(root);
+            const auto before = tb::testing::Snapshot(root);
             Start(place);
             changes.Run();
             ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
             FinishJournal(0);
-            ASSERT_NE(Tree(root), before);
+            ASSERT_NE(tb::testing::Snapshot(root), before);
             Undo();
-            EXPECT_EQ(Tree(root), before);
+            EXPECT_EQ(tb::testing::Snapshot(root), before);
             fs::remove_all(fs::path(journalDir).parent_path());
             journalDir.clear();
         }

@@ -17,23 +17,12 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_fixture.h"
 #include "platform/journal/dos_journal.h"
+#include "support/file_tree.h"
 
 namespace tb::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string name = fs::relative(entry.path(), root).string();
-        std::ifstream in(entry.path(), std::ios::binary);
-        tree[name] = entry.is_directory() ? "/"
-                                          : std::string{std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>()};
-    }
-    return tree;
-}
 
 std::string MakeTempDir(const std::string& name) {
     std::string pattern = ::testing::TempDir() + name + "_XXXXXX";
@@ -168,10 +157,10 @@ TEST_F(JournalUndoTest, CraftedJournalsAndStateDirectoriesAreRefusedAndNothingOu
         fs::remove_all(state);
         fs::remove_all(decoy + "/moved-kept");
         RunOnce();
-        const auto drive = Tree(root);
-        const auto outside = Tree(decoy);
+        const auto drive = tb::testing::Snapshot(root);
+        const auto outside = tb::testing::Snapshot(decoy);
         c.Craft(*this);
-        const auto crafted = Tree(decoy);
+        const auto crafted = tb::testing::Snapshot(decoy);
 
         UndoReport report;
         EXPECT_EQ(Undo(report), UndoResult::Failed);
@@ -179,15 +168,15 @@ TEST_F(JournalUndoTest, CraftedJournalsAndStateDirectoriesAreRefusedAndNothingOu
         for (size_t at; (at = named.find(d)) != std::string::npos;)
             named.replace(at, d.size(), decoy);
         EXPECT_NE(report.Error.find(named), std::string::npos) << report.Error;
-        EXPECT_EQ(Tree(root), drive);
-        EXPECT_EQ(Tree(decoy), crafted);
+        EXPECT_EQ(tb::testing::Snapshot(root), drive);
+        EXPECT_EQ(tb::testing::Snapshot(decoy), crafted);
         EXPECT_EQ(crafted.at("precious"), outside.at("precious"));
         EXPECT_EQ(crafted.at("kept/1"), outside.at("kept/1"));
         // A journal that does not read can be dropped, a store refused
         // cannot; either way nothing outside goes with it.
         EXPECT_EQ(DiscardRuns(state, root, true, report) == UndoResult::Done, !c.WholeStore)
             << report.Error;
-        EXPECT_EQ(Tree(decoy), crafted);
+        EXPECT_EQ(tb::testing::Snapshot(decoy), crafted);
         chmod(state.c_str(), 0700);
         chown(state.c_str(), geteuid(), getegid());
     }
