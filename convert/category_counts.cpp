@@ -9,6 +9,7 @@
 #include "convert/register_conversion.h"
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
+#include "datafiles/record_access.h"
 #include "layouts/category_record.h"
 #include "layouts/register_record.h"
 #include "screen/record_progress.h"
@@ -52,9 +53,8 @@ void CountRegisterCategories() {
     std::vector<int32_t> used;  // the indices in the order of their first use
     for (int32_t i = 0; i < count; ++i) {
         ShowRecordProgress(i, count - 1);
-        RegisterRecord entry{};
-        AccessRegisterRecord(RegisterFile, i, entry, false);
-        const int32_t index = CategoryIndexOf(entry);
+        RegisterRecord spare;
+        const int32_t index = CategoryIndexOf(RecordToRead(RegisterFile, i, spare));
         if (index >= 0 && index < CategoryCount && uses[static_cast<std::size_t>(index)]++ == 0) {
             used.push_back(index);
         }

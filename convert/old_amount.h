@@ -17,11 +17,17 @@ namespace tb {
 Real6 OldAmountToReal6Full(const OldAmount& amount);
 
 // The same: the quick conversion of the common amount in line, else the
-// full one.
+// full one, stored straight into result (which may lie in a file's buffer:
+// a Real6 built elsewhere and copied there is read back byte by byte as
+// words, which stalls the processor).
+inline void ConvertOldAmount(const OldAmount& amount, Real6& result) {
+    if (!ShortOldAmountToReal6(amount, result)) result = OldAmountToReal6Full(amount);
+}
+
 inline Real6 OldAmountToReal6(const OldAmount& amount) {
     Real6 result;
-    if (ShortOldAmountToReal6(amount, result)) return result;
-    return OldAmountToReal6Full(amount);
+    ConvertOldAmount(amount, result);
+    return result;
 }
 
 // 10^n as the product of the table powers 10^1, 10^2, 10^4, 10^8, 10^16 and

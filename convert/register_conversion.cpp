@@ -22,17 +22,16 @@ namespace tb {
 
 namespace {
 
-RegisterRecord ConvertEntry(const OldRegisterRecord& old) {
-    RegisterRecord entry{};
+// Fills entry, all zeros, from old.
+void ConvertEntry(const OldRegisterRecord& old, RegisterRecord& entry) {
     entry.Date = old.Date;
     entry.Description.AssignZeroPadded(old.Description);
     entry.CategoryCode = old.CategoryCode;
     entry.CategorySub = old.CategorySub;
-    entry.Amount = OldAmountToReal6(old.Amount);
-    entry.Balance = OldAmountToReal6(old.Balance);
+    ConvertOldAmount(old.Amount, entry.Amount);
+    ConvertOldAmount(old.Balance, entry.Balance);
     entry.Byte55 = old.Byte63;
     entry.Byte56 = old.Byte64;
-    return entry;
 }
 
 // Converts the register of the file number into Temp.acc and puts it in the
@@ -59,10 +58,10 @@ void ConvertRegister(int fileNumber) {
 
     for (int32_t j = 0; j < count; ++j) {
         ShowRecordProgress(j, count - 1);
-        OldRegisterRecord oldEntry{};
-        AccessRecord(old, j, &oldEntry, false);
-        RegisterRecord entry = ConvertEntry(oldEntry);
-        AccessRegisterRecord(converted, j, entry, true);
+        OldRegisterRecord spare;
+        const OldRegisterRecord& oldEntry = RecordToRead(old, j, spare);
+        WriteBuiltRecord<RegisterRecord>(
+            converted, j, [&oldEntry](RegisterRecord& entry) { ConvertEntry(oldEntry, entry); });
     }
 
     ReplaceWithWorkFile(old, converted, RegisterFileName.View());

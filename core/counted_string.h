@@ -44,11 +44,9 @@ struct CountedString {
             return masks;
         }();
         const uint8_t* mask = Masks.data() + (N - size);
-        std::array<char, N> chars;
         for (std::size_t i = 0; i < N; ++i) {
-            chars[i] = static_cast<char>(static_cast<uint8_t>(other.Chars[i]) & mask[i]);
+            Chars[i] = static_cast<char>(static_cast<uint8_t>(other.Chars[i]) & mask[i]);
         }
-        Chars = chars;
         Length = static_cast<uint8_t>(size);
     }
 

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
+#include "errors/file_errors.h"
 #include "platform/dos/dos.h"
 
 namespace tb {
@@ -12,5 +16,58 @@ namespace tb {
 // when write is true, writes one from it, and checks the file: a failure
 // ends the run with the file's name and the status text.
 void AccessRecord(platform::DosFile& file, int32_t index, void* buffer, bool write);
+
+// The same for a record of a type of the file's record size. The common
+// case, a record within the buffers, is done here with a copy of a size
+// the compiler knows.
+template <class Record>
+requires(!std::is_void_v<Record>) inline void AccessRecord(platform::DosFile& file, int32_t index,
+                                                           Record* record, bool write) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    uint8_t* at = platform::BufferedRecord(file, index, sizeof(Record), write);
+    if (at == nullptr) [[unlikely]] {
+        AccessRecord(file, index, static_cast<void*>(record), write);
+        return;
+    }
+    if (write) {
+        std::memcpy(at, record, sizeof(Record));
+    } else {
+        std::memcpy(record, at, sizeof(Record));
+    }
+    LastIoStatus = platform::DosStatus::Ok;  // as the check would leave it
+}
+
+// Record index of file where it lies: in the file's buffers when the read
+// needs nothing else (see BufferedRecord), else read into spare; checked
+// either way, as AccessRecord does. The reference holds until the next
+// operation on the file. Reading fields straight from the buffer spares
+// the copy, whose narrow reads of wide stores stall the processor.
+template <class Record>
+inline const Record& RecordToRead(platform::DosFile& file, int32_t index, Record& spare) {
+    static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+    if (const uint8_t* at = platform::BufferedRecord(file, index, sizeof(Record), false))
+        [[likely]] {
+        LastIoStatus = platform::DosStatus::Ok;
+        return *std::launder(reinterpret_cast<const Record*>(at));
+    }
+    AccessRecord(file, index, static_cast<void*>(&spare), false);
+    return spare;
+}
+
+// Writes as record index of file what build makes of a Record of zeros,
+// built in the file's buffers where the write needs nothing else, and
+// checks the file as AccessRecord does. build must not touch the file.
+template <class Record, class Build>
+inline void WriteBuiltRecord(platform::DosFile& file, int32_t index, Build&& build) {
+    static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+    if (uint8_t* at = platform::BufferedRecord(file, index, sizeof(Record), true)) [[likely]] {
+        build(*new (at) Record{});
+        LastIoStatus = platform::DosStatus::Ok;
+        return;
+    }
+    Record record{};
+    build(record);
+    AccessRecord(file, index, static_cast<void*>(&record), true);
+}
 
 }  // namespace tb

@@ -7,6 +7,7 @@
 // status is fetched with TakeIoStatus, which clears it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -195,6 +196,13 @@ void WriteRecord(DosFile& file, const void* record);
 // no status is pending, and the check of the file is done as
 // TakeIoStatusOf would do it, so there is nothing left to check.
 bool TransferRecord(DosFile& file, int32_t record, void* buffer, bool write);
+// The fast part of TransferRecord for the caller to copy: where the size
+// bytes of record lie in the buffers when size is the record size and the
+// transfer needs no host call, no status and no observer. The file then
+// stands after the record and, for a write, counts it as written: the
+// caller copies it at once, before anything else touches the file. Null,
+// having changed nothing, in every other case.
+uint8_t* BufferedRecord(DosFile& file, int32_t record, size_t size, bool write);
 // Cuts the file at the current position.
 void TruncateFile(DosFile& file);
 // Size in whole records; -1 (with a pending status) when it fails.

@@ -74,6 +74,17 @@ inline bool TransferInBuffers(DosFile& file, int32_t record, void* buffer, bool 
 
 }  // namespace
 
+uint8_t* BufferedRecord(DosFile& file, int32_t record, size_t size, bool write) {
+    if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After ||
+        size != file.RecordSize)
+        return nullptr;
+    BufferedTransfer copy;
+    if (!TransferInBuffers(file, record, nullptr, write, copy)) return nullptr;
+    // The operation on file and the check of it, which leave no file named.
+    if constexpr (FileChecksAsserted) PendingIoStatusFile.reset();
+    return static_cast<uint8_t*>(write ? copy.To : const_cast<void*>(copy.From));
+}
+
 bool TransferRecord(DosFile& file, int32_t record, void* buffer, bool write) {
     if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After)
         [[unlikely]] {
