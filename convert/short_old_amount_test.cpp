@@ -143,8 +143,9 @@ TEST(ShortOldAmountTest, RandomTwelveDigitAmountsMatchThePlainConversion) {
 }
 
 // Quotients whose double lies exactly halfway between two Real6 values are
-// left to the full conversion; their neighbours one unit of the 53rd bit
-// away are taken.
+// left to the full conversion; their neighbours up to a few units of the
+// 53rd bit away, where the product with the reciprocal may round either
+// way, are taken and right.
 TEST(ShortOldAmountTest, DoubleQuotientsHalfwayBetweenTwoReal6AreLeftToTheFullConversion) {
     RandomNumbers next{99};
     int halfway = 0;
@@ -157,7 +158,7 @@ TEST(ShortOldAmountTest, DoubleQuotientsHalfwayBetweenTwoReal6AreLeftToTheFullCo
             const double quotient = static_cast<double>(digits) / tenToPower;
             // The 13 bits below the Real6 fraction.
             const auto rest = static_cast<int>(std::bit_cast<uint64_t>(quotient) & 0x1FFF);
-            if (rest < 0x0FFF || rest > 0x1001) continue;
+            if (rest < 0x1000 - 6 || rest > 0x1000 + 6) continue;
             const OldAmount amount = AmountOf(digits, 75 - power, (i & 1) != 0);
             const std::string what = std::to_string(digits) + " / 10^" + std::to_string(power);
             const bool taken = QuickMatchesPlain(amount, what);
