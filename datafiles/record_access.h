@@ -40,8 +40,9 @@ requires(!std::is_void_v<Record>) inline void AccessRecord(platform::DosFile& fi
 // Record index of file where it lies: in the file's buffers when the read
 // needs nothing else (see BufferedRecord), else read into spare; checked
 // either way, as AccessRecord does. The reference holds until the next
-// operation on the file. Reading fields straight from the buffer spares
-// the copy, whose narrow reads of wide stores stall the processor.
+// operation on any file open on the same host file. Reading fields
+// straight from the buffer spares the copy, whose narrow reads of wide
+// stores stall the processor.
 template <class Record>
 inline const Record& RecordToRead(platform::DosFile& file, int32_t index, Record& spare) {
     static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
@@ -56,7 +57,8 @@ inline const Record& RecordToRead(platform::DosFile& file, int32_t index, Record
 
 // Writes as record index of file what build makes of a Record of zeros,
 // built in the file's buffers where the write needs nothing else, and
-// checks the file as AccessRecord does. build must not touch the file.
+// checks the file as AccessRecord does. build must not touch the file, nor
+// fail: the record counts as written before it runs.
 template <class Record, class Build>
 inline void WriteBuiltRecord(platform::DosFile& file, int32_t index, Build&& build) {
     static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
