@@ -15,12 +15,18 @@ using RecordAccessTest = testing::DataFilesFixture;
 // Enough 57-byte records to cross the write window and the read-ahead.
 constexpr int32_t Records = 6000;
 
-RegisterRecord Entry(int32_t index) {
-    RegisterRecord entry{};
+// Sets some fields of entry from index, leaving the others as they are.
+void FillSome(int32_t index, RegisterRecord& entry) {
     entry.Description.Assign("Entry " + std::to_string(index));
     entry.CategoryCode = static_cast<uint8_t>(index);
     entry.CategorySub = static_cast<uint8_t>(index >> 8);
     entry.Byte56 = 0x56;
+}
+
+// What the writes leave in record index: those fields on zeros.
+RegisterRecord Entry(int32_t index) {
+    RegisterRecord entry{};
+    FillSome(index, entry);
     return entry;
 }
 
@@ -37,10 +43,8 @@ std::string WriteAndReadBack(testing::TempDrive& drive, bool watched, int32_t& r
     platform::CreateFile(file);
     CheckFile(file);
     for (int32_t i = 0; i < Records; ++i) {
-        WriteBuiltRecord<RegisterRecord>(file, i, [i](RegisterRecord& entry) {
-            EXPECT_EQ(entry.Description.Length, 0) << "built from zeros";
-            entry = Entry(i);
-        });
+        WriteBuiltRecord<RegisterRecord>(file, i,
+                                         [i](RegisterRecord& entry) { FillSome(i, entry); });
         EXPECT_EQ(LastIoStatus, 0);
     }
     platform::CloseFile(file);
