@@ -51,7 +51,7 @@ void ShowProcessingCodes() {
 
 void ConvertOldFigures(OldFigures& figures, int32_t index, SummaryRecord& converted) {
     OldSummaryBytes old{};
-    AccessRecord(figures.File, index, &old, false);
+    AccessRecord(figures.File, index, old.data(), false);
     ConvertOldSummaryRecord(old, converted);
 }
 

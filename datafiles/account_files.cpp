@@ -34,6 +34,11 @@ void AccessAccountRecord(int32_t index, AccountRecord& record, bool write) {
     AccessRecord(AccountsFile, index, &record, write);
 }
 
+void AccessRegisterRecord(platform::DosFile& file, int32_t index, RegisterRecord& record,
+                          bool write) {
+    AccessRecord(file, index, &record, write);
+}
+
 void OpenAccountList() {
     platform::AssignFile(AccountsFile, "Accounts.Fil", AccountRecordSize);
     platform::OpenFile(AccountsFile, platform::FileMode::ReadWrite);

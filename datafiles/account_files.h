@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "core/counted_string.h"
-#include "datafiles/record_access.h"
 #include "layouts/account_record.h"
 #include "layouts/register_record.h"
 #include "platform/dos/dos.h"
@@ -60,10 +59,8 @@ void StartAccountFiles();
 // Record access on the account list and on an open register file: position,
 // read or write, check.
 void AccessAccountRecord(int32_t index, AccountRecord& record, bool write);
-inline void AccessRegisterRecord(platform::DosFile& file, int32_t index, RegisterRecord& record,
-                                 bool write) {
-    AccessRecord(file, index, &record, write);
-}
+void AccessRegisterRecord(platform::DosFile& file, int32_t index, RegisterRecord& record,
+                          bool write);
 
 // Opens Accounts.Fil (replacing an opening still in effect) and builds the
 // index.

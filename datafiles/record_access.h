@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -16,26 +15,6 @@ namespace tb {
 // when write is true, writes one from it, and checks the file: a failure
 // ends the run with the file's name and the status text.
 void AccessRecord(platform::DosFile& file, int32_t index, void* buffer, bool write);
-
-// The same for a record of a type of the file's record size. The common
-// case, a record within the buffers, is done here with a copy of a size
-// the compiler knows.
-template <class Record>
-requires(!std::is_void_v<Record>) inline void AccessRecord(platform::DosFile& file, int32_t index,
-                                                           Record* record, bool write) {
-    static_assert(std::is_trivially_copyable_v<Record>);
-    uint8_t* at = platform::BufferedRecord(file, index, sizeof(Record), write);
-    if (at == nullptr) [[unlikely]] {
-        AccessRecord(file, index, static_cast<void*>(record), write);
-        return;
-    }
-    if (write) {
-        std::memcpy(at, record, sizeof(Record));
-    } else {
-        std::memcpy(record, at, sizeof(Record));
-    }
-    LastIoStatus = platform::DosStatus::Ok;  // as the check would leave it
-}
 
 // Record index of file where it lies: in the file's buffers when the read
 // needs nothing else (see BufferedRecord), else read into spare; checked

@@ -15,37 +15,34 @@ namespace tb::platform {
 
 namespace {
 
-// What is left of a transfer within the buffers: RecordSize bytes to copy
-// from From to To.
-struct BufferedTransfer {
-    const void* From = nullptr;
-    void* To = nullptr;
-};
-
 // SeekNow and then ReadNow or WriteNow, all but the copy, where they need no
-// host call and cannot fail; false, having changed nothing, where they need
-// more.
-inline bool TransferInBuffers(DosFile& file, int32_t record, void* buffer, bool write,
-                              BufferedTransfer& copy) {
+// host call and cannot fail: where the record's bytes lie in the buffers.
+// Null, having changed nothing, where they need more.
+inline uint8_t* RecordInBuffers(DosFile& file, int32_t record, bool write) {
     // Only an open file has a host side. A negative record lies before
     // every buffer, which the buffers' checks refuse.
-    if (file.Host == nullptr) return false;
+    if (file.Host == nullptr) return nullptr;
     OpenFileState& host = *file.Host;
-    if (host.IsDevice) return false;
+    if (host.IsDevice) return nullptr;
     const int64_t position = int64_t{record} * file.RecordSize;
+    uint8_t* at = nullptr;
     if (write) {
-        if (!host.Writable || !host.Guarded) return false;
-        copy.From = buffer;
-        copy.To = BufferedBytesToWrite(host.Disk, position, file.RecordSize);
-        if (copy.To == nullptr) return false;
+        if (!host.Writable || !host.Guarded) return nullptr;
+        at = BufferedBytesToWrite(host.Disk, position, file.RecordSize);
     } else {
-        if (!host.Readable) return false;
-        copy.From = BufferedBytesToRead(host.Disk, position, file.RecordSize);
-        copy.To = buffer;
-        if (copy.From == nullptr) return false;
+        if (!host.Readable) return nullptr;
+        at = const_cast<uint8_t*>(BufferedBytesToRead(host.Disk, position, file.RecordSize));
     }
-    host.Position = position + file.RecordSize;
-    return true;
+    if (at != nullptr) host.Position = position + file.RecordSize;
+    return at;
+}
+
+void CopyRecord(const DosFile& file, uint8_t* at, void* buffer, bool write) {
+    if (write) {
+        std::memcpy(at, buffer, file.RecordSize);
+    } else {
+        std::memcpy(buffer, at, file.RecordSize);
+    }
 }
 
 [[gnu::noinline]] void TransferPlainly(DosFile& file, int32_t record, void* buffer, bool write) {
@@ -60,13 +57,13 @@ inline bool TransferInBuffers(DosFile& file, int32_t record, void* buffer, bool 
 // With an observer: it sees both operations, and a failure to inject counts
 // each before it runs, so that only without one may the two be done as one.
 [[gnu::noinline]] void TransferWatched(DosFile& file, int32_t record, void* buffer, bool write) {
-    BufferedTransfer copy;
+    uint8_t* at = nullptr;
     if (PendingIoStatus != DosStatus::Ok || FileObserver.Before ||
-        !TransferInBuffers(file, record, buffer, write, copy)) {
+        (at = RecordInBuffers(file, record, write)) == nullptr) {
         TransferPlainly(file, record, buffer, write);
         return;
     }
-    std::memcpy(copy.To, copy.From, file.RecordSize);
+    CopyRecord(file, at, buffer, write);
     if constexpr (FileChecksAsserted) PendingIoStatusFile = file.Name;
     FileObserver.After(FileOp::Seek, file.Name, DosStatus::Ok);
     FileObserver.After(write ? FileOp::Write : FileOp::Read, file.Name, DosStatus::Ok);
@@ -78,28 +75,25 @@ uint8_t* BufferedRecord(DosFile& file, int32_t record, size_t size, bool write) 
     if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After ||
         size != file.RecordSize)
         return nullptr;
-    BufferedTransfer copy;
-    if (!TransferInBuffers(file, record, nullptr, write, copy)) return nullptr;
+    uint8_t* at = RecordInBuffers(file, record, write);
     // The operation on file and the check of it, which leave no file named.
-    if constexpr (FileChecksAsserted) PendingIoStatusFile.reset();
-    return static_cast<uint8_t*>(write ? copy.To : const_cast<void*>(copy.From));
+    if constexpr (FileChecksAsserted) {
+        if (at != nullptr) PendingIoStatusFile.reset();
+    }
+    return at;
 }
 
 bool TransferRecord(DosFile& file, int32_t record, void* buffer, bool write) {
-    if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After)
-        [[unlikely]] {
+    if (uint8_t* at = BufferedRecord(file, record, file.RecordSize, write)) [[likely]] {
+        CopyRecord(file, at, buffer, write);
+        return true;
+    }
+    if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After) {
         TransferWatched(file, record, buffer, write);
-        return false;
-    }
-    BufferedTransfer copy;
-    if (!TransferInBuffers(file, record, buffer, write, copy)) [[unlikely]] {
+    } else {
         TransferPlainly(file, record, buffer, write);
-        return false;
     }
-    // The operation on file and the check of it, which leave no file named.
-    if constexpr (FileChecksAsserted) PendingIoStatusFile.reset();
-    std::memcpy(copy.To, copy.From, file.RecordSize);
-    return true;
+    return false;
 }
 
 }  // namespace tb::platform
