@@ -29,7 +29,7 @@ namespace {
 
 void ShowProcessingBills() {
     SetProcessingText("BILLS", " file.");
-    ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.PleaseWaitText.View());
 }
 
 BillRecord ConvertBill(const OldBillRecord& old) {
@@ -73,8 +73,8 @@ void ConvertBillsFile() {
 
     ReplaceWithWorkFile(oldFile, newFile, "Bills.Fil");
 
-    Settings.BillsBlock = header.BillsBlock;
-    Settings.BillsByte = header.BillsByte;
+    SettingsFile.Settings.BillsBlock = header.BillsBlock;
+    SettingsFile.Settings.BillsByte = header.BillsByte;
 }
 
 }  // namespace tb

@@ -76,7 +76,8 @@ class BillsConversionTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("bills_conversion");
-        std::memset(static_cast<void*>(&Settings), 0xEE, sizeof(Settings));
+        std::memset(static_cast<void*>(&SettingsFile.Settings), 0xEE,
+                    sizeof(SettingsFile.Settings));
     }
 
     void Write(const OldDataSet& set) {
@@ -99,11 +100,11 @@ TEST_F(BillsConversionTest, ReplacesBillsAndMovesTheHeaderIntoTheSettings) {
     std::memset(static_cast<void*>(&expected), 0xEE, sizeof(expected));
     expected.BillsByte = 0xB1;
     for (uint8_t i = 0; i < 24; ++i) expected.BillsBlock[i] = static_cast<uint8_t>(i + 1);
-    EXPECT_EQ(std::memcmp(&Settings, &expected, sizeof(Settings)), 0)
+    EXPECT_EQ(std::memcmp(&SettingsFile.Settings, &expected, sizeof(SettingsFile.Settings)), 0)
         << "only the bills byte and block change";
 
     EXPECT_EQ(Row(24), "Processing BILLS file." + std::string(58, ' '));
-    EXPECT_EQ(AttrAt(23, 11), Colours.Highlight) << "the file family stands out";
+    EXPECT_EQ(AttrAt(23, 11), MessageLines.Colours.Highlight) << "the file family stands out";
     EXPECT_EQ(Row(25).substr(0, 32), "Processing record     2 of     2");
 }
 
@@ -126,13 +127,14 @@ TEST_F(BillsConversionTest, BillsTotalBoundsTheBills) {
         OldDataSet set = TwoBills();
         set.BillsHeader.BillsTotal = c.billsTotal;
         Write(set);
-        std::memset(static_cast<void*>(&Settings), 0xEE, sizeof(Settings));
+        std::memset(static_cast<void*>(&SettingsFile.Settings), 0xEE,
+                    sizeof(SettingsFile.Settings));
         ConvertBillsFile();
         EXPECT_EQ(FileBytes("Bills.Fil"), c.bills) << c.billsTotal;
         EXPECT_TRUE(Exists("Bills.Fil")) << c.billsTotal;
         EXPECT_FALSE(Exists("Bill.New")) << c.billsTotal;
-        EXPECT_EQ(Settings.BillsByte, 0xB1) << c.billsTotal;
-        EXPECT_EQ(Settings.BillsBlock[23], 24) << c.billsTotal;
+        EXPECT_EQ(SettingsFile.Settings.BillsByte, 0xB1) << c.billsTotal;
+        EXPECT_EQ(SettingsFile.Settings.BillsBlock[23], 24) << c.billsTotal;
         EXPECT_EQ(Row(25).substr(0, c.progress.size()), c.progress) << c.billsTotal;
     }
 }

@@ -24,9 +24,9 @@ constexpr uint8_t LoanAccount = 2;
 // The record index of an entry's category, -1 when its code is no main
 // category's.
 int32_t CategoryIndexOf(const RegisterRecord& entry) {
-    const uint8_t ordinal = CodeToOrdinal[entry.CategoryCode];
+    const uint8_t ordinal = CategoryCacheUnit.CodeToOrdinal[entry.CategoryCode];
     if (ordinal == 0) return -1;
-    return OrdinalToIndex[ordinal] + entry.CategorySub;
+    return CategoryCacheUnit.OrdinalToIndex[ordinal] + entry.CategorySub;
 }
 
 // Adds uses to the count of the category of record index. A count that
@@ -44,18 +44,20 @@ void AddUses(int32_t index, uint32_t uses) {
 }  // namespace
 
 void CountRegisterCategories() {
-    const int32_t count = RegisterRecordCount;
+    const int32_t count = AccountFiles.RegisterRecordCount;
     // The uses are counted by category index first and added to the cache
     // once a category when the whole register has been read: nothing looks
     // at the cache in between, and a run that stops on the way never writes
     // it back.
-    std::vector<uint32_t> uses(static_cast<std::size_t>(std::max(CategoryCount, 0)));
+    std::vector<uint32_t> uses(
+        static_cast<std::size_t>(std::max(CategoryCacheUnit.CategoryCount, 0)));
     std::vector<int32_t> used;  // the indices in the order of their first use
     for (int32_t i = 0; i < count; ++i) {
         ShowRecordProgress(i, count - 1);
         RegisterRecord spare;
         const int32_t index = CategoryIndexOf(RecordToRead(RegisterFile, i, spare));
-        if (index >= 0 && index < CategoryCount && uses[static_cast<std::size_t>(index)]++ == 0) {
+        if (index >= 0 && index < CategoryCacheUnit.CategoryCount &&
+            uses[static_cast<std::size_t>(index)]++ == 0) {
             used.push_back(index);
         }
     }
@@ -66,11 +68,11 @@ void CountCategoryUse() {
     OpenCategoryList();
     OpenAccountList();
     for (int f = 1; f <= MaxFileNumber; ++f) {
-        if (AccountIndex[f] == -1) continue;
+        if (AccountFiles.AccountIndex[f] == -1) continue;
         OpenRegister(f);
-        const uint8_t type = CurrentAccountRecord.AccountType;
+        const uint8_t type = AccountFiles.CurrentAccountRecord.AccountType;
         if (type != RegularAccount && type != LoanAccount) {
-            SetAccountMessage(CurrentAccountRecord, " for ", "Categories");
+            SetAccountMessage(AccountFiles.CurrentAccountRecord, " for ", "Categories");
             CountRegisterCategories();
         }
         CloseRegister();

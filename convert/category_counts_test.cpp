@@ -126,10 +126,10 @@ TEST_F(CategoryCountsTest, EntriesOfCheckingAndCreditCardAccountsCountTowardThei
         expected.UseCount = records[k].UseCount;
         EXPECT_EQ(std::memcmp(&records[k], &expected, sizeof(CategoryRecord)), 0) << k;
     }
-    EXPECT_FALSE(CategoryFileOpen);
+    EXPECT_FALSE(CategoryCacheUnit.CategoryFileOpen);
     EXPECT_EQ(CategoryCache.First, nullptr);
-    EXPECT_FALSE(AccountListOpen);
-    EXPECT_FALSE(RegisterOpen);
+    EXPECT_FALSE(AccountFiles.AccountListOpen);
+    EXPECT_FALSE(AccountFiles.RegisterOpen);
 }
 
 TEST_F(CategoryCountsTest, LoanAndRegularRegistersAreRefreshedButNotRead) {
@@ -188,16 +188,16 @@ TEST_F(CategoryCountsTest, TheAccountIsNamedWithItsFirstEntryAndAnEmptyRegisterS
     EXPECT_EQ(lines, (std::vector<std::string>{line1 + "|Processing record     0 of     2",
                                                line1 + "|Processing record     1 of     2",
                                                line1 + "|Processing record     2 of     2"}));
-    EXPECT_EQ(AttrAt(23, 20), Colours.Highlight);  // the name
-    EXPECT_EQ(AttrAt(23, 25), Colours.Normal);
-    EXPECT_EQ(AttrAt(23, 29), Colours.Highlight);  // "Categories"
+    EXPECT_EQ(AttrAt(23, 20), MessageLines.Colours.Highlight);  // the name
+    EXPECT_EQ(AttrAt(23, 25), MessageLines.Colours.Normal);
+    EXPECT_EQ(AttrAt(23, 29), MessageLines.Colours.Highlight);  // "Categories"
     EXPECT_EQ(UseCounts(), (std::vector<uint16_t>{3, 0, 0, 7, 0, 65535}));
 }
 
 TEST_F(CategoryCountsTest, AnEmptyCategoryListCountsNothing) {
     Write({}, {{Account(4, "Home", Checking), Repeated(2, 5)}});
     CountCategoryUse();
-    EXPECT_EQ(CategoryCount, 0);
+    EXPECT_EQ(CategoryCacheUnit.CategoryCount, 0);
     EXPECT_TRUE(UseCounts().empty());
 }
 

@@ -35,18 +35,18 @@ struct OldFigures {
 };
 
 void ShowProcessingCodes() {
-    std::string text(NormalSwitch.View());
+    std::string text(MessageLines.NormalSwitch.View());
     text += "Processing ";
-    text += HighlightSwitch.View();
+    text += MessageLines.HighlightSwitch.View();
     text += "CODES";
-    text += NormalSwitch.View();
+    text += MessageLines.NormalSwitch.View();
     text += " and ";
-    text += HighlightSwitch.View();
+    text += MessageLines.HighlightSwitch.View();
     text += "SUMMARY";
-    text += NormalSwitch.View();
+    text += MessageLines.NormalSwitch.View();
     text += " files.";
     SetMessageText1(text);
-    ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.PleaseWaitText.View());
 }
 
 void ConvertOldFigures(OldFigures& figures, int32_t index, SummaryRecord& converted) {
@@ -63,33 +63,33 @@ void OpenOldFigures(OldFigures& figures) {
     platform::AssignFile(figures.File, "Summary.Fil", OldSummaryRecordSize);
     platform::OpenFile(figures.File, platform::FileMode::ReadOnly);
     figures.OldSummaryPresent = CheckOptionalOpen(figures.File);
-    EmptySummary = SummaryRecord{};
+    SummaryFiles.EmptySummary = SummaryRecord{};
     if (!figures.OldSummaryPresent) {
-        SummaryTotals.fill(EmptySummary);
+        SummaryFiles.SummaryTotals.fill(SummaryFiles.EmptySummary);
         return;
     }
     OldSummaryHeader header{};
     AccessRecord(figures.File, 0, &header, false);
     figures.OldSummaryCount = header.OldSummaryCount.Get();
     for (int32_t k = 0; k < SummaryTotalCount; ++k) {
-        ConvertOldFigures(figures, figures.OldSummaryCount + 1 + k, SummaryTotals[k]);
+        ConvertOldFigures(figures, figures.OldSummaryCount + 1 + k, SummaryFiles.SummaryTotals[k]);
     }
 }
 
 // The figures of Codes.fil record index go to the index of the category
 // record about to be written.
 void WriteFigures(OldFigures& figures, int32_t index) {
-    SummaryRecord converted = EmptySummary;
+    SummaryRecord converted = SummaryFiles.EmptySummary;
     if (figures.OldSummaryPresent && index <= figures.OldSummaryCount) {
         ConvertOldFigures(figures, index, converted);
     }
-    AccessSummaryRecord(CategoryCount, converted, true);
+    AccessSummaryRecord(CategoryCacheUnit.CategoryCount, converted, true);
 }
 
 // Stores record at the next index of the category list.
 void AppendCategory(CategoryRecord& record) {
-    AccessCategory(CategoryCount, record, true);
-    ++CategoryCount;
+    AccessCategory(CategoryCacheUnit.CategoryCount, record, true);
+    ++CategoryCacheUnit.CategoryCount;
 }
 
 CategoryRecord MainCategoryOf(const OldCodeRecord& old) {
@@ -198,11 +198,11 @@ void ConvertCodesAndSummary() {
     codes.Last = header.CodesTotal.Get() - 1;
     codes.Records.reserve(static_cast<size_t>(std::max(codes.Last, 0)));
 
-    CategoryCount = 0;
+    CategoryCacheUnit.CategoryCount = 0;
     platform::AssignFile(CategoryFile, "Category.Fil", CategoryRecordSize);
     platform::CreateFile(CategoryFile);
     CheckFile(CategoryFile);
-    CategoryFileOpen = true;
+    CategoryCacheUnit.CategoryFileOpen = true;
 
     OldFigures figures;
     OpenOldFigures(figures);
@@ -223,7 +223,7 @@ void ConvertCodesAndSummary() {
         if (old.Kind != MainKind) continue;
         WriteFigures(figures, i);
         CategoryRecord main = MainCategoryOf(old);
-        const int32_t mainIndex = CategoryCount;
+        const int32_t mainIndex = CategoryCacheUnit.CategoryCount;
         AppendCategory(main);
         TakeSubCategories(codes, figures, i, old, main, mainIndex);
     }

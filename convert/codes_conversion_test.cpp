@@ -116,7 +116,7 @@ class CodesConversionTest : public testing::DataFilesFixture {
         EXPECT_FALSE(Exists("Codes.fil")) << what;
         EXPECT_FALSE(Exists("Temp.Sum")) << what;
         EXPECT_TRUE(Exists("Summary.Fil")) << what;
-        EXPECT_FALSE(CategoryFileOpen) << what;
+        EXPECT_FALSE(CategoryCacheUnit.CategoryFileOpen) << what;
         EXPECT_EQ(CategoryCache.First, nullptr) << what;
     }
 
@@ -136,7 +136,7 @@ TEST_F(CodesConversionTest, SubCategoriesFollowTheirMainCategoryWithTheirFigures
 
     ConvertCodesAndSummary();
 
-    EXPECT_EQ(CategoryCount, 4);
+    EXPECT_EQ(CategoryCacheUnit.CategoryCount, 4);
     ExpectCategories({Category(0, 5, "Housing", 0x17, 2), Category(1, 5, "Rent", 0x18, 0x19),
                       Category(2, 5, "Repairs", 0x28, 0x29), Category(0, 7, "Food", 0x27, 0)},
                      "example");
@@ -147,8 +147,8 @@ TEST_F(CodesConversionTest, SubCategoriesFollowTheirMainCategoryWithTheirFigures
     // to 4 goes through what it has read, not through the file again.
     EXPECT_EQ(codesReads, 5);
     EXPECT_EQ(Row(24).substr(0, 36), "Processing CODES and SUMMARY files. ");
-    EXPECT_EQ(AttrAt(23, 11), Colours.Highlight);
-    EXPECT_EQ(AttrAt(23, 16), Colours.Normal);
+    EXPECT_EQ(AttrAt(23, 11), MessageLines.Colours.Highlight);
+    EXPECT_EQ(AttrAt(23, 16), MessageLines.Colours.Normal);
     EXPECT_EQ(Row(25).substr(0, 32), "Processing record     4 of     4");
 }
 
@@ -206,7 +206,8 @@ TEST_F(CodesConversionTest, WhatTheSearchTakesAndWhatIsDropped) {
         set.Summary.OldSummaryCount = c.OldSummaryCount;
         Write(set);
         ConvertCodesAndSummary();
-        EXPECT_EQ(CategoryCount, static_cast<int32_t>(c.Categories.size())) << c.What;
+        EXPECT_EQ(CategoryCacheUnit.CategoryCount, static_cast<int32_t>(c.Categories.size()))
+            << c.What;
         ExpectCategories(c.Categories, c.What);
         ExpectFigures("Summary.Fil", c.Figures, c.What);
         ExpectFigures("Summary.Tot", c.Totals, c.What);
@@ -267,7 +268,7 @@ TEST_F(CodesConversionTest, TheSearchTakesWhatASearchStepByStepTakes) {
         Write(set);
         ConvertCodesAndSummary();
         const std::string what = "round " + std::to_string(round);
-        EXPECT_EQ(CategoryCount, static_cast<int32_t>(expected.size())) << what;
+        EXPECT_EQ(CategoryCacheUnit.CategoryCount, static_cast<int32_t>(expected.size())) << what;
         ExpectCategories(expected, what);
         ExpectFigures("Summary.Fil", figuresFrom, what);
         if (HasFailure()) return;
@@ -289,7 +290,7 @@ TEST_F(CodesConversionTest, ALargeFileOfMainCategoriesIsReadOnce) {
     CountOps(platform::FileOp::Read, "Codes.fil", &codesReads);
     ConvertCodesAndSummary();
     EXPECT_EQ(codesReads, Mains + 1);
-    EXPECT_EQ(CategoryCount, Mains);
+    EXPECT_EQ(CategoryCacheUnit.CategoryCount, Mains);
     const auto records = ReadRecords<CategoryRecord>("Category.Fil");
     ASSERT_EQ(records.size(), static_cast<std::size_t>(Mains));
     EXPECT_EQ(records.back().MainCode, 1 + (Mains - 1) % 255);
@@ -327,7 +328,7 @@ TEST_F(CodesConversionTest, ACodesTotalOfOneOrLessConvertsNoCategory) {
         if (!c.OldSummary) set.OmittedFiles = {"Summary.Fil"};
         Write(set);
         ConvertCodesAndSummary();
-        EXPECT_EQ(CategoryCount, 0) << c.What;
+        EXPECT_EQ(CategoryCacheUnit.CategoryCount, 0) << c.What;
         EXPECT_TRUE(Exists("Category.Fil")) << c.What;
         ExpectCategories({}, c.What);
         ExpectFigures("Summary.Fil", {}, c.What);

@@ -36,12 +36,12 @@ constexpr std::size_t PrinterTextLength = 31;
 
 void ShowProcessingControl() {
     SetProcessingText("CONTROL", " file.");
-    ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.PleaseWaitText.View());
 }
 
 void StopAsConvertedAlready() {
     SetMessageText1("Convertion of Tallybook' files has been done already");
-    ShowMessageLines(MessageText1.View(), "");
+    ShowMessageLines(MessageLines.MessageText1.View(), "");
     platform::EndProcess(0);
 }
 
@@ -63,32 +63,32 @@ bool IsSettingsFile() {
 
 // The start text keeps what the field held past the copied characters.
 void MovePrinterSettings(const OldControlHeader& header) {
-    Config.StartListingCodes.Assign(header.PrinterStartText.View());
-    Config.StartListingCodes.SetLength(PrinterTextLength);
+    ConfigUnit.Config.StartListingCodes.Assign(header.PrinterStartText.View());
+    ConfigUnit.Config.StartListingCodes.SetLength(PrinterTextLength);
 
-    Config.PrinterFileName.Chars.fill(' ');
+    ConfigUnit.Config.PrinterFileName.Chars.fill(' ');
     const uint16_t port = header.PrinterPort.Get();
-    if (port < PortNames.size()) Config.PrinterFileName.Assign(PortNames[port]);
-    Config.PrinterFileName.SetLength(PrinterTextLength);
+    if (port < PortNames.size()) ConfigUnit.Config.PrinterFileName.Assign(PortNames[port]);
+    ConfigUnit.Config.PrinterFileName.SetLength(PrinterTextLength);
 
-    Config.PauseBetweenPages = header.PauseBetweenPages;
-    Config.SupportFormfeed = header.SupportFormfeed;
-    Config.CarriedOption = header.CarriedOption;
+    ConfigUnit.Config.PauseBetweenPages = header.PauseBetweenPages;
+    ConfigUnit.Config.SupportFormfeed = header.SupportFormfeed;
+    ConfigUnit.Config.CarriedOption = header.CarriedOption;
 }
 
 // Bytes 8 and 16 and the third date keep their values.
 void MoveHeaderSettings(const OldControlHeader& header) {
-    Settings.VersionMajor = DataVersionMajor;
-    Settings.VersionMinor = DataVersionMinor;
-    Settings.CurrentAccount = header.CurrentAccount;
-    Settings.FiscalYearStart = header.FiscalYearStart;
-    Settings.SecondDate = header.SecondDate;
-    Settings.Byte14 = header.Byte62;
+    SettingsFile.Settings.VersionMajor = DataVersionMajor;
+    SettingsFile.Settings.VersionMinor = DataVersionMinor;
+    SettingsFile.Settings.CurrentAccount = header.CurrentAccount;
+    SettingsFile.Settings.FiscalYearStart = header.FiscalYearStart;
+    SettingsFile.Settings.SecondDate = header.SecondDate;
+    SettingsFile.Settings.Byte14 = header.Byte62;
     // Filled by the bills conversion when it runs.
-    Settings.BillsByte = 0;
-    Settings.BillsBlock.fill(0);
-    AccountCount = 0;
-    CategoryCount = 0;
+    SettingsFile.Settings.BillsByte = 0;
+    SettingsFile.Settings.BillsBlock.fill(0);
+    AccountFiles.AccountCount = 0;
+    CategoryCacheUnit.CategoryCount = 0;
 }
 
 AccountRecord ConvertAccount(const OldAccountRecord& old) {
@@ -139,8 +139,8 @@ void ConvertControlFile() {
         OldAccountRecord old{};
         AccessRecord(oldFile, k, &old, false);
         AccountRecord account = ConvertAccount(old);
-        AccessRecord(accounts, AccountCount, &account, true);
-        ++AccountCount;
+        AccessRecord(accounts, AccountFiles.AccountCount, &account, true);
+        ++AccountFiles.AccountCount;
     }
 
     platform::CloseFile(oldFile);

@@ -99,13 +99,14 @@ class ControlConversionTest : public testing::MachineFixture {
         drive = std::make_unique<testing::TempDrive>("control_conversion");
         // What an earlier start-up left: texts the conversion must replace or
         // keep, settings bytes it must leave alone, counters it must reset.
-        std::memset(static_cast<void*>(&Config), 0xA5, sizeof(Config));
-        Config.StartListingCodes.Assign("abcdefghijklmnopqrstuvwxyz01234");
-        Config.StartListingCodes.SetLength(3);
-        Config.PrinterFileName.Assign("C:\\PRINT\\OUT.TXT");
-        std::memset(static_cast<void*>(&Settings), 0xEE, sizeof(Settings));
-        AccountCount = 99;
-        CategoryCount = 98;
+        std::memset(static_cast<void*>(&ConfigUnit.Config), 0xA5, sizeof(ConfigUnit.Config));
+        ConfigUnit.Config.StartListingCodes.Assign("abcdefghijklmnopqrstuvwxyz01234");
+        ConfigUnit.Config.StartListingCodes.SetLength(3);
+        ConfigUnit.Config.PrinterFileName.Assign("C:\\PRINT\\OUT.TXT");
+        std::memset(static_cast<void*>(&SettingsFile.Settings), 0xEE,
+                    sizeof(SettingsFile.Settings));
+        AccountFiles.AccountCount = 99;
+        CategoryCacheUnit.CategoryCount = 98;
     }
 
     void Write(const OldDataSet& set) {
@@ -126,26 +127,26 @@ TEST_F(ControlConversionTest, SplitsTheFileIntoAccountsSettingsAndConfiguration)
     ConvertControlFile();
 
     EXPECT_EQ(Accounts(), Join({FirstAccountBytes(), SecondAccountBytes()}));
-    EXPECT_EQ(AccountCount, 2);
-    EXPECT_EQ(CategoryCount, 0);
+    EXPECT_EQ(AccountFiles.AccountCount, 2);
+    EXPECT_EQ(CategoryCacheUnit.CategoryCount, 0);
     EXPECT_EQ(testing::ReadBackThroughDos("Control.Fil"), oldControl) << "left for the end";
 
     // Version 3.05, account 7, the two dates and byte 62 of the header; the
     // bills part cleared; bytes 8 and 16 and the third date untouched.
-    EXPECT_EQ(Bytes(Settings),
+    EXPECT_EQ(Bytes(SettingsFile.Settings),
               Join({Hex("03 05 07"), Hex("C5 07 01 02 01"), Hex("EE"), Hex("C5 07 0C 15 04"),
                     Hex("0E 00 EE"), Zeros(24), Hex("EE EE EE EE EE")}));
 
-    EXPECT_EQ(Config.PrinterFileName.Length, 31);
-    EXPECT_EQ(Config.PrinterFileName.View(), "LPT3" + std::string(27, ' '));
-    EXPECT_EQ(Config.StartListingCodes.View(), "\x1b@cdefghijklmnopqrstuvwxyz01234");
-    EXPECT_EQ(Config.PauseBetweenPages, 1);
-    EXPECT_EQ(Config.SupportFormfeed, 1);
-    EXPECT_EQ(Config.CarriedOption, 5);
-    EXPECT_EQ(Config.ResetCodes.Length, 0xA5) << "the other printer texts stay";
+    EXPECT_EQ(ConfigUnit.Config.PrinterFileName.Length, 31);
+    EXPECT_EQ(ConfigUnit.Config.PrinterFileName.View(), "LPT3" + std::string(27, ' '));
+    EXPECT_EQ(ConfigUnit.Config.StartListingCodes.View(), "\x1b@cdefghijklmnopqrstuvwxyz01234");
+    EXPECT_EQ(ConfigUnit.Config.PauseBetweenPages, 1);
+    EXPECT_EQ(ConfigUnit.Config.SupportFormfeed, 1);
+    EXPECT_EQ(ConfigUnit.Config.CarriedOption, 5);
+    EXPECT_EQ(ConfigUnit.Config.ResetCodes.Length, 0xA5) << "the other printer texts stay";
 
     EXPECT_EQ(Row(24), "Processing CONTROL file." + std::string(56, ' '));
-    EXPECT_EQ(AttrAt(23, 11), Colours.Highlight) << "the file family stands out";
+    EXPECT_EQ(AttrAt(23, 11), MessageLines.Colours.Highlight) << "the file family stands out";
     EXPECT_EQ(Row(25).substr(0, 32), "Processing record     5 of     5");
 }
 
@@ -168,10 +169,11 @@ TEST_F(ControlConversionTest, RecordTotalBoundsTheAccounts) {
         OldDataSet set = TwoAccounts();
         set.Control.RecordTotal = c.recordTotal;
         Write(set);
-        AccountCount = 99;
+        AccountFiles.AccountCount = 99;
         ConvertControlFile();
         EXPECT_EQ(Accounts(), c.accounts) << c.recordTotal;
-        EXPECT_EQ(AccountCount, static_cast<int32_t>(c.accounts.size() / 60)) << c.recordTotal;
+        EXPECT_EQ(AccountFiles.AccountCount, static_cast<int32_t>(c.accounts.size() / 60))
+            << c.recordTotal;
         EXPECT_EQ(Row(25).substr(0, c.progress.size()), c.progress) << c.recordTotal;
     }
 }
@@ -200,13 +202,13 @@ TEST_F(ControlConversionTest, PortNumberNamesThePrinterAndTheStartTextIsCut) {
         set.Control.PrinterStartText = c.startText;
         set.Control.PrinterStartText.Length = c.startLength;
         Write(set);
-        Config.StartListingCodes.Assign("abcdefghijklmnopqrstuvwxyz01234");
-        Config.StartListingCodes.SetLength(3);
-        Config.PrinterFileName.Assign("C:\\PRINT\\OUT.TXT");
+        ConfigUnit.Config.StartListingCodes.Assign("abcdefghijklmnopqrstuvwxyz01234");
+        ConfigUnit.Config.StartListingCodes.SetLength(3);
+        ConfigUnit.Config.PrinterFileName.Assign("C:\\PRINT\\OUT.TXT");
         ConvertControlFile();
         const std::string printer = c.printer + std::string(31 - c.printer.size(), ' ');
-        EXPECT_EQ(Config.PrinterFileName.View(), printer) << c.port;
-        EXPECT_EQ(Config.StartListingCodes.View(), c.startListing) << c.port;
+        EXPECT_EQ(ConfigUnit.Config.PrinterFileName.View(), printer) << c.port;
+        EXPECT_EQ(ConfigUnit.Config.StartListingCodes.View(), c.startListing) << c.port;
     }
 }
 
@@ -217,11 +219,13 @@ void ConvertAndReport(platform::VirtualMachine& vm, const ConfigRecord& config,
     vm.OnExit = [&vm, config, settings](int code) {
         std::fputs(vm.ScreenText().c_str(), stderr);
         for (const std::string& event : vm.Events()) std::fprintf(stderr, "%s\n", event.c_str());
-        const bool configKept = std::memcmp(&Config, &config, sizeof(Config)) == 0;
-        const bool settingsKept = std::memcmp(&Settings, &settings, sizeof(Settings)) == 0;
+        const bool configKept =
+            std::memcmp(&ConfigUnit.Config, &config, sizeof(ConfigUnit.Config)) == 0;
+        const bool settingsKept =
+            std::memcmp(&SettingsFile.Settings, &settings, sizeof(SettingsFile.Settings)) == 0;
         std::fprintf(stderr, "config %s, settings %s, accounts %d\n",
                      configKept ? "kept" : "changed", settingsKept ? "kept" : "changed",
-                     static_cast<int>(AccountCount));
+                     static_cast<int>(AccountFiles.AccountCount));
         std::fflush(stderr);
         std::_Exit(code);
     };
@@ -242,7 +246,8 @@ TEST_F(ControlConversionTest, ConvertedControlFilesStopTheRunWithNothingChanged)
         drive->WriteHost("CONTROL.FIL", control);
         // Line 1 says so, line 2 is blank, and the run ends without an alarm
         // or a wait for a key.
-        EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(ConvertAndReport(*machine, ConfigUnit.Config, SettingsFile.Settings),
+                    ::testing::ExitedWithCode(0),
                     "Convertion of Tallybook' files has been done already +\n {80}\n"
                     "exit 0\nconfig kept, settings kept, accounts 99\n$")
             << control.size();
@@ -267,7 +272,7 @@ TEST_F(ControlConversionTest, FileErrorsEndTheRunNamingTheFile) {
     };
     for (const Case& c : cases) {
         if (!c.control.empty()) drive->WriteHost("CONTROL.FIL", c.control);
-        EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings),
+        EXPECT_EXIT(ConvertAndReport(*machine, ConfigUnit.Config, SettingsFile.Settings),
                     ::testing::ExitedWithCode(StoppedExitCode),
                     "Error on File: Control\\.Fil +\n" + c.reason + " +\n")
             << c.name;
@@ -278,7 +283,7 @@ TEST_F(ControlConversionTest, RecordTotalPastTheEndFailsAtTheFirstMissingRecord)
     OldDataSet set = TwoAccounts();
     set.Control.RecordTotal = 9;
     Write(set);
-    EXPECT_EXIT(ConvertAndReport(*machine, Config, Settings),
+    EXPECT_EXIT(ConvertAndReport(*machine, ConfigUnit.Config, SettingsFile.Settings),
                 ::testing::ExitedWithCode(StoppedExitCode),
                 "Error on File: Control\\.Fil +\nDisk read error\\. +\n.*accounts 2\n$");
 }

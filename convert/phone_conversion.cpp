@@ -45,10 +45,10 @@ platform::DosFile PhoneWorkFile2;
 
 // What the configuration keeps whenever no header is read.
 void SetPhonePrintDefaults() {
-    Config.PhonePrintMode = 1;
-    Config.PhonePrintFormat = 1;
-    Config.EnvelopeLeftMargin = 40;
-    Config.EnvelopeTopMargin = 5;
+    ConfigUnit.Config.PhonePrintMode = 1;
+    ConfigUnit.Config.PhonePrintFormat = 1;
+    ConfigUnit.Config.EnvelopeLeftMargin = 40;
+    ConfigUnit.Config.EnvelopeTopMargin = 5;
 }
 
 void CloseUnchecked(platform::DosFile& file) {
@@ -60,18 +60,18 @@ void TakeHeaders() {
     PhoneRecord1 record1{};
     AccessPhoneRecord(0, record1, false);
     const auto header1 = std::bit_cast<PhoneHeader1>(record1);
-    PhoneCount = header1.EntryCount.Get();
-    Config.PhonePrintMode = header1.PrintMode;
-    Config.PhonePrintFormat = header1.PrintFormat;
-    Config.EnvelopeLeftMargin = header1.EnvelopeLeftMargin;
-    Config.EnvelopeTopMargin = header1.EnvelopeTopMargin;
+    PhoneConversion.PhoneCount = header1.EntryCount.Get();
+    ConfigUnit.Config.PhonePrintMode = header1.PrintMode;
+    ConfigUnit.Config.PhonePrintFormat = header1.PrintFormat;
+    ConfigUnit.Config.EnvelopeLeftMargin = header1.EnvelopeLeftMargin;
+    ConfigUnit.Config.EnvelopeTopMargin = header1.EnvelopeTopMargin;
 
     PhoneRecord2 record2{};
     AccessPhoneRecord(0, record2, false);
     const auto header2 = std::bit_cast<PhoneHeader2>(record2);
-    Config.ReturnLabelCodes.Assign(header2.ReturnLabelText.View());
-    Config.MailingLabelCodes.Assign(header2.MailingLabelText.View());
-    Config.EnvelopeCodes.Assign(header2.EnvelopeText.View());
+    ConfigUnit.Config.ReturnLabelCodes.Assign(header2.ReturnLabelText.View());
+    ConfigUnit.Config.MailingLabelCodes.Assign(header2.MailingLabelText.View());
+    ConfigUnit.Config.EnvelopeCodes.Assign(header2.EnvelopeText.View());
 }
 
 // Both files must hold every counted entry before either is replaced.
@@ -80,9 +80,9 @@ void TakeHeaders() {
 // were and nothing written.
 void CheckEntriesPresent() {
     PhoneRecord1 last1{};
-    AccessPhoneRecord(PhoneCount, last1, false);
+    AccessPhoneRecord(PhoneConversion.PhoneCount, last1, false);
     PhoneRecord2 last2{};
-    AccessPhoneRecord(PhoneCount, last2, false);
+    AccessPhoneRecord(PhoneConversion.PhoneCount, last2, false);
 }
 
 void CreateWorkFile(platform::DosFile& file, std::string_view name, uint16_t recordSize) {
@@ -95,8 +95,8 @@ void CreateWorkFile(platform::DosFile& file, std::string_view name, uint16_t rec
 // the entries past the count are left behind.
 template <typename Record>
 void CopyEntriesWithoutHeader() {
-    for (int32_t i = 0; i < PhoneCount; ++i) {
-        ShowRecordProgress(i, PhoneCount - 1);
+    for (int32_t i = 0; i < PhoneConversion.PhoneCount; ++i) {
+        ShowRecordProgress(i, PhoneConversion.PhoneCount - 1);
         Record entry{};
         AccessPhoneRecord(i + 1, entry, false);
         AccessPhoneRecord(i, entry, true);
@@ -125,12 +125,12 @@ void AccessPhoneRecord(int32_t index, PhoneRecord2& record, bool write) {
 bool AskYesNo() {
     do {
         GetKey();
-    } while (UpKey != 'Y' && UpKey != 'N' && UpKey != Keys::Esc);
-    return UpKey == 'Y';
+    } while (Keyboard.UpKey != 'Y' && Keyboard.UpKey != 'N' && Keyboard.UpKey != Keys::Esc);
+    return Keyboard.UpKey == 'Y';
 }
 
 std::string DataFilePath(std::string_view fileName) {
-    std::string path(Config.DataDirectory.View());
+    std::string path(ConfigUnit.Config.DataDirectory.View());
     if (!path.ends_with('\\')) path += '\\';
     path += fileName;
     path.resize(std::min(path.size(), MaxPathLength));
@@ -145,7 +145,7 @@ bool OpenOptionalFile(platform::DosFile& file, std::string_view path, uint16_t r
 }
 
 void ConvertPhoneDirectory() {
-    PhoneCount = 0;
+    PhoneConversion.PhoneCount = 0;
     // Converted by a completed run and not changed since: no header is left
     // to take, and the configuration keeps the settings it took then. One
     // of the pair as it was left is enough: converting it again would take
@@ -168,7 +168,7 @@ void ConvertPhoneDirectory() {
 
     SetMessageText1("Convert Phone Directory Files? ");
     SetMessageText2(firstPath + " and " + secondPath);
-    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.MessageText2.View());
     if (!AskYesNo()) {
         CloseUnchecked(PhoneFile1);
         CloseUnchecked(PhoneFile2);

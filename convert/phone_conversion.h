@@ -24,7 +24,6 @@ struct PhoneConversionState {
     int32_t PhoneCount = 0;
 };
 inline PhoneConversionState PhoneConversion;
-inline int32_t& PhoneCount = PhoneConversion.PhoneCount;
 
 // Asks whether to convert the phone directory and, on yes, moves the
 // header's settings into Config and removes the header from both files:

@@ -77,10 +77,10 @@ class PhoneConversionTest : public testing::DataDirectoryFixture {
     void SetUp() override {
         DataDirectoryFixture::SetUp();
         // Every byte the conversion must leave alone is 0xA5.
-        std::memset(static_cast<void*>(&Config), 0xA5, sizeof(Config));
-        Config.DataDirectory.Assign("C:\\DATA\\");
-        before = Config;
-        PhoneCount = 99;
+        std::memset(static_cast<void*>(&ConfigUnit.Config), 0xA5, sizeof(ConfigUnit.Config));
+        ConfigUnit.Config.DataDirectory.Assign("C:\\DATA\\");
+        before = ConfigUnit.Config;
+        PhoneConversion.PhoneCount = 99;
     }
 
     ConfigRecord before{};
@@ -102,15 +102,15 @@ TEST_F(PhoneConversionTest, YesRemovesTheHeadersAndMovesTheSettingsIntoTheConfig
         const std::string old1 = testing::ReadBackThroughDos(Phone1Path);
         const std::string old2 = testing::ReadBackThroughDos(Phone2Path);
         const int32_t count = c.count.value_or(static_cast<int16_t>(c.entries));
-        Config = before;
+        ConfigUnit.Config = before;
         Type("y");
 
         ConvertPhoneDirectory();
 
         EXPECT_EQ(testing::ReadBackThroughDos(Phone1Path), old1.substr(32, 32 * count)) << c.name;
         EXPECT_EQ(testing::ReadBackThroughDos(Phone2Path), old2.substr(256, 256 * count)) << c.name;
-        EXPECT_EQ(PhoneCount, count) << c.name;
-        EXPECT_TRUE(SameConfig(Config, WithHeaderSettings(before))) << c.name;
+        EXPECT_EQ(PhoneConversion.PhoneCount, count) << c.name;
+        EXPECT_TRUE(SameConfig(ConfigUnit.Config, WithHeaderSettings(before))) << c.name;
         EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
     }
 }
@@ -130,8 +130,8 @@ TEST_F(PhoneConversionTest, ProgressCountsEachFileAgainstTheLastEntry) {
             expected.push_back(path + " Processing record     " + i + " of     2");
     EXPECT_EQ(log, expected);
     EXPECT_EQ(Row(24), "Processing PHONE DIRECTORY files" + std::string(48, ' '));
-    EXPECT_EQ(AttrAt(23, 11), Colours.Highlight) << "the file family stands out";
-    EXPECT_EQ(AttrAt(23, 27), Colours.Normal);
+    EXPECT_EQ(AttrAt(23, 11), MessageLines.Colours.Highlight) << "the file family stands out";
+    EXPECT_EQ(AttrAt(23, 27), MessageLines.Colours.Normal);
 }
 
 TEST_F(PhoneConversionTest, NoOrEscLeavesTheFilesAndSetsOnlyThePrintDefaults) {
@@ -144,7 +144,7 @@ TEST_F(PhoneConversionTest, NoOrEscLeavesTheFilesAndSetsOnlyThePrintDefaults) {
         Write(PhoneDirectory(3));
         const std::string old1 = testing::ReadBackThroughDos(Phone1Path);
         const std::string old2 = testing::ReadBackThroughDos(Phone2Path);
-        Config = before;
+        ConfigUnit.Config = before;
         Type(c.keys);
 
         ConvertPhoneDirectory();
@@ -152,11 +152,11 @@ TEST_F(PhoneConversionTest, NoOrEscLeavesTheFilesAndSetsOnlyThePrintDefaults) {
         EXPECT_EQ(Row(24), "Convert Phone Directory Files? " + std::string(49, ' ')) << c.keys;
         EXPECT_EQ(Row(25), "C:\\DATA\\TB.PH1 and C:\\DATA\\TB.PH2" + std::string(47, ' '))
             << c.keys;
-        EXPECT_EQ(Key, c.key) << c.keys;
+        EXPECT_EQ(Keyboard.Key, c.key) << c.keys;
         EXPECT_EQ(testing::ReadBackThroughDos(Phone1Path), old1) << c.keys;
         EXPECT_EQ(testing::ReadBackThroughDos(Phone2Path), old2) << c.keys;
-        EXPECT_EQ(PhoneCount, 0) << c.keys;
-        EXPECT_TRUE(SameConfig(Config, WithPhoneDefaults(before))) << c.keys;
+        EXPECT_EQ(PhoneConversion.PhoneCount, 0) << c.keys;
+        EXPECT_TRUE(SameConfig(ConfigUnit.Config, WithPhoneDefaults(before))) << c.keys;
         EXPECT_EQ(platform::TakeIoStatus(), 0) << c.keys;
     }
 }
@@ -177,7 +177,7 @@ TEST_F(PhoneConversionTest, WithoutBothFilesNothingIsAskedOrChanged) {
         Write(set);
         const std::string old1 = testing::ReadBackThroughDos(Phone1Path);
         const std::string old2 = testing::ReadBackThroughDos(Phone2Path);
-        Config = before;
+        ConfigUnit.Config = before;
         ShowMessageLines("line 1", "line 2");
         Type("y");
         const std::size_t events = machine->Events().size();
@@ -190,8 +190,8 @@ TEST_F(PhoneConversionTest, WithoutBothFilesNothingIsAskedOrChanged) {
         EXPECT_EQ(testing::ReadBackThroughDos(Phone2Path), old2) << c.name;
         EXPECT_EQ(Exists(Phone1Path), !old1.empty()) << c.name;
         EXPECT_EQ(Exists(Phone2Path), !old2.empty()) << c.name;
-        EXPECT_EQ(PhoneCount, 0) << c.name;
-        EXPECT_TRUE(SameConfig(Config, WithPhoneDefaults(before))) << c.name;
+        EXPECT_EQ(PhoneConversion.PhoneCount, 0) << c.name;
+        EXPECT_TRUE(SameConfig(ConfigUnit.Config, WithPhoneDefaults(before))) << c.name;
         EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
     }
 }
@@ -253,13 +253,13 @@ TEST_F(PhoneConversionTest, AskYesNoReadsUntilYesNoOrEsc) {
         const std::vector<std::string> rows = {Row(22), Row(24), Row(25)};
         Type(c.keys + "z");
         EXPECT_EQ(AskYesNo(), c.yes) << c.keys;
-        EXPECT_EQ(Key, c.key) << c.keys;
+        EXPECT_EQ(Keyboard.Key, c.key) << c.keys;
         // The status line aside (the idle work draws there), nothing is
         // echoed.
         EXPECT_EQ((std::vector<std::string>{Row(22), Row(24), Row(25)}), rows) << c.keys;
         for (char expected : c.left + "z") {
             GetKey();
-            EXPECT_EQ(Key, expected) << c.keys;
+            EXPECT_EQ(Keyboard.Key, expected) << c.keys;
         }
     }
 }
@@ -280,8 +280,8 @@ TEST_F(PhoneConversionTest, DataFilePathPutsTheNameInTheDataDirectory) {
         {"C:\\DATA\\", {}, std::string(80, 'N'), "C:\\DATA\\" + std::string(71, 'N')},
     };
     for (const Case& c : cases) {
-        Config.DataDirectory.Assign(c.directory);
-        if (c.length) Config.DataDirectory.Length = *c.length;
+        ConfigUnit.Config.DataDirectory.Assign(c.directory);
+        if (c.length) ConfigUnit.Config.DataDirectory.Length = *c.length;
         EXPECT_EQ(DataFilePath(c.name), c.path) << c.directory;
     }
 }

@@ -33,14 +33,14 @@ class DataDirectoryFixture : public MachineFixture {
         std::filesystem::create_directories(drive->Host("DATA/1989"));
         platform::ChangeDirectory("C:\\DATA\\1989");
         ASSERT_EQ(platform::TakeIoStatus(), 0);
-        KeyHook = [] { GetKey(); };
+        KeyHookUnit.KeyHook = [] { GetKey(); };
         // An end of the run outside a death test must fail the test, not
         // end the test program quietly with exit code 0.
         machine->OnExit = [](int code) {
             std::fprintf(stderr, "the run ended with exit code %d\n", code);
             std::abort();
         };
-        Config.DataDirectory.Assign("C:\\DATA\\");
+        ConfigUnit.Config.DataDirectory.Assign("C:\\DATA\\");
     }
 
     // Writes the data set's files with nothing else in the data directory.

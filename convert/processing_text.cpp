@@ -7,11 +7,11 @@
 namespace tb {
 
 void SetProcessingText(std::string_view family, std::string_view ending) {
-    std::string text(NormalSwitch.View());
+    std::string text(MessageLines.NormalSwitch.View());
     text += "Processing ";
-    text += HighlightSwitch.View();
+    text += MessageLines.HighlightSwitch.View();
     text += family;
-    text += NormalSwitch.View();
+    text += MessageLines.NormalSwitch.View();
     text += ending;
     SetMessageText1(text);
 }

@@ -44,12 +44,12 @@ void ConvertRegister(int fileNumber) {
     CheckFile(converted);
 
     AccountRecord account{};
-    AccessAccountRecord(AccountIndex[fileNumber], account, false);
+    AccessAccountRecord(AccountFiles.AccountIndex[fileNumber], account, false);
     SetRegisterFileName(fileNumber);
-    SetAccountMessage(account, "  File: ", RegisterFileName.View());
+    SetAccountMessage(account, "  File: ", AccountFiles.RegisterFileName.View());
 
     platform::DosFile old;
-    platform::AssignFile(old, RegisterFileName.View(), OldRegisterRecordSize);
+    platform::AssignFile(old, AccountFiles.RegisterFileName.View(), OldRegisterRecordSize);
     CheckFile(old);
     platform::OpenFile(old, platform::FileMode::ReadOnly);
     CheckFile(old);
@@ -64,20 +64,20 @@ void ConvertRegister(int fileNumber) {
             converted, j, [&oldEntry](RegisterRecord& entry) { ConvertEntry(oldEntry, entry); });
     }
 
-    ReplaceWithWorkFile(old, converted, RegisterFileName.View());
+    ReplaceWithWorkFile(old, converted, AccountFiles.RegisterFileName.View());
 }
 
 }  // namespace
 
 void SetAccountMessage(const AccountRecord& account, std::string_view joint,
                        std::string_view subject) {
-    std::string text(NormalSwitch.View());
+    std::string text(MessageLines.NormalSwitch.View());
     text += "Processing Account: ";
-    text += HighlightSwitch.View();
+    text += MessageLines.HighlightSwitch.View();
     text += account.Name.View();
-    text += NormalSwitch.View();
+    text += MessageLines.NormalSwitch.View();
     text += joint;
-    text += HighlightSwitch.View();
+    text += MessageLines.HighlightSwitch.View();
     text += subject;
     SetMessageText1(text);
 }
@@ -85,7 +85,7 @@ void SetAccountMessage(const AccountRecord& account, std::string_view joint,
 void ConvertAccountRegisters() {
     OpenAccountList();
     for (int f = 1; f <= MaxFileNumber; ++f) {
-        if (AccountIndex[f] != -1) ConvertRegister(f);
+        if (AccountFiles.AccountIndex[f] != -1) ConvertRegister(f);
     }
 }
 

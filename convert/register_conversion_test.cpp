@@ -119,7 +119,7 @@ TEST_F(RegisterConversionTest, EveryListedRegisterIsConvertedInIncreasingFileNum
     EXPECT_FALSE(Exists("Temp.acc"));
     EXPECT_TRUE(drive->ReadHost("ACCOUNT.007") == unlisted);
     EXPECT_TRUE(drive->ReadHost("Accounts.Fil") == accounts);
-    EXPECT_TRUE(AccountListOpen);
+    EXPECT_TRUE(AccountFiles.AccountListOpen);
     // The empty register of the last account shows nothing.
     EXPECT_EQ(Row(24).substr(0, 44), "Processing Account: Visa  File: Account.005 ");
     EXPECT_EQ(Row(25).substr(0, 32), "Processing record     0 of     0");
@@ -144,9 +144,9 @@ TEST_F(RegisterConversionTest, EachEntryIsCountedAgainstTheLastWithTheAccountNam
     EXPECT_EQ(lines, (std::vector<std::string>{line1 + " |Processing record     0 of     2",
                                                line1 + " |Processing record     1 of     2",
                                                line1 + " |Processing record     2 of     2"}));
-    EXPECT_EQ(AttrAt(23, 20), Colours.Highlight);  // the name
-    EXPECT_EQ(AttrAt(23, 26), Colours.Normal);
-    EXPECT_EQ(AttrAt(23, 32), Colours.Highlight);  // the file
+    EXPECT_EQ(AttrAt(23, 20), MessageLines.Colours.Highlight);  // the name
+    EXPECT_EQ(AttrAt(23, 26), MessageLines.Colours.Normal);
+    EXPECT_EQ(AttrAt(23, 32), MessageLines.Colours.Highlight);  // the file
 }
 
 TEST_F(RegisterConversionTest, ARegisterOfMoreThan32767EntriesConvertsWhole) {

@@ -46,7 +46,7 @@ void AccessReminderRecord(int32_t index, ReminderRecord& record, bool write) {
 }
 
 void ConvertReminderFile() {
-    ReminderCount = 0;
+    ReminderConversion.ReminderCount = 0;
     // Converted by a completed run and not changed since: nothing is left to convert.
     if (platform::LeftByCompletedRun(DataFilePath("TB.RMD"))) return;
 
@@ -57,7 +57,7 @@ void ConvertReminderFile() {
 
     SetMessageText1("Convert REMINDER File? ");
     SetMessageText2(oldPath);
-    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.MessageText2.View());
     if (!AskYesNo()) {
         platform::CloseFile(oldFile);
         CheckFile(oldFile);
@@ -71,9 +71,9 @@ void ConvertReminderFile() {
 
     const int32_t oldRecords = platform::FileSizeRecords(oldFile);
     CheckFile(oldFile);
-    ReminderCount = oldRecords - 1;
-    for (int32_t k = 0; k < ReminderCount; ++k) {
-        ShowRecordProgress(k, ReminderCount - 1);
+    ReminderConversion.ReminderCount = oldRecords - 1;
+    for (int32_t k = 0; k < ReminderConversion.ReminderCount; ++k) {
+        ShowRecordProgress(k, ReminderConversion.ReminderCount - 1);
         OldReminderRecord old{};
         AccessRecord(oldFile, k + 1, &old, false);
         ReminderRecord reminder = ConvertReminder(old);

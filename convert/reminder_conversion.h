@@ -17,7 +17,6 @@ struct ReminderConversionState {
     int32_t ReminderCount = 0;
 };
 inline ReminderConversionState ReminderConversion;
-inline int32_t& ReminderCount = ReminderConversion.ReminderCount;
 
 // No reminders counted, the reminder file closed.
 void StartReminderConversion();

@@ -63,7 +63,7 @@ class ReminderConversionTest : public testing::DataDirectoryFixture {
   protected:
     void SetUp() override {
         DataDirectoryFixture::SetUp();
-        ReminderCount = 99;
+        ReminderConversion.ReminderCount = 99;
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(ReminderConversionTest, YesReplacesTheFileWithTheRemindersAfterItsHeader)
         EXPECT_EQ(FileBytes(ReminderPath), c.reminders) << c.name;
         EXPECT_TRUE(Exists(ReminderPath)) << c.name;
         EXPECT_FALSE(Exists(WorkPath)) << c.name;
-        EXPECT_EQ(ReminderCount, c.count) << c.name;
+        EXPECT_EQ(ReminderConversion.ReminderCount, c.count) << c.name;
         EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
     }
 }
@@ -122,8 +122,8 @@ TEST_F(ReminderConversionTest, ProgressCountsTheRemindersAgainstTheLast) {
                                              WorkPath + " Processing record     1 of     2",
                                              WorkPath + " Processing record     2 of     2"}));
     EXPECT_EQ(Row(24), "Processing REMINDER files" + std::string(55, ' '));
-    EXPECT_EQ(AttrAt(23, 11), Colours.Highlight) << "the file family stands out";
-    EXPECT_EQ(AttrAt(23, 19), Colours.Normal);
+    EXPECT_EQ(AttrAt(23, 11), MessageLines.Colours.Highlight) << "the file family stands out";
+    EXPECT_EQ(AttrAt(23, 19), MessageLines.Colours.Normal);
 }
 
 TEST_F(ReminderConversionTest, NoOrEscLeavesTheOldFileAndMakesNoWorkFile) {
@@ -138,7 +138,7 @@ TEST_F(ReminderConversionTest, NoOrEscLeavesTheOldFileAndMakesNoWorkFile) {
         EXPECT_EQ(Row(25), ReminderPath + std::string(66, ' ')) << keys;
         EXPECT_EQ(FileBytes(ReminderPath), old) << keys;
         EXPECT_FALSE(Exists(WorkPath)) << keys;
-        EXPECT_EQ(ReminderCount, 0) << keys;
+        EXPECT_EQ(ReminderConversion.ReminderCount, 0) << keys;
         EXPECT_EQ(platform::TakeIoStatus(), 0) << keys;
     }
 }
@@ -155,7 +155,7 @@ TEST_F(ReminderConversionTest, WithoutTheFileNothingIsAskedOrMade) {
     EXPECT_EQ(Row(24).substr(0, 6), "line 1");
     EXPECT_FALSE(Exists(ReminderPath));
     EXPECT_FALSE(Exists(WorkPath));
-    EXPECT_EQ(ReminderCount, 0);
+    EXPECT_EQ(ReminderConversion.ReminderCount, 0);
     EXPECT_EQ(platform::TakeIoStatus(), 0);
 }
 

@@ -12,7 +12,6 @@ struct FiscalYearState {
     int16_t FiscalYear = 0;
 };
 inline FiscalYearState FiscalYearUnit;
-inline int16_t& FiscalYear = FiscalYearUnit.FiscalYear;
 
 // No fiscal year chosen (0).
 void StartFiscalYear();

@@ -25,7 +25,7 @@ namespace {
 // number outside 1 to 255.
 int32_t AccountIndexOf(int fileNumber) {
     if (fileNumber < 1 || fileNumber > MaxFileNumber) return -1;
-    return AccountIndex[fileNumber];
+    return AccountFiles.AccountIndex[fileNumber];
 }
 
 }  // namespace
@@ -43,79 +43,81 @@ void OpenAccountList() {
     platform::AssignFile(AccountsFile, "Accounts.Fil", AccountRecordSize);
     platform::OpenFile(AccountsFile, platform::FileMode::ReadWrite);
     CheckFile(AccountsFile);
-    AccountListOpen = true;
+    AccountFiles.AccountListOpen = true;
     BuildAccountIndex();
 }
 
 void BuildAccountIndex() {
-    AccountIndex.fill(-1);
-    AccountCount = platform::FileSizeRecords(AccountsFile);
+    AccountFiles.AccountIndex.fill(-1);
+    AccountFiles.AccountCount = platform::FileSizeRecords(AccountsFile);
     CheckFile(AccountsFile);
-    for (int32_t k = 0; k < AccountCount; ++k) {
+    for (int32_t k = 0; k < AccountFiles.AccountCount; ++k) {
         AccountRecord account{};
         AccessAccountRecord(k, account, false);
-        if (Settings.CurrentAccount == 0) Settings.CurrentAccount = account.FileNumber;
-        if (account.FileNumber != 0) AccountIndex[account.FileNumber] = k;
+        if (SettingsFile.Settings.CurrentAccount == 0)
+            SettingsFile.Settings.CurrentAccount = account.FileNumber;
+        if (account.FileNumber != 0) AccountFiles.AccountIndex[account.FileNumber] = k;
     }
 }
 
 void CloseAccountList() {
-    if (!AccountListOpen) return;
-    AccountListOpen = false;
+    if (!AccountFiles.AccountListOpen) return;
+    AccountFiles.AccountListOpen = false;
     platform::CloseFile(AccountsFile);
     CheckFile(AccountsFile);
 }
 
 void SetRegisterFileName(int fileNumber) {
-    RegisterFileName.Assign("Account.");
-    RegisterFileName.Append(IntToText(static_cast<int16_t>(fileNumber), '0', 3));
+    AccountFiles.RegisterFileName.Assign("Account.");
+    AccountFiles.RegisterFileName.Append(IntToText(static_cast<int16_t>(fileNumber), '0', 3));
 }
 
 void OpenRegister(int fileNumber) {
-    RegisterOpen = false;
-    AccessAccountRecord(AccountIndexOf(fileNumber), CurrentAccountRecord, false);
+    AccountFiles.RegisterOpen = false;
+    AccessAccountRecord(AccountIndexOf(fileNumber), AccountFiles.CurrentAccountRecord, false);
     SetRegisterFileName(fileNumber);
-    platform::AssignFile(RegisterFile, RegisterFileName.View(), RegisterRecordSize);
+    platform::AssignFile(RegisterFile, AccountFiles.RegisterFileName.View(), RegisterRecordSize);
     CheckFile(RegisterFile);
     platform::OpenFile(RegisterFile, platform::FileMode::ReadWrite);
     CheckFile(RegisterFile);
-    RegisterRecordCount = platform::FileSizeRecords(RegisterFile);
+    AccountFiles.RegisterRecordCount = platform::FileSizeRecords(RegisterFile);
     CheckFile(RegisterFile);
     // The record keeps the count in 16 bits, as the file layout does.
-    CurrentAccountRecord.RecordCount = static_cast<int16_t>(RegisterRecordCount);
-    if (CurrentAccountRecord.BottomRecord >= RegisterRecordCount) {
-        CurrentAccountRecord.TopRecord = 0;
-        CurrentAccountRecord.CurrentRecord = 0;
+    AccountFiles.CurrentAccountRecord.RecordCount =
+        static_cast<int16_t>(AccountFiles.RegisterRecordCount);
+    if (AccountFiles.CurrentAccountRecord.BottomRecord >= AccountFiles.RegisterRecordCount) {
+        AccountFiles.CurrentAccountRecord.TopRecord = 0;
+        AccountFiles.CurrentAccountRecord.CurrentRecord = 0;
     }
-    RegisterOpen = true;
+    AccountFiles.RegisterOpen = true;
 }
 
 void CloseRegister() {
-    if (!RegisterOpen) return;
-    RegisterOpen = false;
-    AccessAccountRecord(AccountIndexOf(CurrentAccountRecord.FileNumber), CurrentAccountRecord,
-                        true);
+    if (!AccountFiles.RegisterOpen) return;
+    AccountFiles.RegisterOpen = false;
+    AccessAccountRecord(AccountIndexOf(AccountFiles.CurrentAccountRecord.FileNumber),
+                        AccountFiles.CurrentAccountRecord, true);
     platform::CloseFile(RegisterFile);
     CheckFile(RegisterFile);
 }
 
 void OpenCategoryList() {
-    CategoryFileOpen = false;
+    CategoryCacheUnit.CategoryFileOpen = false;
     platform::AssignFile(CategoryFile, "Category.Fil", CategoryRecordSize);
     platform::OpenFile(CategoryFile, platform::FileMode::ReadWrite);
     CheckFile(CategoryFile);
-    CategoryCount = platform::FileSizeRecords(CategoryFile);
+    CategoryCacheUnit.CategoryCount = platform::FileSizeRecords(CategoryFile);
     CheckFile(CategoryFile);
     LoadCategoryIndex();
     OpenSummaryFiles();
-    CategoryFileOpen = true;
+    CategoryCacheUnit.CategoryFileOpen = true;
 }
 
 void MarkDataFilesClosed() {
-    AccountListOpen = false;
-    RegisterOpen = false;
-    CategoryFileOpen = false;
-    SummaryFilesOpen = false;
+    AccountFiles.AccountListOpen = false;
+    AccountFiles.RegisterOpen = false;
+    CategoryCacheUnit.CategoryFileOpen = false;
+    SummaryFiles.SummaryFilesOpen = false;
 }
 
 void StartAccountFiles() {

@@ -45,13 +45,6 @@ struct AccountFilesState {
     std::array<uint8_t, 2> Padding{};
 };
 inline AccountFilesState AccountFiles;
-inline int32_t& AccountCount = AccountFiles.AccountCount;
-inline int32_t& RegisterRecordCount = AccountFiles.RegisterRecordCount;
-inline std::array<int32_t, MaxFileNumber + 1>& AccountIndex = AccountFiles.AccountIndex;
-inline AccountRecord& CurrentAccountRecord = AccountFiles.CurrentAccountRecord;
-inline CountedString<79>& RegisterFileName = AccountFiles.RegisterFileName;
-inline bool& AccountListOpen = AccountFiles.AccountListOpen;
-inline bool& RegisterOpen = AccountFiles.RegisterOpen;
 
 // The account list and the register closed, no accounts indexed.
 void StartAccountFiles();

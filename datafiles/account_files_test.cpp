@@ -49,18 +49,18 @@ TEST_F(AccountFilesTest, IndexByFileNumberAndTheCurrentAccount) {
         std::vector<AccountRecord> accounts;
         for (uint8_t number : c.FileNumbers) accounts.push_back(Account(number, "Any"));
         WriteRecords("Accounts.Fil", accounts);
-        Settings.CurrentAccount = c.CurrentBefore;
-        AccountIndex.fill(99);
+        SettingsFile.Settings.CurrentAccount = c.CurrentBefore;
+        AccountFiles.AccountIndex.fill(99);
         OpenAccountList();
-        EXPECT_TRUE(AccountListOpen) << c.What;
-        EXPECT_EQ(AccountCount, static_cast<int32_t>(c.FileNumbers.size())) << c.What;
-        EXPECT_EQ(Settings.CurrentAccount, c.CurrentAfter) << c.What;
+        EXPECT_TRUE(AccountFiles.AccountListOpen) << c.What;
+        EXPECT_EQ(AccountFiles.AccountCount, static_cast<int32_t>(c.FileNumbers.size())) << c.What;
+        EXPECT_EQ(SettingsFile.Settings.CurrentAccount, c.CurrentAfter) << c.What;
         std::array<int32_t, MaxFileNumber + 1> expected{};
         expected.fill(-1);
         for (const auto& [number, record] : c.Indexed) expected[number] = record;
-        EXPECT_EQ(AccountIndex, expected) << c.What;
+        EXPECT_EQ(AccountFiles.AccountIndex, expected) << c.What;
         CloseAccountList();
-        EXPECT_FALSE(AccountListOpen) << c.What;
+        EXPECT_FALSE(AccountFiles.AccountListOpen) << c.What;
     }
 }
 
@@ -71,9 +71,9 @@ TEST_F(AccountFilesTest, OpeningAgainReplacesTheOpenList) {
     platform::ChangeDirectory("OTHER");
     ASSERT_EQ(platform::TakeIoStatus(), 0);
     OpenAccountList();
-    EXPECT_EQ(AccountCount, 2);
-    EXPECT_EQ(AccountIndex[4], -1);
-    EXPECT_EQ(AccountIndex[9], 1);
+    EXPECT_EQ(AccountFiles.AccountCount, 2);
+    EXPECT_EQ(AccountFiles.AccountIndex[4], -1);
+    EXPECT_EQ(AccountFiles.AccountIndex[9], 1);
     CloseAccountList();
     EXPECT_EQ(platform::TakeIoStatus(), 0);
 }
@@ -83,7 +83,7 @@ TEST_F(AccountFilesTest, RegisterFileNameHasThreeDigits) {
         {7, "Account.007"}, {12, "Account.012"}, {123, "Account.123"}, {255, "Account.255"}};
     for (const auto& [number, name] : cases) {
         SetRegisterFileName(number);
-        EXPECT_EQ(RegisterFileName.View(), name);
+        EXPECT_EQ(AccountFiles.RegisterFileName.View(), name);
     }
 }
 
@@ -113,16 +113,16 @@ TEST_F(AccountFilesTest, OpenAndCloseRegisterRefreshTheCountAndTheView) {
 
         OpenAccountList();
         OpenRegister(12);
-        EXPECT_TRUE(RegisterOpen) << c.What;
-        EXPECT_EQ(RegisterFileName.View(), "Account.012") << c.What;
-        EXPECT_EQ(RegisterRecordCount, c.Entries) << c.What;
+        EXPECT_TRUE(AccountFiles.RegisterOpen) << c.What;
+        EXPECT_EQ(AccountFiles.RegisterFileName.View(), "Account.012") << c.What;
+        EXPECT_EQ(AccountFiles.RegisterRecordCount, c.Entries) << c.What;
         if (c.Entries > 0) {
             RegisterRecord last{};
             AccessRegisterRecord(RegisterFile, c.Entries - 1, last, false);
             EXPECT_EQ(last.Byte55, c.Entries - 1) << c.What;
         }
         CloseRegister();
-        EXPECT_FALSE(RegisterOpen) << c.What;
+        EXPECT_FALSE(AccountFiles.RegisterOpen) << c.What;
         CloseAccountList();
 
         AccountRecord expected = before;
@@ -138,12 +138,13 @@ TEST_F(AccountFilesTest, OpenAndCloseRegisterRefreshTheCountAndTheView) {
 }
 
 TEST_F(AccountFilesTest, ClosingWhatIsNotOpenDoesNothing) {
-    AccountListOpen = RegisterOpen = CategoryFileOpen = SummaryFilesOpen = true;
+    AccountFiles.AccountListOpen = AccountFiles.RegisterOpen = CategoryCacheUnit.CategoryFileOpen =
+        SummaryFiles.SummaryFilesOpen = true;
     InitSharedTables();
-    EXPECT_FALSE(AccountListOpen);
-    EXPECT_FALSE(RegisterOpen);
-    EXPECT_FALSE(CategoryFileOpen);
-    EXPECT_FALSE(SummaryFilesOpen);
+    EXPECT_FALSE(AccountFiles.AccountListOpen);
+    EXPECT_FALSE(AccountFiles.RegisterOpen);
+    EXPECT_FALSE(CategoryCacheUnit.CategoryFileOpen);
+    EXPECT_FALSE(SummaryFiles.SummaryFilesOpen);
     int operations = 0;
     platform::SetFileOpObserver(
         {{}, [&operations](platform::FileOp, const std::string&, int16_t) { ++operations; }});

@@ -80,7 +80,7 @@ void SetListStart(ListPosition& position, int32_t last) {
     position.Current = 1;
     position.Row = 1;
     position.Last = last;
-    position.PageRows = CategoryListRows;
+    position.PageRows = LayoutTables.CategoryListRows;
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ bool AppendCategoryNode() {
 
 void LoadCategoryIndex() {
     if (CategoryCache.First == nullptr) {
-        for (int32_t i = 0; i < CategoryCount; ++i) {
+        for (int32_t i = 0; i < CategoryCacheUnit.CategoryCount; ++i) {
             CategoryRecord record{};
             platform::SeekRecord(CategoryFile, i);
             platform::ReadRecord(CategoryFile, &record);
@@ -141,29 +141,33 @@ void LoadCategoryIndex() {
             node->Changed = 0;
         }
     }
-    CodeToOrdinal.fill(0);
-    OrdinalToIndex.fill(-1);
-    MainCategoryCount = 0;
+    CategoryCacheUnit.CodeToOrdinal.fill(0);
+    CategoryCacheUnit.OrdinalToIndex.fill(-1);
+    CategoryCacheUnit.MainCategoryCount = 0;
     int32_t i = 0;
-    while (i < CategoryCount) {
+    while (i < CategoryCacheUnit.CategoryCount) {
         CategoryRecord main{};
         AccessCategory(i, main, false);
         // Every record where a block starts counts as its main record, so
         // the walk always moves on; ordinals end at 255.
-        if (MainCategoryCount < MaxOrdinal) {
-            ++MainCategoryCount;
-            CodeToOrdinal[main.MainCode] = static_cast<uint8_t>(MainCategoryCount);
-            OrdinalToIndex[MainCategoryCount] = i;
-            if (MainCategoryCount == 1) {
-                SetListStart(ItemsPosition, main.SubCount);
-                ItemsPosition.Bottom = std::min<int32_t>(
-                    ItemsPosition.Top + ItemsPosition.PageRows - 1, ItemsPosition.Last);
+        if (CategoryCacheUnit.MainCategoryCount < MaxOrdinal) {
+            ++CategoryCacheUnit.MainCategoryCount;
+            CategoryCacheUnit.CodeToOrdinal[main.MainCode] =
+                static_cast<uint8_t>(CategoryCacheUnit.MainCategoryCount);
+            CategoryCacheUnit.OrdinalToIndex[CategoryCacheUnit.MainCategoryCount] = i;
+            if (CategoryCacheUnit.MainCategoryCount == 1) {
+                SetListStart(CategoryCacheUnit.ItemsPosition, main.SubCount);
+                CategoryCacheUnit.ItemsPosition.Bottom =
+                    std::min<int32_t>(CategoryCacheUnit.ItemsPosition.Top +
+                                          CategoryCacheUnit.ItemsPosition.PageRows - 1,
+                                      CategoryCacheUnit.ItemsPosition.Last);
             }
         }
         i += main.SubCount + 1;
     }
-    SetListStart(GroupsPosition, MainCategoryCount);
-    GroupsPosition.Bottom = std::min<int32_t>(GroupsPosition.PageRows, MainCategoryCount);
+    SetListStart(CategoryCacheUnit.GroupsPosition, CategoryCacheUnit.MainCategoryCount);
+    CategoryCacheUnit.GroupsPosition.Bottom = std::min<int32_t>(
+        CategoryCacheUnit.GroupsPosition.PageRows, CategoryCacheUnit.MainCategoryCount);
 }
 
 void FlushCategoryCache() {
@@ -171,7 +175,7 @@ void FlushCategoryCache() {
     for (CategoryNode* node = CategoryCache.First; node != nullptr; node = node->Next) {
         for (int32_t slot = 0; slot < CategorySlots; ++slot) {
             const int32_t i = base + slot;
-            if ((node->Changed & (1u << slot)) != 0 && i < CategoryCount) {
+            if ((node->Changed & (1u << slot)) != 0 && i < CategoryCacheUnit.CategoryCount) {
                 platform::SeekRecord(CategoryFile, i);
                 platform::WriteRecord(CategoryFile, &node->Slots[slot]);
             }
@@ -179,15 +183,15 @@ void FlushCategoryCache() {
         node->Changed = 0;
         base += CategorySlots;
     }
-    if (platform::FileSizeRecords(CategoryFile) > CategoryCount) {
-        platform::SeekRecord(CategoryFile, CategoryCount);
+    if (platform::FileSizeRecords(CategoryFile) > CategoryCacheUnit.CategoryCount) {
+        platform::SeekRecord(CategoryFile, CategoryCacheUnit.CategoryCount);
         platform::TruncateFile(CategoryFile);
     }
 }
 
 void CloseCategoryFile() {
-    if (!CategoryFileOpen) return;
-    CategoryFileOpen = false;
+    if (!CategoryCacheUnit.CategoryFileOpen) return;
+    CategoryCacheUnit.CategoryFileOpen = false;
     FlushCategoryCache();
     platform::CloseFile(CategoryFile);
     CheckFile(CategoryFile);

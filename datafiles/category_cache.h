@@ -58,13 +58,6 @@ struct CategoryCacheState {
     std::array<uint8_t, 3> Padding{};
 };
 inline CategoryCacheState CategoryCacheUnit;
-inline int32_t& CategoryCount = CategoryCacheUnit.CategoryCount;
-inline int32_t& MainCategoryCount = CategoryCacheUnit.MainCategoryCount;
-inline std::array<int32_t, 256>& OrdinalToIndex = CategoryCacheUnit.OrdinalToIndex;
-inline ListPosition& GroupsPosition = CategoryCacheUnit.GroupsPosition;
-inline ListPosition& ItemsPosition = CategoryCacheUnit.ItemsPosition;
-inline std::array<uint8_t, 256>& CodeToOrdinal = CategoryCacheUnit.CodeToOrdinal;
-inline bool& CategoryFileOpen = CategoryCacheUnit.CategoryFileOpen;
 
 // Start-up: an empty cache, the category list closed and nothing counted.
 // Nodes left from before are freed and their memory given back.

@@ -46,8 +46,8 @@ class CategoryCacheTest : public testing::DataFilesFixture {
         platform::AssignFile(CategoryFile, "Category.Fil", CategoryRecordSize);
         platform::OpenFile(CategoryFile, platform::FileMode::ReadWrite);
         ASSERT_EQ(platform::TakeIoStatus(), 0);
-        CategoryCount = static_cast<int32_t>(records.size());
-        CategoryFileOpen = true;
+        CategoryCacheUnit.CategoryCount = static_cast<int32_t>(records.size());
+        CategoryCacheUnit.CategoryFileOpen = true;
     }
 };
 
@@ -56,25 +56,25 @@ const std::vector<CategoryRecord> ThreeBlocks = {Main(10, 2, "P"), Sub(10, 1),  
                                                  Main(20, 0, "Q"), Main(30, 1, "R"), Sub(30, 1)};
 
 TEST_F(CategoryCacheTest, IndexOfThreeBlocks) {
-    CategoryListRows = 10;
+    LayoutTables.CategoryListRows = 10;
     OpenCategories(ThreeBlocks);
     LoadCategoryIndex();
 
-    EXPECT_EQ(MainCategoryCount, 3);
+    EXPECT_EQ(CategoryCacheUnit.MainCategoryCount, 3);
     std::array<uint8_t, 256> ordinals{};
     ordinals[10] = 1;
     ordinals[20] = 2;
     ordinals[30] = 3;
-    EXPECT_EQ(CodeToOrdinal, ordinals);
+    EXPECT_EQ(CategoryCacheUnit.CodeToOrdinal, ordinals);
     std::array<int32_t, 256> indexes{};
     indexes.fill(-1);
     indexes[1] = 0;
     indexes[2] = 3;
     indexes[3] = 4;
-    EXPECT_EQ(OrdinalToIndex, indexes);
+    EXPECT_EQ(CategoryCacheUnit.OrdinalToIndex, indexes);
 
-    EXPECT_EQ(PositionText(ItemsPosition), "1 2 1 2 1 1");
-    EXPECT_EQ(PositionText(GroupsPosition), "1 3 1 3 1 1");
+    EXPECT_EQ(PositionText(CategoryCacheUnit.ItemsPosition), "1 2 1 2 1 1");
+    EXPECT_EQ(PositionText(CategoryCacheUnit.GroupsPosition), "1 3 1 3 1 1");
 
     for (int32_t i = 0; i < 6; ++i) {
         CategoryRecord record{};
@@ -99,13 +99,13 @@ TEST_F(CategoryCacheTest, ListBottomsStopAtThePage) {
         for (uint8_t s = 1; s <= c.FirstSubCount; ++s) records.push_back(Sub(1, s));
         for (int m = 2; m <= c.MainCount; ++m) records.push_back(Main(static_cast<uint8_t>(m), 0));
         InitCategoryCache();
-        CategoryListRows = 10;
+        LayoutTables.CategoryListRows = 10;
         OpenCategories(records);
         LoadCategoryIndex();
-        EXPECT_EQ(GroupsPosition.Last, c.MainCount);
-        EXPECT_EQ(GroupsPosition.Bottom, c.GroupsBottom) << c.MainCount;
-        EXPECT_EQ(ItemsPosition.Last, c.FirstSubCount);
-        EXPECT_EQ(ItemsPosition.Bottom, c.ItemsBottom) << c.MainCount;
+        EXPECT_EQ(CategoryCacheUnit.GroupsPosition.Last, c.MainCount);
+        EXPECT_EQ(CategoryCacheUnit.GroupsPosition.Bottom, c.GroupsBottom) << c.MainCount;
+        EXPECT_EQ(CategoryCacheUnit.ItemsPosition.Last, c.FirstSubCount);
+        EXPECT_EQ(CategoryCacheUnit.ItemsPosition.Bottom, c.ItemsBottom) << c.MainCount;
     }
 }
 
@@ -115,17 +115,17 @@ TEST_F(CategoryCacheTest, IllFormedListsStillEndAndStayInTheTables) {
     stray.SubCount = 0;
     OpenCategories({Main(1, 1), Sub(1, 1), stray, Main(3, 0)});
     LoadCategoryIndex();
-    EXPECT_EQ(MainCategoryCount, 3);
-    EXPECT_EQ(OrdinalToIndex[2], 2);
-    EXPECT_EQ(CodeToOrdinal[2], 2);
-    EXPECT_EQ(CodeToOrdinal[3], 3);
+    EXPECT_EQ(CategoryCacheUnit.MainCategoryCount, 3);
+    EXPECT_EQ(CategoryCacheUnit.OrdinalToIndex[2], 2);
+    EXPECT_EQ(CategoryCacheUnit.CodeToOrdinal[2], 2);
+    EXPECT_EQ(CategoryCacheUnit.CodeToOrdinal[3], 3);
 
     // Blocks that claim more records than the file holds.
     InitCategoryCache();
     OpenCategories({Main(1, 0), Sub(1, 1), Main(2, 200)});
     LoadCategoryIndex();
-    EXPECT_EQ(MainCategoryCount, 2);
-    EXPECT_EQ(OrdinalToIndex[2], 1);
+    EXPECT_EQ(CategoryCacheUnit.MainCategoryCount, 2);
+    EXPECT_EQ(CategoryCacheUnit.OrdinalToIndex[2], 1);
 
     // Main categories past the 255th are left out of the tables.
     std::vector<CategoryRecord> many;
@@ -133,11 +133,11 @@ TEST_F(CategoryCacheTest, IllFormedListsStillEndAndStayInTheTables) {
     InitCategoryCache();
     OpenCategories(many);
     LoadCategoryIndex();
-    EXPECT_EQ(MainCategoryCount, 255);
-    EXPECT_EQ(OrdinalToIndex[255], 254);
-    EXPECT_EQ(CodeToOrdinal[254], 255);
-    EXPECT_EQ(CodeToOrdinal[255], 0) << "the 256th main category is not indexed";
-    EXPECT_EQ(GroupsPosition.Last, 255);
+    EXPECT_EQ(CategoryCacheUnit.MainCategoryCount, 255);
+    EXPECT_EQ(CategoryCacheUnit.OrdinalToIndex[255], 254);
+    EXPECT_EQ(CategoryCacheUnit.CodeToOrdinal[254], 255);
+    EXPECT_EQ(CategoryCacheUnit.CodeToOrdinal[255], 0) << "the 256th main category is not indexed";
+    EXPECT_EQ(CategoryCacheUnit.GroupsPosition.Last, 255);
 }
 
 TEST_F(CategoryCacheTest, WritingIndexSeventeenIntoAnEmptyCache) {
@@ -184,7 +184,7 @@ TEST_F(CategoryCacheTest, FlushWritesOnlyTheChangedRecords) {
 
     records[3] = third;
     records[9] = ninth;
-    CategoryFileOpen = true;
+    CategoryCacheUnit.CategoryFileOpen = true;
     CloseCategoryFile();
     EXPECT_EQ(platform::TakeIoStatus(), 0);
     const auto onDisk = ReadRecords<CategoryRecord>("Category.Fil");
@@ -200,7 +200,7 @@ TEST_F(CategoryCacheTest, FlushCutsTheFileToTheCount) {
     // Records written past the count stay in memory only.
     CategoryRecord beyond = Main(77, 0);
     AccessCategory(7, beyond, true);
-    CategoryCount = 6;
+    CategoryCacheUnit.CategoryCount = 6;
     CloseCategoryFile();
     EXPECT_EQ(platform::TakeIoStatus(), 0);
     const auto onDisk = ReadRecords<CategoryRecord>("Category.Fil");
@@ -208,7 +208,7 @@ TEST_F(CategoryCacheTest, FlushCutsTheFileToTheCount) {
     for (size_t i = 0; i < onDisk.size(); ++i) EXPECT_TRUE(SameBytes(onDisk[i], records[i])) << i;
     EXPECT_EQ(CategoryCache.First, nullptr);
     EXPECT_EQ(CategoryCache.Last, nullptr);
-    EXPECT_FALSE(CategoryFileOpen);
+    EXPECT_FALSE(CategoryCacheUnit.CategoryFileOpen);
 }
 
 TEST_F(CategoryCacheTest, NodesTakeMemoryAndGiveItBack) {

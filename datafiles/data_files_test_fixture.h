@@ -27,7 +27,7 @@ class DataFilesFixture : public MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<TempDrive>("data_files");
-        FiscalYear = 1989;
+        FiscalYearUnit.FiscalYear = 1989;
     }
     void TearDown() override {
         // A fresh start lets go of the host files before the drive goes.

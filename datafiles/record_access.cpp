@@ -6,7 +6,7 @@ namespace tb {
 
 void AccessRecord(platform::DosFile& file, int32_t index, void* buffer, bool write) {
     if (platform::TransferRecord(file, index, buffer, write)) {
-        LastIoStatus = platform::DosStatus::Ok;  // as the check would leave it
+        FileErrors.LastIoStatus = platform::DosStatus::Ok;  // as the check would leave it
     } else {
         CheckFile(file);
     }

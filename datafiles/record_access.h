@@ -27,7 +27,7 @@ inline const Record& RecordToRead(platform::DosFile& file, int32_t index, Record
     static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
     if (const uint8_t* at = platform::BufferedRecord(file, index, sizeof(Record), false))
         [[likely]] {
-        LastIoStatus = platform::DosStatus::Ok;
+        FileErrors.LastIoStatus = platform::DosStatus::Ok;
         return *std::launder(reinterpret_cast<const Record*>(at));
     }
     AccessRecord(file, index, static_cast<void*>(&spare), false);
@@ -43,7 +43,7 @@ inline void WriteBuiltRecord(platform::DosFile& file, int32_t index, Build&& bui
     static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
     if (uint8_t* at = platform::BufferedRecord(file, index, sizeof(Record), true)) [[likely]] {
         build(*new (at) Record{});
-        LastIoStatus = platform::DosStatus::Ok;
+        FileErrors.LastIoStatus = platform::DosStatus::Ok;
         return;
     }
     Record record{};

@@ -45,7 +45,7 @@ std::string WriteAndReadBack(testing::TempDrive& drive, bool watched, int32_t& r
     for (int32_t i = 0; i < Records; ++i) {
         WriteBuiltRecord<RegisterRecord>(file, i,
                                          [i](RegisterRecord& entry) { FillSome(i, entry); });
-        EXPECT_EQ(LastIoStatus, 0);
+        EXPECT_EQ(FileErrors.LastIoStatus, 0);
     }
     platform::CloseFile(file);
     CheckFile(file);
@@ -59,7 +59,7 @@ std::string WriteAndReadBack(testing::TempDrive& drive, bool watched, int32_t& r
     for (int32_t i : order) {
         RegisterRecord spare;
         const RegisterRecord& entry = RecordToRead(file, i, spare);
-        EXPECT_EQ(LastIoStatus, 0);
+        EXPECT_EQ(FileErrors.LastIoStatus, 0);
         const RegisterRecord expected = Entry(i);
         EXPECT_EQ(std::memcmp(&entry, &expected, sizeof entry), 0) << i;
         if (&entry != &spare) ++readInPlace;

@@ -30,7 +30,7 @@ void SaveSettings() {
     // A failed create shows at the first byte's check; each byte is one
     // record, checked.
     platform::CreateFile(file);
-    auto* bytes = reinterpret_cast<uint8_t*>(&Settings);
+    auto* bytes = reinterpret_cast<uint8_t*>(&SettingsFile.Settings);
     for (int32_t k = 0; k < SettingsRecordSize; ++k) AccessRecord(file, k, bytes + k, true);
     CloseChecked(file);
     InstallWorkFile(file, SettingsFileName);

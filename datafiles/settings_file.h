@@ -21,7 +21,6 @@ struct SettingsFileState {
     SettingsRecord Settings = StartingSettings();
 };
 inline SettingsFileState SettingsFile;
-inline SettingsRecord& Settings = SettingsFile.Settings;
 
 // The settings record as a new data set has it.
 void StartSettings();

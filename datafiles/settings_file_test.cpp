@@ -21,7 +21,7 @@ std::string Pattern(std::size_t size) {
 }
 
 std::string SettingsBytes() {
-    return {reinterpret_cast<const char*>(&Settings), sizeof(Settings)};
+    return {reinterpret_cast<const char*>(&SettingsFile.Settings), sizeof(SettingsFile.Settings)};
 }
 
 class SettingsFileTest : public testing::MachineFixture {
@@ -51,7 +51,8 @@ TEST_F(SettingsFileTest, SaveWritesAWorkFileOneByteAtATimeThenPutsItInPlace) {
         testing::EraseThroughDos("Control.Fil");
         if (oldFilePresent) drive->WriteHost("Control.Fil", std::string(4 * 65, '\x7F'));
         const std::string record = Pattern(SettingsRecordSize);
-        std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
+        std::memcpy(static_cast<void*>(&SettingsFile.Settings), record.data(),
+                    sizeof(SettingsFile.Settings));
         operations.clear();
         WatchOperations();
 
@@ -138,7 +139,8 @@ TEST_F(SettingsFileTest, FailuresEndTheRunNamingTheFileAndKeepAWholeControlFile)
         testing::EraseThroughDos("Temp.Ctl");
         testing::EraseThroughDos("Control.Fil");
         drive->WriteHost("Control.Fil", old);
-        std::memcpy(static_cast<void*>(&Settings), record.data(), sizeof(Settings));
+        std::memcpy(static_cast<void*>(&SettingsFile.Settings), record.data(),
+                    sizeof(SettingsFile.Settings));
         EXPECT_EXIT(FailAndRun(*machine, c.File, c.Failing, c.Occurrence, c.Status),
                     ::testing::ExitedWithCode(StoppedExitCode),
                     std::string("Error on File: ") + c.File + " +\n" + c.Reason)

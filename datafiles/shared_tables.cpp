@@ -109,15 +109,15 @@ void InitSharedTables() {
     SetWindowRect(16, {2, 6, 79, 17});
     SetListBoxes(2, 2);
     MarkDataFilesClosed();
-    EveryText = Coloured<20>(SwitchAttr(HighlightSwitch), EveryWords);
-    EnterText = Coloured<8>(SwitchAttr(NormalSwitch), EnterWord);
+    SharedTables.EveryText = Coloured<20>(SwitchAttr(MessageLines.HighlightSwitch), EveryWords);
+    SharedTables.EnterText = Coloured<8>(SwitchAttr(MessageLines.NormalSwitch), EnterWord);
     for (int i = 0; i < AccountTypeCount; ++i) AccountTypeNames[i].Assign(TypeNames[i]);
     InitTopicTitles();
 }
 
 void InitTopicTitles() {
     for (std::size_t topic = 0; topic < Titles.size(); ++topic) {
-        TopicTitles[topic].Assign(Titles[topic]);
+        MessageLines.TopicTitles[topic].Assign(Titles[topic]);
     }
 }
 

@@ -26,8 +26,6 @@ struct SharedTablesState {
 extern SharedTablesState SharedTables;
 inline std::array<CountedString<15>, AccountTypeCount>& AccountTypeNames =
     SharedTables.AccountTypeNames;
-inline CountedString<20>& EveryText = SharedTables.EveryText;
-inline CountedString<8>& EnterText = SharedTables.EnterText;
 
 // The tables as a fresh process holds them: no account type names yet, the
 // two prompt texts in the default colours.

@@ -12,17 +12,18 @@ namespace {
 using SharedTablesTest = testing::MachineFixture;
 
 TEST_F(SharedTablesTest, TopicTitlesFillSlotsOneToThirtyOne) {
-    TopicTitles[0].Assign("left over");
-    TopicTitles[32].Assign("untouched");
+    MessageLines.TopicTitles[0].Assign("left over");
+    MessageLines.TopicTitles[32].Assign("untouched");
     InitSharedTables();
-    EXPECT_EQ(TopicTitles[0].Size(), 0u);
-    EXPECT_EQ(TopicTitles[1].View(), "  SELECT DATE  ");
-    EXPECT_EQ(TopicTitles[2].View(), "  CALCULATOR   ");
-    EXPECT_EQ(TopicTitles[27].View(), "PRINTER SET UP ");
-    EXPECT_EQ(TopicTitles[29].View(), " EXIT  PROGRAM ");
-    EXPECT_EQ(TopicTitles[31].View(), "CARRY OVER INST");
-    for (int topic = 1; topic <= 31; ++topic) EXPECT_EQ(TopicTitles[topic].Size(), 15u) << topic;
-    EXPECT_EQ(TopicTitles[32].View(), "untouched");
+    EXPECT_EQ(MessageLines.TopicTitles[0].Size(), 0u);
+    EXPECT_EQ(MessageLines.TopicTitles[1].View(), "  SELECT DATE  ");
+    EXPECT_EQ(MessageLines.TopicTitles[2].View(), "  CALCULATOR   ");
+    EXPECT_EQ(MessageLines.TopicTitles[27].View(), "PRINTER SET UP ");
+    EXPECT_EQ(MessageLines.TopicTitles[29].View(), " EXIT  PROGRAM ");
+    EXPECT_EQ(MessageLines.TopicTitles[31].View(), "CARRY OVER INST");
+    for (int topic = 1; topic <= 31; ++topic)
+        EXPECT_EQ(MessageLines.TopicTitles[topic].Size(), 15u) << topic;
+    EXPECT_EQ(MessageLines.TopicTitles[32].View(), "untouched");
 }
 
 TEST_F(SharedTablesTest, AccountTypeNamesArePaddedToElevenCharacters) {
@@ -44,26 +45,26 @@ TEST_F(SharedTablesTest, SetsTheListAndFormWindows) {
     };
     InitSharedTables();
     for (const Case& c : cases) {
-        const WindowRect& rect = WindowTable[c.Window];
+        const WindowRect& rect = VideoLayer.WindowTable[c.Window];
         EXPECT_EQ(rect.Left, c.Rect.Left) << c.Window;
         EXPECT_EQ(rect.Top, c.Rect.Top) << c.Window;
         EXPECT_EQ(rect.Right, c.Rect.Right) << c.Window;
         EXPECT_EQ(rect.Bottom, c.Rect.Bottom) << c.Window;
     }
-    EXPECT_EQ(WindowTable[HeadedWorkAreaWindow].Top, 3) << "fixed windows stay";
+    EXPECT_EQ(VideoLayer.WindowTable[HeadedWorkAreaWindow].Top, 3) << "fixed windows stay";
 }
 
 TEST_F(SharedTablesTest, PromptTextsOpenWithTheSwitchesInForce) {
     InitSharedTables();
-    EXPECT_EQ(EveryText.View(), std::string("\0\x0F", 2) + "Every 1,2,3, ...,");
-    EXPECT_EQ(EnterText.View(), std::string("\0\x07", 2) + "Enter ");
+    EXPECT_EQ(SharedTables.EveryText.View(), std::string("\0\x0F", 2) + "Every 1,2,3, ...,");
+    EXPECT_EQ(SharedTables.EnterText.View(), std::string("\0\x07", 2) + "Enter ");
     ColourScheme scheme = DefaultColourScheme;
     scheme.Normal = 0x03;
     scheme.Highlight = 0x0C;
     SetColourScheme(scheme, false);
     InitSharedTables();
-    EXPECT_EQ(EveryText.View(), std::string("\0\x0C", 2) + "Every 1,2,3, ...,");
-    EXPECT_EQ(EnterText.View(), std::string("\0\x03", 2) + "Enter ");
+    EXPECT_EQ(SharedTables.EveryText.View(), std::string("\0\x0C", 2) + "Every 1,2,3, ...,");
+    EXPECT_EQ(SharedTables.EnterText.View(), std::string("\0\x03", 2) + "Enter ");
 }
 
 }  // namespace

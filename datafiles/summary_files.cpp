@@ -26,8 +26,8 @@ void BindSummaryFile() {
 }
 
 void EmptySummaryTotals() {
-    EmptySummary = SummaryRecord{};
-    SummaryTotals.fill(EmptySummary);
+    SummaryFiles.EmptySummary = SummaryRecord{};
+    SummaryFiles.SummaryTotals.fill(SummaryFiles.EmptySummary);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void AccessSummaryTotals(bool write) {
     }
     for (int pass = 0; pass < passes; ++pass) {
         for (int32_t k = 0; k < SummaryTotalCount; ++k) {
-            AccessRecord(totals, k, &SummaryTotals[k], passWrites[pass]);
+            AccessRecord(totals, k, &SummaryFiles.SummaryTotals[k], passWrites[pass]);
         }
     }
     // A file that was written is checked at its close, where its bytes
@@ -72,19 +72,21 @@ void AccessSummaryTotals(bool write) {
 }
 
 void OpenSummaryFiles() {
-    SummaryMonths.fill(Today.Month);
+    SummaryFiles.SummaryMonths.fill(Dates.Today.Month);
     BindSummaryFile();
     platform::OpenFile(SummaryFile, platform::FileMode::ReadWrite);
     if (!CheckOptionalOpen(SummaryFile)) {
         platform::CreateFile(SummaryFile);
         CheckFile(SummaryFile);
-        SetMessageText1(std::string(NormalSwitch.View()) + "Creating Summary files");
-        ShowMessageLines(MessageText1.View(), PleaseWaitText.View());
-        Settings.FiscalYearStart.Year = static_cast<uint16_t>(FiscalYear);
-        Settings.FiscalYearStart.Month = 1;
-        Settings.FiscalYearStart.Day = 1;
+        SetMessageText1(std::string(MessageLines.NormalSwitch.View()) + "Creating Summary files");
+        ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.PleaseWaitText.View());
+        SettingsFile.Settings.FiscalYearStart.Year =
+            static_cast<uint16_t>(FiscalYearUnit.FiscalYear);
+        SettingsFile.Settings.FiscalYearStart.Month = 1;
+        SettingsFile.Settings.FiscalYearStart.Day = 1;
         EmptySummaryTotals();
-        for (int32_t k = 0; k <= CategoryCount; ++k) AccessSummaryRecord(k, EmptySummary, true);
+        for (int32_t k = 0; k <= CategoryCacheUnit.CategoryCount; ++k)
+            AccessSummaryRecord(k, SummaryFiles.EmptySummary, true);
         platform::CloseFile(SummaryFile);
         CheckFile(SummaryFile);
         AccessSummaryTotals(true);
@@ -93,17 +95,17 @@ void OpenSummaryFiles() {
     BindSummaryFile();
     platform::OpenFile(SummaryFile, platform::FileMode::ReadWrite);
     CheckFile(SummaryFile);
-    SummaryGroupsPosition.First = 1;
-    SummaryGroupsPosition.Last = MainCategoryCount;
-    SummaryGroupsPosition.Top = 1;
-    SummaryGroupsPosition.Current = 1;
-    SummaryGroupsPosition.Row = 1;
-    SummaryItemsPosition.First = ItemsPosition.First;
-    SummaryItemsPosition.Last = ItemsPosition.Last;
-    SummaryItemsPosition.Top = ItemsPosition.First;
-    SummaryItemsPosition.Current = ItemsPosition.First;
-    SummaryItemsPosition.Row = 1;
-    SummaryFilesOpen = true;
+    SummaryFiles.SummaryGroupsPosition.First = 1;
+    SummaryFiles.SummaryGroupsPosition.Last = CategoryCacheUnit.MainCategoryCount;
+    SummaryFiles.SummaryGroupsPosition.Top = 1;
+    SummaryFiles.SummaryGroupsPosition.Current = 1;
+    SummaryFiles.SummaryGroupsPosition.Row = 1;
+    SummaryFiles.SummaryItemsPosition.First = CategoryCacheUnit.ItemsPosition.First;
+    SummaryFiles.SummaryItemsPosition.Last = CategoryCacheUnit.ItemsPosition.Last;
+    SummaryFiles.SummaryItemsPosition.Top = CategoryCacheUnit.ItemsPosition.First;
+    SummaryFiles.SummaryItemsPosition.Current = CategoryCacheUnit.ItemsPosition.First;
+    SummaryFiles.SummaryItemsPosition.Row = 1;
+    SummaryFiles.SummaryFilesOpen = true;
 }
 
 void StartSummaryFiles() {

@@ -32,12 +32,6 @@ struct SummaryFilesState {
     std::array<uint8_t, 3> Padding{};
 };
 inline SummaryFilesState SummaryFiles;
-inline ListPosition& SummaryGroupsPosition = SummaryFiles.SummaryGroupsPosition;
-inline ListPosition& SummaryItemsPosition = SummaryFiles.SummaryItemsPosition;
-inline std::array<int16_t, 2>& SummaryMonths = SummaryFiles.SummaryMonths;
-inline std::array<SummaryRecord, SummaryTotalCount>& SummaryTotals = SummaryFiles.SummaryTotals;
-inline SummaryRecord& EmptySummary = SummaryFiles.EmptySummary;
-inline bool& SummaryFilesOpen = SummaryFiles.SummaryFilesOpen;
 
 // The summary files closed, the totals and positions zero.
 void StartSummaryFiles();

@@ -38,34 +38,36 @@ class SummaryFilesTest : public testing::DataFilesFixture {
   protected:
     void SetUp() override {
         DataFilesFixture::SetUp();
-        Settings.FiscalYearStart = {LeU16{}, 4, 1, 6};
-        Settings.FiscalYearStart.Year = 1988;
-        SummaryGroupsPosition.Bottom = SummaryItemsPosition.Bottom = -7;
-        SummaryTotals.fill(Figures(500));
+        SettingsFile.Settings.FiscalYearStart = {LeU16{}, 4, 1, 6};
+        SettingsFile.Settings.FiscalYearStart.Year = 1988;
+        SummaryFiles.SummaryGroupsPosition.Bottom = SummaryFiles.SummaryItemsPosition.Bottom = -7;
+        SummaryFiles.SummaryTotals.fill(Figures(500));
     }
     std::string Line1() const { return Row(24).substr(0, 22); }
 };
 
 TEST_F(SummaryFilesTest, MissingSummaryFilesAreCreatedEmpty) {
     WriteRecords("Category.Fil", ThreeBlocks);
-    FiscalYear = 1991;
+    FiscalYearUnit.FiscalYear = 1991;
     OpenCategoryList();
 
-    EXPECT_TRUE(CategoryFileOpen);
-    EXPECT_TRUE(SummaryFilesOpen);
-    EXPECT_EQ(CategoryCount, 6);
+    EXPECT_TRUE(CategoryCacheUnit.CategoryFileOpen);
+    EXPECT_TRUE(SummaryFiles.SummaryFilesOpen);
+    EXPECT_EQ(CategoryCacheUnit.CategoryCount, 6);
     EXPECT_EQ(Line1(), "Creating Summary files");
     EXPECT_EQ(Row(25).substr(0, 15), "* Please Wait *");
-    EXPECT_EQ(Settings.FiscalYearStart.Year, 1991);
-    EXPECT_EQ(Settings.FiscalYearStart.Month, 1);
-    EXPECT_EQ(Settings.FiscalYearStart.Day, 1);
-    EXPECT_EQ(Settings.FiscalYearStart.DayOfWeek, 6) << "the weekday is left as it was";
-    for (const SummaryRecord& totals : SummaryTotals) EXPECT_TRUE(SameBytes(totals, {}));
-    EXPECT_EQ(SummaryMonths, (std::array<int16_t, 2>{12, 12}));
+    EXPECT_EQ(SettingsFile.Settings.FiscalYearStart.Year, 1991);
+    EXPECT_EQ(SettingsFile.Settings.FiscalYearStart.Month, 1);
+    EXPECT_EQ(SettingsFile.Settings.FiscalYearStart.Day, 1);
+    EXPECT_EQ(SettingsFile.Settings.FiscalYearStart.DayOfWeek, 6)
+        << "the weekday is left as it was";
+    for (const SummaryRecord& totals : SummaryFiles.SummaryTotals)
+        EXPECT_TRUE(SameBytes(totals, {}));
+    EXPECT_EQ(SummaryFiles.SummaryMonths, (std::array<int16_t, 2>{12, 12}));
 
     // Their Bottom is not set here.
-    EXPECT_EQ(PositionText(SummaryGroupsPosition), "1 3 1 -7 1 1");
-    EXPECT_EQ(PositionText(SummaryItemsPosition), "1 2 1 -7 1 1");
+    EXPECT_EQ(PositionText(SummaryFiles.SummaryGroupsPosition), "1 3 1 -7 1 1");
+    EXPECT_EQ(PositionText(SummaryFiles.SummaryItemsPosition), "1 2 1 -7 1 1");
 
     // Summary.Fil stays open for record access: one empty record more than
     // there are categories.
@@ -87,12 +89,13 @@ TEST_F(SummaryFilesTest, MissingSummaryFilesAreCreatedEmpty) {
 
 TEST_F(SummaryFilesTest, MissingTotalsAloneAreCreatedEmpty) {
     WriteRecords("Summary.Fil", std::vector{Figures(1), Figures(2)});
-    const Date5 fiscalStart = Settings.FiscalYearStart;
+    const Date5 fiscalStart = SettingsFile.Settings.FiscalYearStart;
     OpenSummaryFiles();
-    EXPECT_TRUE(SummaryFilesOpen);
+    EXPECT_TRUE(SummaryFiles.SummaryFilesOpen);
     EXPECT_EQ(Line1(), std::string(22, ' '));
-    EXPECT_EQ(std::memcmp(&Settings.FiscalYearStart, &fiscalStart, sizeof(Date5)), 0);
-    for (const SummaryRecord& totals : SummaryTotals) EXPECT_TRUE(SameBytes(totals, {}));
+    EXPECT_EQ(std::memcmp(&SettingsFile.Settings.FiscalYearStart, &fiscalStart, sizeof(Date5)), 0);
+    for (const SummaryRecord& totals : SummaryFiles.SummaryTotals)
+        EXPECT_TRUE(SameBytes(totals, {}));
     EXPECT_EQ(testing::ReadBackThroughDos("Summary.Tot"), std::string(3 * SummaryRecordSize, '\0'));
     SummaryRecord second{};
     AccessSummaryRecord(1, second, false);
@@ -103,11 +106,11 @@ TEST_F(SummaryFilesTest, TotalsReadAndWritten) {
     WriteRecords("Summary.Fil", std::vector{Figures(1)});
     WriteRecords("Summary.Tot", std::vector{Figures(10), Figures(20), Figures(30), Figures(40)});
     OpenSummaryFiles();
-    EXPECT_TRUE(SameBytes(SummaryTotals[0], Figures(10)));
-    EXPECT_TRUE(SameBytes(SummaryTotals[1], Figures(20)));
-    EXPECT_TRUE(SameBytes(SummaryTotals[2], Figures(30)));
+    EXPECT_TRUE(SameBytes(SummaryFiles.SummaryTotals[0], Figures(10)));
+    EXPECT_TRUE(SameBytes(SummaryFiles.SummaryTotals[1], Figures(20)));
+    EXPECT_TRUE(SameBytes(SummaryFiles.SummaryTotals[2], Figures(30)));
 
-    SummaryTotals[1] = Figures(99);
+    SummaryFiles.SummaryTotals[1] = Figures(99);
     AccessSummaryTotals(true);
     const auto written = ReadRecords<SummaryRecord>("Summary.Tot");
     ASSERT_EQ(written.size(), 3u) << "the file is replaced by exactly three records";

@@ -37,9 +37,9 @@ std::string Rule(char left, char right) {
 // A line of the box holding a highlighted text of the full inside width.
 std::string Framed(std::string_view inside) {
     std::string line(1, Vertical);
-    line += HighlightSwitch.View();
+    line += MessageLines.HighlightSwitch.View();
     line += inside;
-    line += NormalSwitch.View();
+    line += MessageLines.NormalSwitch.View();
     return line + Vertical;
 }
 
@@ -50,7 +50,7 @@ std::string Centred(std::string_view text) {
 
 void WriteBoxLine(uint8_t row, const std::string& line) {
     GotoWin(BoxColumn, row);
-    WriteColourText(std::string(NormalSwitch.View()) + line);
+    WriteColourText(std::string(MessageLines.NormalSwitch.View()) + line);
 }
 
 }  // namespace
@@ -58,20 +58,20 @@ void WriteBoxLine(uint8_t row, const std::string& line) {
 void ShowBanner() {
     SetCursorShape(HiddenCursor);
     Banner = {};
-    VersionMajor = 3;
-    VersionMinor = 5;
-    VersionText.Assign(" Version 3.05     February 1989 ");
-    SerialText.Assign("Serial 000-0000");
+    Banner.VersionMajor = 3;
+    Banner.VersionMinor = 5;
+    Banner.VersionText.Assign(" Version 3.05     February 1989 ");
+    Banner.SerialText.Assign("Serial 000-0000");
     ClearWindow();
 
     WriteBoxLine(5, Rule('\xC9', '\xBB'));
     WriteBoxLine(6, Framed(Centred(ProductName)));
     WriteBoxLine(7, Rule('\xCC', '\xB9'));
-    WriteBoxLine(8, Framed(VersionText.View()));
+    WriteBoxLine(8, Framed(Banner.VersionText.View()));
     std::string serial = Vertical + Blanks(8);
-    serial += HighlightSwitch.View();
-    serial += SerialText.View();
-    serial += NormalSwitch.View();
+    serial += MessageLines.HighlightSwitch.View();
+    serial += Banner.SerialText.View();
+    serial += MessageLines.NormalSwitch.View();
     WriteBoxLine(9, serial + Blanks(9) + Vertical);
     WriteBoxLine(10, Rule('\xCC', '\xB9'));
     WriteBoxLine(11, Framed(Centred(MakerName)));
@@ -80,7 +80,7 @@ void ShowBanner() {
     WriteBoxLine(14, Rule('\xC8', '\xBC'));
 
     GotoWin(35, 17);
-    WriteColourText(std::string(HighlightSwitch.View()) + "B A S I C");
+    WriteColourText(std::string(MessageLines.HighlightSwitch.View()) + "B A S I C");
 }
 
 }  // namespace tb

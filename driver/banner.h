@@ -17,10 +17,6 @@ struct BannerState {
     uint8_t VersionMinor = 0;
 };
 inline BannerState Banner;
-inline CountedString<32>& VersionText = Banner.VersionText;
-inline CountedString<23>& SerialText = Banner.SerialText;
-inline uint8_t& VersionMajor = Banner.VersionMajor;
-inline uint8_t& VersionMinor = Banner.VersionMinor;
 
 // Sets the version constants, clears the current window (the whole screen
 // at start-up) and draws the banner on rows 5 to 14 and 17, in the colours

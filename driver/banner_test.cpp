@@ -50,7 +50,7 @@ TEST_F(BannerTest, DrawsTheBoxOnACleanScreen) {
     EXPECT_EQ(Box(7), "\xCC" + rule + "\xB9");
     EXPECT_EQ(Box(8), "\xBA Version 3.05     February 1989 \xBA");
     EXPECT_EQ(Box(9).substr(0, 9), "\xBA        ");
-    EXPECT_EQ(Box(9).substr(9, 15), SerialText.View());
+    EXPECT_EQ(Box(9).substr(9, 15), Banner.SerialText.View());
     EXPECT_EQ(Box(9).substr(24), "         \xBA");
     EXPECT_EQ(Box(10), "\xCC" + rule + "\xB9");
     EXPECT_EQ(Box(14), "\xC8" + rule + "\xBC");
@@ -83,10 +83,10 @@ TEST_F(BannerTest, DrawsTheBoxOnACleanScreen) {
 
 TEST_F(BannerTest, SetsTheVersionConstants) {
     ShowBanner();
-    EXPECT_EQ(VersionMajor, 3);
-    EXPECT_EQ(VersionMinor, 5);
-    EXPECT_EQ(VersionText.Size(), 32u);
-    EXPECT_EQ(SerialText.Size(), 15u);
+    EXPECT_EQ(Banner.VersionMajor, 3);
+    EXPECT_EQ(Banner.VersionMinor, 5);
+    EXPECT_EQ(Banner.VersionText.Size(), 32u);
+    EXPECT_EQ(Banner.SerialText.Size(), 15u);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ std::string DefaultBytes(const std::string& dataDirectory, bool monochrome, uint
 }
 
 std::string RecordInMemory() {
-    return {reinterpret_cast<const char*>(&Config), sizeof Config};
+    return {reinterpret_cast<const char*>(&ConfigUnit.Config), sizeof ConfigUnit.Config};
 }
 
 class ConfigFileTest : public testing::MachineFixture {
@@ -89,7 +89,7 @@ class ConfigFileTest : public testing::MachineFixture {
     void Reset() {
         ASSERT_TRUE(platform::InitDos({{'C', root}}, "C:\\DATA"));
         StartSharedUnits();
-        ProgramDirectory.Assign("C:\\TB\\");
+        ProgramHome.ProgramDirectory.Assign("C:\\TB\\");
     }
 
     void StartUp() {
@@ -125,18 +125,18 @@ TEST_F(ConfigFileTest, MissingFileIsCreatedWithTheDefaultsOfTheAdapter) {
         Start(c.Adapter);
         Reset();
         std::filesystem::remove(CfgPath());
-        ConfigChanged = true;
+        ConfigUnit.ConfigChanged = true;
         StartUp();
         const std::string expected = DefaultBytes("C:\\DATA\\", c.Monochrome, c.Retrace);
         EXPECT_EQ(ReadCfg(), expected) << "adapter " << static_cast<int>(c.Adapter);
         EXPECT_EQ(RecordInMemory(), expected) << "the created file is read back";
-        EXPECT_EQ(OutputName.View(), "LPT1" + std::string(27, ' '));
-        EXPECT_EQ(RetraceWait, c.Retrace == 1) << "the detected flag is kept";
-        EXPECT_FALSE(ConfigChanged);
-        EXPECT_EQ(WindowTable[5].Left, 48);
-        EXPECT_EQ(WindowTable[5].Top, 2);
-        EXPECT_EQ(WindowTable[21].Left, 15);
-        EXPECT_EQ(WindowTable[21].Top, 14);
+        EXPECT_EQ(PrintControl.OutputName.View(), "LPT1" + std::string(27, ' '));
+        EXPECT_EQ(VideoLayer.RetraceWait, c.Retrace == 1) << "the detected flag is kept";
+        EXPECT_FALSE(ConfigUnit.ConfigChanged);
+        EXPECT_EQ(VideoLayer.WindowTable[5].Left, 48);
+        EXPECT_EQ(VideoLayer.WindowTable[5].Top, 2);
+        EXPECT_EQ(VideoLayer.WindowTable[21].Left, 15);
+        EXPECT_EQ(VideoLayer.WindowTable[21].Top, 14);
     }
 }
 
@@ -169,13 +169,13 @@ TEST_F(ConfigFileTest, ExistingFileIsLoadedAndHandedToTheWorkingCopies) {
         std::string expected = file;
         PutCounted(expected, 1, c.Loaded);
         EXPECT_EQ(RecordInMemory(), expected) << c.Stored;
-        EXPECT_EQ(OutputName.View(), "PRN");
-        EXPECT_TRUE(PrintPauses);
-        EXPECT_TRUE(PrintFormfeeds);
-        EXPECT_TRUE(RetraceWait);
+        EXPECT_EQ(PrintControl.OutputName.View(), "PRN");
+        EXPECT_TRUE(PrintControl.PrintPauses);
+        EXPECT_TRUE(PrintControl.PrintFormfeeds);
+        EXPECT_TRUE(VideoLayer.RetraceWait);
         for (int i = 0; i < ConfigWindowCount; ++i) {
-            EXPECT_EQ(WindowTable[ConfiguredWindows[i]].Left, corners[2 * i]);
-            EXPECT_EQ(WindowTable[ConfiguredWindows[i]].Top, corners[2 * i + 1]);
+            EXPECT_EQ(VideoLayer.WindowTable[ConfiguredWindows[i]].Left, corners[2 * i]);
+            EXPECT_EQ(VideoLayer.WindowTable[ConfiguredWindows[i]].Top, corners[2 * i + 1]);
         }
     }
 }
@@ -199,8 +199,8 @@ TEST_F(ConfigFileTest, ShortFileFillsTheRecordUpToItsEnd) {
         if (c.Length > 0) PutCounted(file, 1, "E:\\");
         WriteCfg(file);
         // Left over from before: the load sets its own values here.
-        Config.CfgReserved = 0x55;
-        Config.ColourAttributes.fill(0);
+        ConfigUnit.Config.CfgReserved = 0x55;
+        ConfigUnit.Config.ColourAttributes.fill(0);
         StartUp();
         std::string expected = DefaultBytes("C:\\DATA\\", c.Monochrome, 0);
         expected.replace(0, c.Length, file);
@@ -212,14 +212,14 @@ TEST_F(ConfigFileTest, ShortFileFillsTheRecordUpToItsEnd) {
 TEST_F(ConfigFileTest, SaveWritesTheRecordWithTheCurrentWindowsAndRetraceFlag) {
     WriteCfg(DefaultBytes("C:\\DATA\\", false, 0) + std::string(78, 'x'));
     StartUp();
-    Config.DataDirectory.Assign("C:\\TB\\DATA\\");
-    Config.FormLength = -2;
-    testing::SetScreenState(WindowTable[3].Left, 20);
-    testing::SetScreenState(WindowTable[3].Top, 9);
+    ConfigUnit.Config.DataDirectory.Assign("C:\\TB\\DATA\\");
+    ConfigUnit.Config.FormLength = -2;
+    testing::SetScreenState(VideoLayer.WindowTable[3].Left, 20);
+    testing::SetScreenState(VideoLayer.WindowTable[3].Top, 9);
     SetRetraceWait(true);
-    ConfigChanged = true;
+    ConfigUnit.ConfigChanged = true;
     SaveConfig();
-    EXPECT_FALSE(ConfigChanged);
+    EXPECT_FALSE(ConfigUnit.ConfigChanged);
     const std::string saved = ReadCfg();
     ASSERT_EQ(saved.size(), 322u) << "the longer file is replaced";
     EXPECT_EQ(saved, RecordInMemory());
@@ -230,7 +230,7 @@ TEST_F(ConfigFileTest, SaveWritesTheRecordWithTheCurrentWindowsAndRetraceFlag) {
     Reset();
     StartUp();
     EXPECT_EQ(RecordInMemory(), saved);
-    EXPECT_EQ(WindowTable[3].Left, 20);
+    EXPECT_EQ(VideoLayer.WindowTable[3].Left, 20);
 }
 
 TEST_F(ConfigFileTest, MovedWindowsAreSavedAtTheirNewPlaces) {
@@ -242,12 +242,12 @@ TEST_F(ConfigFileTest, MovedWindowsAreSavedAtTheirNewPlaces) {
         {SearchCriteriaWindow, Keys::Left},
     };
     for (const auto& [window, key] : moves) {
-        testing::SetScreenState(CurrentWindow, window);
-        Key = key;
+        testing::SetScreenState(VideoLayer.CurrentWindow, window);
+        Keyboard.Key = key;
         MoveWindow();
     }
-    testing::SetScreenState(CurrentWindow, WholeScreenWindow);
-    EXPECT_TRUE(ConfigChanged);
+    testing::SetScreenState(VideoLayer.CurrentWindow, WholeScreenWindow);
+    EXPECT_TRUE(ConfigUnit.ConfigChanged);
     SaveConfig();
     const std::string saved = ReadCfg();
     ASSERT_EQ(saved.size(), 322u);
@@ -260,8 +260,8 @@ TEST_F(ConfigFileTest, DamagedLengthBytesLoadWithoutOverrun) {
     std::string file(322, '\xFF');
     WriteCfg(file);
     StartUp();
-    EXPECT_EQ(Config.DataDirectory.Length, 67);
-    EXPECT_EQ(OutputName.View(), std::string(31, '\xFF'));
+    EXPECT_EQ(ConfigUnit.Config.DataDirectory.Length, 67);
+    EXPECT_EQ(PrintControl.OutputName.View(), std::string(31, '\xFF'));
 }
 
 // Loads, or saves after loading, in a child process that prints the

@@ -18,7 +18,7 @@ constexpr uint8_t ScrollIndicatorColour = 0x8F;
 }  // namespace
 
 void ApplyConfiguredColours() {
-    const auto& table = Config.ColourAttributes;
+    const auto& table = ConfigUnit.Config.ColourAttributes;
     ColourScheme scheme{};
     scheme.Normal = table[6];
     scheme.Highlight = table[7];
@@ -30,15 +30,15 @@ void ApplyConfiguredColours() {
     scheme.HintColour = table[5];
     SetColourScheme(scheme, true);
 
-    EveryText.Chars[1] = HighlightSwitch.Chars[1];
-    EnterText.Chars[1] = NormalSwitch.Chars[1];
+    SharedTables.EveryText.Chars[1] = MessageLines.HighlightSwitch.Chars[1];
+    SharedTables.EnterText.Chars[1] = MessageLines.NormalSwitch.Chars[1];
 
-    for (size_t i = 0; i < FunctionKeyLabels.size(); ++i) {
-        std::string label(HighlightSwitch.View());
+    for (size_t i = 0; i < ConfiguredColours.FunctionKeyLabels.size(); ++i) {
+        std::string label(MessageLines.HighlightSwitch.View());
         label += "F" + std::to_string(i + 1);
-        label += NormalSwitch.View();
+        label += MessageLines.NormalSwitch.View();
         label += " ";
-        FunctionKeyLabels[i].Assign(label);
+        ConfiguredColours.FunctionKeyLabels[i].Assign(label);
     }
 }
 

@@ -14,7 +14,6 @@ struct ConfiguredColoursState {
     std::array<CountedString<8>, 10> FunctionKeyLabels{};
 };
 inline ConfiguredColoursState ConfiguredColours;
-inline std::array<CountedString<8>, 10>& FunctionKeyLabels = ConfiguredColours.FunctionKeyLabels;
 
 // No function-key labels.
 void StartConfiguredColours();

@@ -15,7 +15,6 @@ struct DataDirectoryPromptState {
     CountedString<67> SavedDirectory;
 };
 inline DataDirectoryPromptState DataDirectoryPrompt;
-inline CountedString<67>& SavedDirectory = DataDirectoryPrompt.SavedDirectory;
 
 // No directory saved.
 void StartDataDirectoryPrompt();

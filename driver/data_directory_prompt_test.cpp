@@ -24,8 +24,8 @@ class DataDirectoryPromptTest : public testing::MachineFixture {
         std::filesystem::create_directories(root + "/START");
         std::filesystem::create_directories(root + "/TB/DATA");
         ASSERT_TRUE(platform::InitDos({{'C', root}}, "C:\\START"));
-        SavedDirectory.Assign("C:\\START");
-        KeyHook = [] { GetKey(); };
+        DataDirectoryPrompt.SavedDirectory.Assign("C:\\START");
+        KeyHookUnit.KeyHook = [] { GetKey(); };
     }
     void TearDown() override { drive.reset(); }
 
@@ -85,7 +85,7 @@ TEST_F(DataDirectoryPromptTest, NoAsksAgainAndEscEndsWithThree) {
     EXPECT_EQ(Ask("", "c:\\tb\\new{Enter}n{Esc}"), 255) << "N shows the prompt again";
     EXPECT_EQ(Ask("", "c:\\tb\\new{Enter}{Esc}"), 3);
     EXPECT_FALSE(std::filesystem::exists(root + "/TB/NEW"));
-    EXPECT_EQ(Key, Keys::Esc);
+    EXPECT_EQ(Keyboard.Key, Keys::Esc);
 }
 
 TEST_F(DataDirectoryPromptTest, EscInTheFieldGivesUp) {
@@ -126,20 +126,20 @@ TEST_F(DataDirectoryPromptTest, EnterDirectoryRules) {
     CountedString<67> p;
     p.Assign("C:\\TB\\DATA\\");
     EnterDirectory(p);
-    EXPECT_EQ(LastIoStatus, 0);
+    EXPECT_EQ(FileErrors.LastIoStatus, 0);
     EXPECT_EQ(platform::GetCurrentDirectory(), "C:\\TB\\DATA");
     p.Assign("C:");
     EnterDirectory(p);
-    EXPECT_EQ(LastIoStatus, 0);
+    EXPECT_EQ(FileErrors.LastIoStatus, 0);
     EXPECT_EQ(p.View(), "C:\\");
     EXPECT_EQ(platform::GetCurrentDirectory(), "C:\\TB\\DATA") << "drive only";
     p.Assign("");
     EnterDirectory(p);
-    EXPECT_EQ(LastIoStatus, 0);
+    EXPECT_EQ(FileErrors.LastIoStatus, 0);
     EXPECT_EQ(p.View(), "\\");
     p.Assign("C:\\NOWHERE");
     EnterDirectory(p);
-    EXPECT_EQ(LastIoStatus, 3);
+    EXPECT_EQ(FileErrors.LastIoStatus, 3);
     EXPECT_EQ(p.View(), "C:\\NOWHERE\\") << "the backslash is added even on failure";
 }
 

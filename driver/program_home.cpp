@@ -90,8 +90,8 @@ std::string FindProgramHome(std::string_view baseName) {
 void LocateProgramHome(std::string_view baseName) {
     const std::string home = FindProgramHome(baseName);
     if (home.empty()) StopNotInstalled(baseName);
-    StopOnCutPath(home, ProgramDirectory.Capacity);
-    ProgramDirectory.Assign(home);
+    StopOnCutPath(home, ProgramHome.ProgramDirectory.Capacity);
+    ProgramHome.ProgramDirectory.Assign(home);
 }
 
 void StartProgramHome() {

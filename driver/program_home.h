@@ -19,7 +19,6 @@ struct ProgramHomeState {
     CountedString<67> ProgramDirectory;
 };
 inline ProgramHomeState ProgramHome;
-inline CountedString<67>& ProgramDirectory = ProgramHome.ProgramDirectory;
 
 // Where the search for the program directory looked, as the program saw
 // it: the current directory and the DOS lists of PATH and of the variable

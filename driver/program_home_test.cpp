@@ -95,7 +95,7 @@ TEST_F(ProgramHomeTest, FindsTheExecutableWhereDosWouldRunIt) {
         ASSERT_TRUE(platform::InitDos({{'C', root}}, c.Cwd)) << c.What;
         platform::SetProgramEnvironment(c.Environment);
         LocateProgramHome(BaseName);
-        EXPECT_EQ(ProgramDirectory.View(), c.Expected) << c.What;
+        EXPECT_EQ(ProgramHome.ProgramDirectory.View(), c.Expected) << c.What;
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(ProgramHomeTest, DriveOnlyEntryNamesThatDrivesCurrentDirectory) {
     ASSERT_EQ(platform::TakeIoStatus(), 0);
     platform::SetProgramEnvironment({"PATH=C:"});
     LocateProgramHome(BaseName);
-    EXPECT_EQ(ProgramDirectory.View(), "C:\\TB\\");
+    EXPECT_EQ(ProgramHome.ProgramDirectory.View(), "C:\\TB\\");
 }
 
 // Runs the search in a child process that prints rows 24 and 25 and the

@@ -16,8 +16,6 @@ struct FileErrorsState {
     CountedString<47> IoStatusMessage;
 };
 inline FileErrorsState FileErrors;
-inline int16_t& LastIoStatus = FileErrors.LastIoStatus;
-inline CountedString<47>& IoStatusMessage = FileErrors.IoStatusMessage;
 
 // No status kept and no message composed.
 void StartFileErrors();

@@ -88,9 +88,9 @@ class ConversionHarness {
         tb::platform::ParseKeyScript("yyyyyyyy", keys, error);
         machine_.SetKeys(keys);
         StartSharedUnits();
-        KeyHook = [] { GetKey(); };
+        KeyHookUnit.KeyHook = [] { GetKey(); };
         SetConfigDefaults();
-        Config.DataDirectory.Assign("C:\\DATA\\");
+        ConfigUnit.Config.DataDirectory.Assign("C:\\DATA\\");
     }
 
     std::string root_;

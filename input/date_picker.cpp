@@ -39,7 +39,7 @@ uint8_t WeekRowOf(uint16_t cell) {
 // The grid of the month of date, its title and week rows drawn, the mark
 // on date's Day (cut to the month's length).
 void DrawMonth(Date5& date) {
-    MonthGrid.fill(0);
+    DatePicker.MonthGrid.fill(0);
     Date5 first = date;
     first.Day = 1;
     uint8_t error = 0;
@@ -49,25 +49,25 @@ void DrawMonth(Date5& date) {
         date.Day = MonthLength;
         CheckDate(date, MonthLength, error);
     }
-    for (uint8_t day = 1; day <= MonthLength; ++day) MonthGrid[FirstWeekday + day] = day;
+    for (uint8_t day = 1; day <= MonthLength; ++day) DatePicker.MonthGrid[FirstWeekday + day] = day;
 
-    std::string title = ColourSwitch(CalendarTextAttr);
+    std::string title = ColourSwitch(Dates.CalendarTextAttr);
     title += MonthNames[date.Month];
     title += ' ';
     title += IntToText(static_cast<int16_t>(date.Year), ' ', 4);
     GotoWin(9, 1);
     WriteColourText(title);
     for (uint8_t row = 0; row < 6; ++row) {
-        std::string line = ColourSwitch(CalendarTextAttr);
+        std::string line = ColourSwitch(Dates.CalendarTextAttr);
         for (uint16_t col = 0; col < WeekCells; ++col) {
-            const uint8_t day = MonthGrid[row * WeekCells + col + 1];
+            const uint8_t day = DatePicker.MonthGrid[row * WeekCells + col + 1];
             line += day == 0 ? std::string(3, ' ') : IntToText(day, ' ', 3);
             line += ' ';
         }
         GotoWin(1, static_cast<uint8_t>(row + 5));
         WriteColourText(line);
     }
-    MarkCell = static_cast<uint16_t>(date.Day + FirstWeekday);
+    DatePicker.MarkCell = static_cast<uint16_t>(date.Day + FirstWeekday);
 }
 
 // Moves date by months (negative: back), carrying into the year, and
@@ -82,56 +82,57 @@ void ChangeMonth(Date5& date, int months) {
     }
     date.Year = static_cast<uint16_t>(year);
     date.Month = static_cast<uint8_t>(index % 12 + 1);
-    MarkCell = 0;
+    DatePicker.MarkCell = 0;
 }
 
 bool HoldsDay(int cell) {
-    return cell >= 1 && cell <= LastCell && MonthGrid[static_cast<std::size_t>(cell)] != 0;
+    return cell >= 1 && cell <= LastCell &&
+           DatePicker.MonthGrid[static_cast<std::size_t>(cell)] != 0;
 }
 
 // The Saturday of the marked week row.
 uint16_t RowEnd() {
-    return static_cast<uint16_t>((WeekRowOf(MarkCell) + 1) * WeekCells);
+    return static_cast<uint16_t>((WeekRowOf(DatePicker.MarkCell) + 1) * WeekCells);
 }
 
 void MoveMarkIfDay(int cell) {
-    if (HoldsDay(cell)) MarkCell = static_cast<uint16_t>(cell);
+    if (HoldsDay(cell)) DatePicker.MarkCell = static_cast<uint16_t>(cell);
 }
 
 // Acts on one key; true when it ends the picker.
 bool ActOnKey(Date5& date, const Date5& entryDate) {
-    switch (UpKey) {
+    switch (Keyboard.UpKey) {
         case Keys::Right:
-            if (HoldsDay(MarkCell + 1)) {
-                ++MarkCell;
+            if (HoldsDay(DatePicker.MarkCell + 1)) {
+                ++DatePicker.MarkCell;
             } else {
                 const uint8_t day = date.Day;
                 date.Day = 1;
                 ChangeMonth(date, 1);
-                if (MarkCell != 0) date.Day = day;
+                if (DatePicker.MarkCell != 0) date.Day = day;
             }
             break;
         case Keys::Left:
-            if (HoldsDay(MarkCell - 1)) {
-                --MarkCell;
+            if (HoldsDay(DatePicker.MarkCell - 1)) {
+                --DatePicker.MarkCell;
             } else {
                 const uint8_t day = date.Day;
                 // The drawing cuts it to the last day of the month.
                 date.Day = 31;
                 ChangeMonth(date, -1);
-                if (MarkCell != 0) date.Day = day;
+                if (DatePicker.MarkCell != 0) date.Day = day;
             }
             break;
         case Keys::Down:
-            if (HoldsDay(MarkCell + WeekCells)) {
-                MarkCell = static_cast<uint16_t>(MarkCell + WeekCells);
+            if (HoldsDay(DatePicker.MarkCell + WeekCells)) {
+                DatePicker.MarkCell = static_cast<uint16_t>(DatePicker.MarkCell + WeekCells);
             } else {
                 ChangeMonth(date, 1);
             }
             break;
         case Keys::Up:
-            if (HoldsDay(MarkCell - WeekCells)) {
-                MarkCell = static_cast<uint16_t>(MarkCell - WeekCells);
+            if (HoldsDay(DatePicker.MarkCell - WeekCells)) {
+                DatePicker.MarkCell = static_cast<uint16_t>(DatePicker.MarkCell - WeekCells);
             } else {
                 ChangeMonth(date, -1);
             }
@@ -155,24 +156,24 @@ bool ActOnKey(Date5& date, const Date5& entryDate) {
             if (date.Month != 12) ChangeMonth(date, 12 - date.Month);
             break;
         case Keys::Home:
-            MarkCell = static_cast<uint16_t>(FirstWeekday + 1);
+            DatePicker.MarkCell = static_cast<uint16_t>(FirstWeekday + 1);
             break;
         case Keys::End:
-            MarkCell = static_cast<uint16_t>(FirstWeekday + MonthLength);
+            DatePicker.MarkCell = static_cast<uint16_t>(FirstWeekday + MonthLength);
             break;
         case Keys::CtrlRight: {
             const uint16_t saturday = RowEnd();
-            MoveMarkIfDay(MarkCell == saturday ? saturday + WeekCells : saturday);
+            MoveMarkIfDay(DatePicker.MarkCell == saturday ? saturday + WeekCells : saturday);
             break;
         }
         case Keys::CtrlLeft: {
             const uint16_t saturday = RowEnd();
-            MoveMarkIfDay(MarkCell == saturday ? saturday - WeekCells : saturday);
+            MoveMarkIfDay(DatePicker.MarkCell == saturday ? saturday - WeekCells : saturday);
             break;
         }
         case Keys::Enter:
-            date.Day = MonthGrid[MarkCell];
-            date.DayOfWeek = ColumnOf(MarkCell);
+            date.Day = DatePicker.MonthGrid[DatePicker.MarkCell];
+            date.DayOfWeek = ColumnOf(DatePicker.MarkCell);
             return true;
         case Keys::Esc:
             date = entryDate;
@@ -191,7 +192,7 @@ bool ShowableMonth(const Date5& date) {
 // calendar) starts the picker on today, and a today outside the calendar on
 // its nearest month; a day of 0 starts on the first.
 void StartingDate(Date5& date) {
-    if (date.Year == 0 || !ShowableMonth(date)) date = Today;
+    if (date.Year == 0 || !ShowableMonth(date)) date = Dates.Today;
     if (!ShowableMonth(date)) {
         date.Year = static_cast<uint16_t>(std::clamp<int>(date.Year, FirstYear, LastYear));
         date.Month = static_cast<uint8_t>(std::clamp<int>(date.Month, 1, 12));
@@ -210,19 +211,19 @@ void PickDate(Date5& date, std::string_view title) {
     PushTopic(DatePickerTopic);
     StartingDate(date);
 
-    const uint8_t shape = CursorShape;
+    const uint8_t shape = VideoLayer.CursorShape;
     SetCursorShape(HiddenCursor);
     ReadCursor();
-    const uint8_t x = WinX;
-    const uint8_t y = WinY;
-    const CountedString<80> savedAttrs = SavedAttrs;
+    const uint8_t x = VideoLayer.WinX;
+    const uint8_t y = VideoLayer.WinY;
+    const CountedString<80> savedAttrs = ScreenRegions.SavedAttrs;
 
     SetRegion(CalendarWindow, true);
-    ExchangeRegion(CalendarImage.data());
+    ExchangeRegion(Dates.CalendarImage.data());
     PushWindow(CalendarWindow);
     bool redraw = true;
     if (!title.empty()) {
-        std::string line2(NormalSwitch.View());
+        std::string line2(MessageLines.NormalSwitch.View());
         line2 += "Select ";
         line2 += title.substr(0, TitleCapacity);
         ShowMessageLines("", line2);
@@ -234,19 +235,19 @@ void PickDate(Date5& date, std::string_view title) {
             DrawMonth(date);
             redraw = false;
         }
-        date.Day = MonthGrid[MarkCell];
-        GotoWin(static_cast<uint8_t>(ColumnOf(MarkCell) * 4 + 2),
-                static_cast<uint8_t>(WeekRowOf(MarkCell) + 5));
-        HighlightCells(FieldColour, 2);
+        date.Day = DatePicker.MonthGrid[DatePicker.MarkCell];
+        GotoWin(static_cast<uint8_t>(ColumnOf(DatePicker.MarkCell) * 4 + 2),
+                static_cast<uint8_t>(WeekRowOf(DatePicker.MarkCell) + 5));
+        HighlightCells(MessageLines.FieldColour, 2);
         CallKeyHook();
         RestoreCells();
         done = ActOnKey(date, entryDate);
-        if (!done && MonthGrid[MarkCell] == 0) redraw = true;
+        if (!done && DatePicker.MonthGrid[DatePicker.MarkCell] == 0) redraw = true;
     }
 
     SetRegion(CalendarWindow, true);
-    ExchangeRegion(CalendarImage.data());
-    SavedAttrs = savedAttrs;
+    ExchangeRegion(Dates.CalendarImage.data());
+    ScreenRegions.SavedAttrs = savedAttrs;
     PopTopic();
     PopWindow();
     GotoWin(x, y);

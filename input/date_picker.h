@@ -25,8 +25,6 @@ struct DatePickerState {
     uint8_t Padding = 0;  // compared as bytes too
 };
 inline DatePickerState DatePicker;
-inline std::array<uint8_t, MonthGridCells>& MonthGrid = DatePicker.MonthGrid;
-inline uint16_t& MarkCell = DatePicker.MarkCell;
 
 // No month on the grid and no day marked.
 void StartDatePicker();

@@ -41,7 +41,7 @@ class DatePickerTest : public testing::MachineFixture {
         MachineFixture::SetUp();
         InitKeyboard();
         InitCalendar();
-        KeyHook = testing::ScreenKeepingReader;
+        KeyHookUnit.KeyHook = testing::ScreenKeepingReader;
         testing::ScreensAtWaits.clear();
         machine->OnKeysExhausted = [this] {
             ADD_FAILURE() << "an unexpected wait for a key";
@@ -123,7 +123,7 @@ TEST_F(DatePickerTest, KeysMoveTheMarkToThisDate) {
         EXPECT_EQ(date.Month, c.Result.Month);
         EXPECT_EQ(date.Day, c.Result.Day);
         EXPECT_EQ(date.DayOfWeek, c.Result.DayOfWeek);
-        EXPECT_EQ(Key, c.EndKey);
+        EXPECT_EQ(Keyboard.Key, c.EndKey);
         EXPECT_EQ(Tones("250 100") - before, c.Refusals);
     }
 }
@@ -161,7 +161,7 @@ TEST_F(DatePickerTest, ATodayOutsideTheCalendarStartsOnItsNearestMonth) {
         {MakeDate(1979, 1, 21), MakeDate(1980, 1, 21, 1)},
     };
     for (const auto& c : cases) {
-        Today = c.Today;
+        Dates.Today = c.Today;
         Date5 date{};
         Type("{Enter}");
         PickDate(date, "");
@@ -189,10 +189,10 @@ TEST_F(DatePickerTest, ShowsTheMonthWithTheMarkedDay) {
     EXPECT_EQ(CellsAtWait(1, firstWeekRow + 5, WindowLeft, 28), std::string(28, ' '));
     const int markCol = WindowLeft + 3 * 4 + 1;
     EXPECT_EQ(CellsAtWait(1, firstWeekRow + 4, markCol, 2), "28");
-    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol), FieldColour);
-    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol + 1), FieldColour);
-    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol - 1), CalendarTextAttr);
-    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol - 4), CalendarTextAttr);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol), MessageLines.FieldColour);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol + 1), MessageLines.FieldColour);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol - 1), Dates.CalendarTextAttr);
+    EXPECT_EQ(AttrAtWait(1, firstWeekRow + 4, markCol - 4), Dates.CalendarTextAttr);
 }
 
 TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
@@ -201,11 +201,11 @@ TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
     PushWindow(WorkAreaWindow);
     GotoWin(7, 9);
     SetCursorShape(LargeCursor);
-    SavedAttrs.Assign("kept");
+    ScreenRegions.SavedAttrs.Assign("kept");
     InitTopicTitles();
     PushTopic(2);
-    const uint16_t topic = CurrentTopic;
-    const uint16_t window = CurrentWindow;
+    const uint16_t topic = MessageLines.CurrentTopic;
+    const uint16_t window = VideoLayer.CurrentWindow;
 
     Date5 date = MakeDate(1989, 12, 21);
     Type("{PgDn}{Enter}");
@@ -214,16 +214,17 @@ TEST_F(DatePickerTest, ClosingGivesTheScreenCursorAndTopicBack) {
     ASSERT_EQ(ScreensAtWaits.size(), 2u);
     EXPECT_EQ(CellsAtWait(0, 23, 2, 14), "  SELECT DATE ");
     testing::ExpectSameBesideStatusLine(screenBefore, machine->Cells());
-    EXPECT_EQ(Cells(23, 2, 15), std::string(TopicTitles[topic].View()));
-    EXPECT_EQ(CurrentTopic, topic);
-    EXPECT_EQ(CurrentWindow, window);
-    EXPECT_EQ(CursorShape, LargeCursor);
-    EXPECT_EQ(SavedAttrs.View(), "kept");
+    EXPECT_EQ(Cells(23, 2, 15), std::string(MessageLines.TopicTitles[topic].View()));
+    EXPECT_EQ(MessageLines.CurrentTopic, topic);
+    EXPECT_EQ(VideoLayer.CurrentWindow, window);
+    EXPECT_EQ(VideoLayer.CursorShape, LargeCursor);
+    EXPECT_EQ(ScreenRegions.SavedAttrs.View(), "kept");
     EXPECT_EQ(machine->CursorRow(), 9 - 1);
     EXPECT_EQ(machine->CursorCol(), 7 - 1);
     // The image keeps the last month shown: January 1990.
     std::string title;
-    for (int col = 9; col < 23; ++col) title += static_cast<char>(CalendarImage[(30 + col) * 2]);
+    for (int col = 9; col < 23; ++col)
+        title += static_cast<char>(Dates.CalendarImage[(30 + col) * 2]);
     EXPECT_EQ(title, "January   1990");
 }
 

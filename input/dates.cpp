@@ -67,8 +67,8 @@ std::string DateToText(const Date5& date, uint8_t format) {
 }
 
 void BuildCalendarWindow(uint8_t frameAttr, uint8_t textAttr, uint8_t left, uint8_t top) {
-    CalendarFrameAttr = frameAttr;
-    CalendarTextAttr = textAttr;
+    Dates.CalendarFrameAttr = frameAttr;
+    Dates.CalendarTextAttr = textAttr;
     SetWindowRect(CalendarWindow,
                   {left, top, static_cast<uint8_t>(left + 27), static_cast<uint8_t>(top + 9)});
     const std::string line(28, '\xCD');
@@ -86,15 +86,16 @@ void BuildCalendarWindow(uint8_t frameAttr, uint8_t textAttr, uint8_t left, uint
         for (int c = 0; c < CalendarCols; ++c) {
             bool frame = frameRow || c == 0 || c == CalendarCols - 1;
             size_t cell = static_cast<size_t>((r * CalendarCols + c) * 2);
-            CalendarImage[cell] = static_cast<uint8_t>(rows[r][static_cast<size_t>(c)]);
-            CalendarImage[cell + 1] = frame ? CalendarFrameAttr : CalendarTextAttr;
+            Dates.CalendarImage[cell] = static_cast<uint8_t>(rows[r][static_cast<size_t>(c)]);
+            Dates.CalendarImage[cell + 1] =
+                frame ? Dates.CalendarFrameAttr : Dates.CalendarTextAttr;
         }
     }
 }
 
 void InitCalendar() {
     Dates = {};
-    GetToday(Today);
+    GetToday(Dates.Today);
     BuildCalendarWindow(112, 7, 48, 2);
 }
 

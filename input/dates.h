@@ -26,10 +26,6 @@ struct DatesState {
     std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage{};
 };
 inline DatesState Dates;
-inline Date5& Today = Dates.Today;
-inline uint8_t& CalendarFrameAttr = Dates.CalendarFrameAttr;
-inline uint8_t& CalendarTextAttr = Dates.CalendarTextAttr;
-inline std::array<uint8_t, CalendarRows* CalendarCols* 2>& CalendarImage = Dates.CalendarImage;
 
 extern const std::array<std::string_view, 13> MonthAbbrevs;
 extern const std::array<std::string_view, 13> MonthNames;

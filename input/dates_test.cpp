@@ -52,18 +52,22 @@ using CalendarTest = testing::MachineFixture;
 
 TEST_F(CalendarTest, StartUpTakesTodayAndBuildsTheCalendarImage) {
     InitCalendar();
-    EXPECT_EQ(Today.Year, 1989);
-    EXPECT_EQ(Today.Month, 12);
-    EXPECT_EQ(Today.Day, 21);
-    EXPECT_EQ(Today.DayOfWeek, 4);
-    const WindowRect& window = WindowTable[CalendarWindow];
+    EXPECT_EQ(Dates.Today.Year, 1989);
+    EXPECT_EQ(Dates.Today.Month, 12);
+    EXPECT_EQ(Dates.Today.Day, 21);
+    EXPECT_EQ(Dates.Today.DayOfWeek, 4);
+    const WindowRect& window = VideoLayer.WindowTable[CalendarWindow];
     EXPECT_EQ(window.Left, 48);
     EXPECT_EQ(window.Top, 2);
     EXPECT_EQ(window.Right, 75);
     EXPECT_EQ(window.Bottom, 11);
 
-    auto cell = [](int row, int col) { return CalendarImage[(row * CalendarCols + col) * 2]; };
-    auto attr = [](int row, int col) { return CalendarImage[(row * CalendarCols + col) * 2 + 1]; };
+    auto cell = [](int row, int col) {
+        return Dates.CalendarImage[(row * CalendarCols + col) * 2];
+    };
+    auto attr = [](int row, int col) {
+        return Dates.CalendarImage[(row * CalendarCols + col) * 2 + 1];
+    };
     EXPECT_EQ(cell(0, 0), 0xD5);
     EXPECT_EQ(cell(0, 29), 0xB8);
     EXPECT_EQ(cell(11, 0), 0xD4);

@@ -50,7 +50,7 @@ void ShowModeCursor(const Editor& editor) {
 void Draw(Editor& editor) {
     SetCursorShape(HiddenCursor);
     GotoWin(editor.FieldX, editor.FieldY);
-    std::string text = ColourSwitch(FieldColour);
+    std::string text = ColourSwitch(MessageLines.FieldColour);
     text.append(editor.WorkText.data() + 1, editor.FieldLength);
     WriteColourText(text);
     editor.Redraw = false;
@@ -169,11 +169,12 @@ void Cancel(Editor& editor) {
 }
 
 void ActOnKey(Editor& editor, std::span<char> field) {
-    if (ExitKeys.View().find(static_cast<char>(Key)) != std::string_view::npos) {
+    if (FieldEditor.ExitKeys.View().find(static_cast<char>(Keyboard.Key)) !=
+        std::string_view::npos) {
         Accept(editor, field);
         return;
     }
-    switch (Key) {
+    switch (Keyboard.Key) {
         case Keys::Enter:
             Accept(editor, field);
             break;
@@ -211,7 +212,7 @@ void ActOnKey(Editor& editor, std::span<char> field) {
             BlankToEnd(editor);
             break;
         default:
-            TypeCharacter(editor, Key);
+            TypeCharacter(editor, Keyboard.Key);
             break;
     }
 }
@@ -221,7 +222,7 @@ void ActOnKey(Editor& editor, std::span<char> field) {
 void InitFieldEditor() {
     FieldEditor = {};
     const char keys[] = {static_cast<char>(Keys::Up), static_cast<char>(Keys::Down)};
-    ExitKeys.Assign(std::string_view(keys, sizeof keys));
+    FieldEditor.ExitKeys.Assign(std::string_view(keys, sizeof keys));
 }
 
 void FieldEdit(std::span<char> field, FieldKind kind) {
@@ -231,8 +232,8 @@ void FieldEdit(std::span<char> field, FieldKind kind) {
     editor.FieldLength = static_cast<uint8_t>(std::min<std::size_t>(field.size(), 255));
     std::copy_n(field.begin(), editor.FieldLength, editor.WorkText.begin() + 1);
     ReadCursor();
-    editor.FieldX = WinX;
-    editor.FieldY = WinY;
+    editor.FieldX = VideoLayer.WinX;
+    editor.FieldY = VideoLayer.WinY;
     MoveToEnd(editor);
     editor.Redraw = true;
     while (!editor.Done) {

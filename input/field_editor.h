@@ -16,7 +16,6 @@ struct FieldEditorState {
     CountedString<15> ExitKeys;
 };
 inline FieldEditorState FieldEditor;
-inline CountedString<15>& ExitKeys = FieldEditor.ExitKeys;
 
 // Start-up: the exit keys are Up and Down.
 void InitFieldEditor();

@@ -28,8 +28,8 @@ class FieldEditorTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         KeyReads.clear();
-        KeyHook = [] {
-            KeyReads.push_back({platform::TheMachine().CursorCol(), CursorShape});
+        KeyHookUnit.KeyHook = [] {
+            KeyReads.push_back({platform::TheMachine().CursorCol(), VideoLayer.CursorShape});
             GetKey();
         };
     }
@@ -149,7 +149,7 @@ TEST_F(FieldEditorTest, KeyTableByKind) {
         KeyReads.clear();
         const std::vector<std::string> tonesBefore = Tones();
         EXPECT_EQ(Edit(c.Text, c.Kind, c.Keys), c.Result);
-        EXPECT_EQ(Key, c.EndKey);
+        EXPECT_EQ(Keyboard.Key, c.EndKey);
         EXPECT_EQ(Positions(), c.Positions);
         std::vector<std::string> tones = Tones();
         tones.erase(tones.begin(), tones.begin() + static_cast<long>(tonesBefore.size()));
@@ -159,7 +159,7 @@ TEST_F(FieldEditorTest, KeyTableByKind) {
 
 TEST_F(FieldEditorTest, EscLeavesTheCallersTextWhileTheScreenShowsTheEdit) {
     EXPECT_EQ(Edit("AB  ", 0, "xy{Esc}"), "AB  ");
-    EXPECT_EQ(Key, Keys::Esc);
+    EXPECT_EQ(Keyboard.Key, Keys::Esc);
     EXPECT_EQ(Cells(FieldY, FieldX, 4), "ABxy");
 }
 
@@ -169,9 +169,9 @@ TEST_F(FieldEditorTest, FieldIsDrawnInFieldColourAndEditingEndsAtItsFirstCell) {
     EXPECT_EQ(Cells(FieldY, FieldX, 4), "xAB ");
     for (int col = FieldX; col < FieldX + 4; ++col) EXPECT_EQ(AttrAt(FieldY - 1, col - 1), 0x1E);
     EXPECT_NE(AttrAt(FieldY - 1, FieldX + 3), 0x1E);
-    EXPECT_EQ(CursorShape, NormalCursor);
-    EXPECT_EQ(WinX, FieldX);
-    EXPECT_EQ(WinY, FieldY);
+    EXPECT_EQ(VideoLayer.CursorShape, NormalCursor);
+    EXPECT_EQ(VideoLayer.WinX, FieldX);
+    EXPECT_EQ(VideoLayer.WinY, FieldY);
     EXPECT_EQ(machine->CursorCol(), FieldX - 1);
 }
 
@@ -181,7 +181,7 @@ TEST_F(FieldEditorTest, InsertModeShowsTheLargeCursor) {
     for (const KeyRead& read : KeyReads) shapes.push_back(read.Shape);
     EXPECT_EQ(shapes, (std::vector<uint8_t>{NormalCursor, LargeCursor, LargeCursor, NormalCursor,
                                             NormalCursor, LargeCursor, NormalCursor}));
-    EXPECT_EQ(CursorShape, NormalCursor);
+    EXPECT_EQ(VideoLayer.CursorShape, NormalCursor);
 }
 
 // A length byte above the field's capacity, as a damaged file gives it:
@@ -223,9 +223,9 @@ TEST_F(FieldEditorTest, ALengthByteBeyondTheFieldEditsTheFieldAlone) {
 
 TEST_F(FieldEditorTest, EmptyFieldIsNotEdited) {
     const std::string screen = machine->AttributeText();
-    Key = 'q';
+    Keyboard.Key = 'q';
     EXPECT_EQ(Edit("", 0, "{Enter}"), "");
-    EXPECT_EQ(Key, 'q');
+    EXPECT_EQ(Keyboard.Key, 'q');
     EXPECT_TRUE(KeyReads.empty());
     EXPECT_EQ(machine->AttributeText(), screen);
 }
@@ -241,19 +241,19 @@ TEST_F(FieldEditorTest, DataDirectoryFieldOnTheSecondMessageLine) {
     FieldEdit(path, FieldKind::UpperCaseText);
     PopWindow();
     EXPECT_EQ(std::string(path.View()), "C:\\DATA" + std::string(60, ' '));
-    EXPECT_EQ(Key, Keys::Enter);
+    EXPECT_EQ(Keyboard.Key, Keys::Enter);
     EXPECT_EQ(Row(25).substr(0, 8), "C:\\DATA ");
-    EXPECT_EQ(AttrAt(24, 66), FieldColour);
+    EXPECT_EQ(AttrAt(24, 66), MessageLines.FieldColour);
     EXPECT_EQ(KeyReads.front().Col, 3);
 }
 
 TEST_F(FieldEditorTest, AnyKeyInExitKeysEndsEditing) {
-    EXPECT_EQ(ExitKeys.View(), std::string_view("\xC8\xD0"));
-    ExitKeys.Append("\t");
+    EXPECT_EQ(FieldEditor.ExitKeys.View(), std::string_view("\xC8\xD0"));
+    FieldEditor.ExitKeys.Append("\t");
     EXPECT_EQ(Edit("AB  ", 0, "x{Tab}"), "ABx ");
-    EXPECT_EQ(Key, Keys::Tab);
+    EXPECT_EQ(Keyboard.Key, Keys::Tab);
     InitFieldEditor();
-    EXPECT_EQ(ExitKeys.Size(), 2u);
+    EXPECT_EQ(FieldEditor.ExitKeys.Size(), 2u);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ void PromptInteger(int16_t& value, std::string_view line1, std::string_view line
     PushWindow(MessageWindow);
     ShowMessageLines(line1, line2);
     Real6 number = Real6FromInt(value);
-    GotoWin(static_cast<uint8_t>(WinX + 1), 2);
+    GotoWin(static_cast<uint8_t>(VideoLayer.WinX + 1), 2);
     EditAmount(number, false);
     std::string text = Real6ToFixed(number, 0);
-    if (Key != Keys::Esc) {
+    if (Keyboard.Key != Keys::Esc) {
         // Only the low 16 bits of a larger number remain.
         value = static_cast<int16_t>(WholeNumberFromText(text));
     }

@@ -29,7 +29,7 @@ class PromptIntegerTest : public testing::MachineFixture {
         MachineFixture::SetUp();
         Screen = machine.get();
         FirstKey = {};
-        KeyHook = [] {
+        KeyHookUnit.KeyHook = [] {
             if (!FirstKey.Taken) {
                 FirstKey.Taken = true;
                 FirstKey.Line1 = Screen->Row(23);
@@ -72,7 +72,7 @@ TEST_F(PromptIntegerTest, TypedNumberIsStoredUnlessEscEndsTheEntry) {
         Type(c.Keys);
         PromptInteger(year, " ", FiscalYearPrompt);
         EXPECT_EQ(year, c.Result);
-        EXPECT_EQ(Key, c.EndKey);
+        EXPECT_EQ(Keyboard.Key, c.EndKey);
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(PromptIntegerTest, BothMessageLinesAreBlankAfterwardsAndTheWindowIsRestor
         PromptInteger(year, "Line one", FiscalYearPrompt);
         EXPECT_EQ(Row(24), std::string(80, ' '));
         EXPECT_EQ(Row(25), std::string(80, ' '));
-        EXPECT_EQ(CurrentWindow, WorkAreaWindow);
+        EXPECT_EQ(VideoLayer.CurrentWindow, WorkAreaWindow);
     }
 }
 

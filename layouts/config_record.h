@@ -67,8 +67,6 @@ struct ConfigState {
     bool ConfigChanged = false;
 };
 inline ConfigState ConfigUnit;
-inline ConfigRecord& Config = ConfigUnit.Config;
-inline bool& ConfigChanged = ConfigUnit.ConfigChanged;
 
 // The record all zero and unchanged, as before any configuration is set.
 void StartConfig();

@@ -33,10 +33,6 @@ struct AmountEntryState {
     RegistersPicture RegistersImage{};
 };
 inline AmountEntryState AmountEntry;
-inline std::array<Real6, RegisterCount>& Registers = AmountEntry.Registers;
-inline bool& TapeOn = AmountEntry.TapeOn;
-inline bool& CalculatorActive = AmountEntry.CalculatorActive;
-inline RegistersPicture& RegistersImage = AmountEntry.RegistersImage;
 
 // Value as an amount field shows it: thousands separators, right-aligned
 // in width; when it does not fit, the bare word "Overflow", neither cut nor

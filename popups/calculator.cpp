@@ -27,15 +27,15 @@ constexpr uint8_t Blank = ' ';
 // Writes one line of the tape at the bottom of the window, scrolls it up
 // and prints it while the tape is on.
 void TapeLine(const Real6& value, std::string_view label) {
-    GotoWin(2, WindowHeight);
+    GotoWin(2, VideoLayer.WindowHeight);
     std::string line = AmountText(value, AmountWidth, AmountDecimals) + " ";
     line.append(label);
     if (line.size() > TapeLineCapacity) line.resize(TapeLineCapacity);
     WriteColourText(line);
     ScrollWindowUp();
-    if (!TapeOn) return;
+    if (!AmountEntry.TapeOn) return;
     PrintText(line + "\r\n");
-    if (PrintAborted) ToggleTape();
+    if (PrintControl.PrintAborted) ToggleTape();
 }
 
 std::string LabelOf(uint8_t first, uint8_t second) {
@@ -50,7 +50,7 @@ void RefuseResult() {
 
 void Store(Real6Status status, const Real6& result) {
     if (status == Real6Status::Ok) {
-        Registers[0] = result;
+        AmountEntry.Registers[0] = result;
     } else {
         RefuseResult();
     }
@@ -58,20 +58,20 @@ void Store(Real6Status status, const Real6& result) {
 
 // The pending operation with register 0 as its second operand.
 void RunOperation(uint8_t op) {
-    Real6& display = Registers[0];
+    Real6& display = AmountEntry.Registers[0];
     Real6 result = Real6Zero;
     switch (op) {
         case '+':
             TapeLine(display, "+ ");
-            Store(Real6Add(Operand, display, result), result);
+            Store(Real6Add(Calculator.Operand, display, result), result);
             break;
         case '-':
             TapeLine(display, "- ");
-            Store(Real6Subtract(Operand, display, result), result);
+            Store(Real6Subtract(Calculator.Operand, display, result), result);
             break;
         case '*':
             TapeLine(display, "* ");
-            Store(Real6Multiply(Operand, display, result), result);
+            Store(Real6Multiply(Calculator.Operand, display, result), result);
             break;
         case '/':
             if (Real6IsZero(display)) {
@@ -79,7 +79,7 @@ void RunOperation(uint8_t op) {
                 break;
             }
             TapeLine(display, "\xF6 ");
-            Store(Real6Divide(Operand, display, result), result);
+            Store(Real6Divide(Calculator.Operand, display, result), result);
             break;
         default:
             break;
@@ -93,18 +93,19 @@ bool IsOperatorKey(uint8_t key) {
 // An operator key takes the typed value into register 0, runs the pending
 // operation and makes the key the next one; Enter or "=" totals.
 void TakeOperator(const Real6& typed) {
-    Registers[0] = typed;
-    if (PendingOperator != Blank) {
-        TapeLine(Operand, LabelOf(PendingOperator, Blank));
-        RunOperation(PendingOperator);
+    AmountEntry.Registers[0] = typed;
+    if (Calculator.PendingOperator != Blank) {
+        TapeLine(Calculator.Operand, LabelOf(Calculator.PendingOperator, Blank));
+        RunOperation(Calculator.PendingOperator);
     }
-    Operand = Registers[0];
-    if ((Key == Keys::Enter || Key == '=') && PendingOperator != Blank) {
-        TapeLine(Registers[0], "= ");
-        Operand = Real6Zero;
-        Key = Blank;
+    Calculator.Operand = AmountEntry.Registers[0];
+    if ((Keyboard.Key == Keys::Enter || Keyboard.Key == '=') &&
+        Calculator.PendingOperator != Blank) {
+        TapeLine(AmountEntry.Registers[0], "= ");
+        Calculator.Operand = Real6Zero;
+        Keyboard.Key = Blank;
     }
-    PendingOperator = Key;
+    Calculator.PendingOperator = Keyboard.Key;
 }
 
 // The whole part of value, toward zero, at any magnitude: the nearest
@@ -122,35 +123,35 @@ Real6 IntegerPart(const Real6& value) {
 }
 
 void StoreRegister() {
-    SetCurrentAttr(FieldColour);
-    GotoWin(2, WindowHeight);
+    SetCurrentAttr(MessageLines.FieldColour);
+    GotoWin(2, VideoLayer.WindowHeight);
     WriteColourText("    Store Reg");
     CallKeyHook();
-    if (!IsDigit) return;
-    Registers[DigitValue] = Registers[0];
-    TapeLine(Registers[0], LabelOf('S', Key));
+    if (!Keyboard.IsDigit) return;
+    AmountEntry.Registers[Keyboard.DigitValue] = AmountEntry.Registers[0];
+    TapeLine(AmountEntry.Registers[0], LabelOf('S', Keyboard.Key));
 }
 
 void RecallRegister() {
-    Real6 recalled = Registers[0];
+    Real6 recalled = AmountEntry.Registers[0];
     PickRegister(recalled);
-    if (IsDigit) {
-        Registers[0] = recalled;
-        TapeLine(Registers[0], LabelOf('R', Key));
+    if (Keyboard.IsDigit) {
+        AmountEntry.Registers[0] = recalled;
+        TapeLine(AmountEntry.Registers[0], LabelOf('R', Keyboard.Key));
     }
     // ESC in the registers window must not close the calculator.
-    Key = Blank;
+    Keyboard.Key = Blank;
 }
 
 void RunCommand(uint8_t command) {
-    Real6& display = Registers[0];
+    Real6& display = AmountEntry.Registers[0];
     Real6 result = Real6Zero;
     switch (command) {
         case 'C':
             display = Real6Zero;
-            Operand = Real6Zero;
+            Calculator.Operand = Real6Zero;
             TapeLine(display, "Cl");
-            PendingOperator = Blank;
+            Calculator.PendingOperator = Blank;
             break;
         case 'G':
             display = Real6Negate(display);
@@ -170,7 +171,7 @@ void RunCommand(uint8_t command) {
             TapeLine(display, "Tr");
             break;
         case 'W':
-            std::swap(display, Operand);
+            std::swap(display, Calculator.Operand);
             TapeLine(display, "Sw");
             break;
         case 'F':
@@ -185,7 +186,7 @@ void RunCommand(uint8_t command) {
             break;
         case 'P':
             TapeLine(display, "% ");
-            if (Real6Multiply(Operand, display, result) == Real6Status::Ok) {
+            if (Real6Multiply(Calculator.Operand, display, result) == Real6Status::Ok) {
                 Store(Real6Divide(result, Real6FromInt(100), result), result);
             } else {
                 RefuseResult();
@@ -210,44 +211,44 @@ void BuildCalculatorWindows(uint8_t frame, uint8_t text, uint8_t left, uint8_t t
     SetWindowRect(RegistersWindow,
                   {static_cast<uint8_t>(left + 1), static_cast<uint8_t>(top + 2),
                    static_cast<uint8_t>(left + 16), static_cast<uint8_t>(top + 11)});
-    FillFramedImage(CalculatorImage.data(), CalculatorImageRows, CalculatorImageCols,
+    FillFramedImage(Calculator.CalculatorImage.data(), CalculatorImageRows, CalculatorImageCols,
                     "\xD5\xCD\xCD\xAF CALCULATOR \xAE\xCD\xCD\xB8",
                     "\xD4\xCD\xCD\xCD ESC to Exit \xCD\xCD\xBE", frame, text);
-    FillFramedImage(RegistersImage.data(), RegistersImageRows, RegistersImageCols,
+    FillFramedImage(AmountEntry.RegistersImage.data(), RegistersImageRows, RegistersImageCols,
                     "\xD5\xCD\xCD\xAF registers \xAE\xCD\xB8", "\xD4 Press Reg Numb \xBE", frame,
                     text);
 }
 
 void RunCalculator() {
-    CalculatorActive = true;
+    AmountEntry.CalculatorActive = true;
     PushTopic(CalculatorTopic);
-    const uint8_t keptShape = CursorShape;
+    const uint8_t keptShape = VideoLayer.CursorShape;
     SetCursorShape(NormalCursor);
     ReadCursor();
-    const uint8_t keptX = WinX;
-    const uint8_t keptY = WinY;
+    const uint8_t keptX = VideoLayer.WinX;
+    const uint8_t keptY = VideoLayer.WinY;
     SetRegion(CalculatorWindow, true);
-    ExchangeRegion(CalculatorImage.data());
+    ExchangeRegion(Calculator.CalculatorImage.data());
     PushWindow(CalculatorWindow);
 
     do {
-        GotoWin(2, WindowHeight);
-        Real6 typed = Registers[0];
+        GotoWin(2, VideoLayer.WindowHeight);
+        Real6 typed = AmountEntry.Registers[0];
         EditAmount(typed, true);
         // Only an operator key takes the typed value.
-        if (IsOperatorKey(Key)) TakeOperator(typed);
-        RunCommand(UpKey);
-    } while (Key != Keys::Esc);
+        if (IsOperatorKey(Keyboard.Key)) TakeOperator(typed);
+        RunCommand(Keyboard.UpKey);
+    } while (Keyboard.Key != Keys::Esc);
 
-    Key = Blank;
-    if (TapeOn) ToggleTape();
+    Keyboard.Key = Blank;
+    if (AmountEntry.TapeOn) ToggleTape();
     SetRegion(CalculatorWindow, true);
-    ExchangeRegion(CalculatorImage.data());
+    ExchangeRegion(Calculator.CalculatorImage.data());
     PopTopic();
     PopWindow();
     GotoWin(keptX, keptY);
     SetCursorShape(keptShape);
-    CalculatorActive = false;
+    AmountEntry.CalculatorActive = false;
 }
 
 }  // namespace tb

@@ -25,9 +25,6 @@ struct CalculatorState {
     CalculatorPicture CalculatorImage{};
 };
 inline CalculatorState Calculator;
-inline Real6& Operand = Calculator.Operand;
-inline uint8_t& PendingOperator = Calculator.PendingOperator;
-inline CalculatorPicture& CalculatorImage = Calculator.CalculatorImage;
 
 // Start-up: windows and images in the default place and colours, the
 // registers and the running total cleared, the tape off (the amount

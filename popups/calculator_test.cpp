@@ -47,8 +47,8 @@ class CalculatorTest : public testing::CalculatorFixture {
     static std::vector<std::string> Tape() {
         std::vector<std::string> lines;
         for (std::size_t row = 1; row < CalculatorImageRows - 2; ++row) {
-            std::string line =
-                Trimmed(ImageRow(CalculatorImage, CalculatorImageCols, row).substr(2, 16));
+            std::string line = Trimmed(
+                ImageRow(Calculator.CalculatorImage, CalculatorImageCols, row).substr(2, 16));
             if (!line.empty()) lines.push_back(line);
         }
         return lines;
@@ -80,7 +80,7 @@ TEST_F(CalculatorTest, OperatorKeysWriteTheseTapes) {
         InitCalculator();
         const long refusedBefore = Count("tone 500 150");
         Run(c.Keys);
-        EXPECT_EQ(Registers[0], Amount(c.Display)) << Text(Registers[0]);
+        EXPECT_EQ(AmountEntry.Registers[0], Amount(c.Display)) << Text(AmountEntry.Registers[0]);
         EXPECT_EQ(Tape(), c.Tape);
         EXPECT_EQ(Count("tone 500 150") - refusedBefore, c.Refusals);
     }
@@ -88,13 +88,13 @@ TEST_F(CalculatorTest, OperatorKeysWriteTheseTapes) {
 
 TEST_F(CalculatorTest, ATotalClearsTheRunningOperation) {
     Run("5+3={Esc}");
-    EXPECT_EQ(Operand, Real6Zero);
-    EXPECT_EQ(PendingOperator, ' ');
+    EXPECT_EQ(Calculator.Operand, Real6Zero);
+    EXPECT_EQ(Calculator.PendingOperator, ' ');
     Run("5+C{Esc}");
-    EXPECT_EQ(PendingOperator, ' ');
+    EXPECT_EQ(Calculator.PendingOperator, ' ');
     Run("4*{Esc}");
-    EXPECT_EQ(Operand, Amount("4"));
-    EXPECT_EQ(PendingOperator, '*');
+    EXPECT_EQ(Calculator.Operand, Amount("4"));
+    EXPECT_EQ(Calculator.PendingOperator, '*');
 }
 
 struct CommandCase {
@@ -129,12 +129,13 @@ TEST_F(CalculatorTest, CommandKeys) {
     for (const CommandCase& c : CommandCases) {
         SCOPED_TRACE(std::string(c.Keys) + " on " + c.Display);
         InitCalculator();
-        Registers[0] = Amount(c.Display);
-        Operand = Amount(c.Operand);
+        AmountEntry.Registers[0] = Amount(c.Display);
+        Calculator.Operand = Amount(c.Operand);
         const long refusedBefore = Count("tone 500 150");
         Run(c.Keys);
-        EXPECT_EQ(Registers[0], Amount(c.DisplayAfter)) << Text(Registers[0]);
-        EXPECT_EQ(Operand, Amount(c.OperandAfter)) << Text(Operand);
+        EXPECT_EQ(AmountEntry.Registers[0], Amount(c.DisplayAfter))
+            << Text(AmountEntry.Registers[0]);
+        EXPECT_EQ(Calculator.Operand, Amount(c.OperandAfter)) << Text(Calculator.Operand);
         const std::vector<std::string> tape = Tape();
         EXPECT_EQ(tape.empty() ? "" : tape.back(), c.TapeLine);
         EXPECT_EQ(Count("tone 500 150") - refusedBefore, c.Refusals);
@@ -143,13 +144,13 @@ TEST_F(CalculatorTest, CommandKeys) {
 
 TEST_F(CalculatorTest, StoresARegisterThatAnyAmountFieldRecalls) {
     Run("5+3=S3{Esc}");
-    EXPECT_EQ(Registers[3], Amount("8"));
+    EXPECT_EQ(AmountEntry.Registers[3], Amount("8"));
     EXPECT_EQ(Tape().back(), "8.00 S3");
     // The store prompt stands in the field, in the field colour.
     // Waits: 5, +, 3, =, S, 3, ESC.
     ASSERT_EQ(WaitScreens.size(), 7u);
     EXPECT_EQ(WaitCells(5, BottomRow, FieldCol, 13), "    Store Reg");
-    EXPECT_EQ(WaitAttr(5, BottomRow, FieldCol), FieldColour);
+    EXPECT_EQ(WaitAttr(5, BottomRow, FieldCol), MessageLines.FieldColour);
 
     Press("R3{Enter}");
     GotoWin(1, 1);
@@ -160,37 +161,38 @@ TEST_F(CalculatorTest, StoresARegisterThatAnyAmountFieldRecalls) {
 
 TEST_F(CalculatorTest, EscAfterStoreClosesTheCalculator) {
     Run("5S{Esc}");
-    EXPECT_FALSE(CalculatorActive);
+    EXPECT_FALSE(AmountEntry.CalculatorActive);
     EXPECT_EQ(Count("key {Esc}"), 1);
-    EXPECT_EQ(Registers, (std::array<Real6, RegisterCount>{}));
+    EXPECT_EQ(AmountEntry.Registers, (std::array<Real6, RegisterCount>{}));
     EXPECT_TRUE(Tape().empty());
 }
 
 TEST_F(CalculatorTest, RecallsARegisterIntoTheDisplay) {
-    Registers[3] = Amount("42.25");
+    AmountEntry.Registers[3] = Amount("42.25");
     Run("R3{Esc}");
-    EXPECT_EQ(Registers[0], Amount("42.25"));
+    EXPECT_EQ(AmountEntry.Registers[0], Amount("42.25"));
     EXPECT_EQ(Tape(), std::vector<std::string>{"42.25 R3"});
     EXPECT_EQ(Count("tone 500 50"), 0) << "the calculator recalls without the field's click";
 }
 
 TEST_F(CalculatorTest, EscInTheRegistersKeepsTheCalculatorOpen) {
-    Registers[3] = Amount("42.25");
+    AmountEntry.Registers[3] = Amount("42.25");
     Run("R{Esc}{Esc}");
     EXPECT_EQ(Count("key {Esc}"), 2);
-    EXPECT_EQ(Registers[0], Real6Zero);
+    EXPECT_EQ(AmountEntry.Registers[0], Real6Zero);
     EXPECT_TRUE(Tape().empty());
 }
 
 TEST_F(CalculatorTest, ATapeLineOfAValueTooWideStartsWithTheBareOverflow) {
-    Registers[0] = Amount("1E30");
+    AmountEntry.Registers[0] = Amount("1E30");
     Run("{C-P}*{Enter}{Esc}");
     // The operand, then register 0 for the multiplication, then the total.
     EXPECT_EQ(ReadBack(TapeFile),
               "Overflow * \r\n"
               "Overflow * \r\n"
               "Overflow = \r\n");
-    EXPECT_EQ(ImageRow(CalculatorImage, CalculatorImageCols, CalculatorImageRows - 3).substr(2, 11),
+    EXPECT_EQ(ImageRow(Calculator.CalculatorImage, CalculatorImageCols, CalculatorImageRows - 3)
+                  .substr(2, 11),
               "Overflow = ")
         << "on the calculator's tape too";
 }
@@ -200,29 +202,29 @@ TEST_F(CalculatorTest, PrintsTheTapeWhileItIsOn) {
         SCOPED_TRACE(keys);
         InitCalculator();
         Run(keys);
-        EXPECT_FALSE(TapeOn) << "closing the calculator switches the tape off";
-        EXPECT_FALSE(PrinterOpen);
+        EXPECT_FALSE(AmountEntry.TapeOn) << "closing the calculator switches the tape off";
+        EXPECT_FALSE(PrintControl.PrinterOpen);
         EXPECT_EQ(ReadBack(TapeFile),
                   "         5.00 + \r\n"
                   "         3.00 + \r\n"
                   "         8.00 = \r\n");
         EXPECT_EQ(Trimmed(Row(25)), "") << "the calculator's tape leaves the message lines";
-        EXPECT_EQ(PageCount, 0);
+        EXPECT_EQ(PrintControl.PageCount, 0);
         EXPECT_EQ(WaitCells(1, BottomRow, IndicatorCol, 2), "Pr");
         EXPECT_EQ(Count("tone 100 100"), 0);
     }
 }
 
 TEST_F(CalculatorTest, ATapeThatCannotPrintSwitchesItselfOff) {
-    OutputName.Assign("C:\\NODIR\\TAPE.TXT");
+    PrintControl.OutputName.Assign("C:\\NODIR\\TAPE.TXT");
     Run("{C-P}{Enter}5+3={Esc}");
     // Waits: Ctrl-P, the error, 5, +, 3, =, ESC.
     ASSERT_EQ(WaitScreens.size(), 7u);
     EXPECT_EQ(WaitCells(1, 24, 1, 15), "Path not found.");
     EXPECT_EQ(WaitCells(5, BottomRow, IndicatorCol, 2), "Pr");
     EXPECT_EQ(WaitCells(6, BottomRow, IndicatorCol, 2), "  ");
-    EXPECT_FALSE(TapeOn);
-    EXPECT_EQ(Registers[0], Amount("8"));
+    EXPECT_FALSE(AmountEntry.TapeOn);
+    EXPECT_EQ(AmountEntry.Registers[0], Amount("8"));
 }
 
 TEST_F(CalculatorTest, ASecondUseGoesOnWithTheFirstsValues) {
@@ -230,7 +232,7 @@ TEST_F(CalculatorTest, ASecondUseGoesOnWithTheFirstsValues) {
     EXPECT_EQ(Count("key {Esc}"), 1);
     WaitScreens.clear();
     Run("3={Esc}");
-    EXPECT_EQ(Registers[0], Amount("8"));
+    EXPECT_EQ(AmountEntry.Registers[0], Amount("8"));
     EXPECT_EQ(Tape(), (std::vector<std::string>{"5.00 +", "3.00 +", "8.00 ="}));
     // The second opening shows the display it was left with.
     EXPECT_EQ(WaitCells(0, BottomRow, FieldCol, 13), "         5.00");
@@ -239,8 +241,8 @@ TEST_F(CalculatorTest, ASecondUseGoesOnWithTheFirstsValues) {
 uint16_t TopicAtWait;
 bool ActiveAtWait;
 void WatchingReader() {
-    TopicAtWait = CurrentTopic;
-    ActiveAtWait = CalculatorActive;
+    TopicAtWait = MessageLines.CurrentTopic;
+    ActiveAtWait = AmountEntry.CalculatorActive;
     testing::RecordingReader();
 }
 
@@ -254,7 +256,7 @@ TEST_F(CalculatorTest, OpensOverTheScreenAndPutsEverythingBack) {
     GotoWin(10, 4);
     SetCursorShape(LargeCursor);
     PushTopic(5);
-    KeyHook = WatchingReader;
+    KeyHookUnit.KeyHook = WatchingReader;
 
     Run("{Esc}");
 
@@ -266,46 +268,51 @@ TEST_F(CalculatorTest, OpensOverTheScreenAndPutsEverythingBack) {
     EXPECT_EQ(WaitCells(0, BottomRow, FieldCol, 15), "         0.00  ");
     EXPECT_EQ(WaitAttr(0, 7, 24), 0x70);
     EXPECT_EQ(WaitAttr(0, 8, 25), 0x07);
-    EXPECT_EQ(WaitScreens[0][(21 * 80 + 25) * 2 + 1], FieldColour);
+    EXPECT_EQ(WaitScreens[0][(21 * 80 + 25) * 2 + 1], MessageLines.FieldColour);
 
-    EXPECT_FALSE(CalculatorActive);
-    EXPECT_EQ(Key, ' ');
-    EXPECT_EQ(CurrentTopic, 5);
-    EXPECT_EQ(CurrentWindow, WorkAreaWindow);
-    EXPECT_EQ(WinX, 10);
-    EXPECT_EQ(WinY, 4);
-    EXPECT_EQ(CursorShape, LargeCursor);
+    EXPECT_FALSE(AmountEntry.CalculatorActive);
+    EXPECT_EQ(Keyboard.Key, ' ');
+    EXPECT_EQ(MessageLines.CurrentTopic, 5);
+    EXPECT_EQ(VideoLayer.CurrentWindow, WorkAreaWindow);
+    EXPECT_EQ(VideoLayer.WinX, 10);
+    EXPECT_EQ(VideoLayer.WinY, 4);
+    EXPECT_EQ(VideoLayer.CursorShape, LargeCursor);
     for (int row = 0; row < 22; ++row) {
         for (int cell = 0; cell < 160; ++cell) {
             ASSERT_EQ(machine->Cells()[row * 160 + cell], before[row * 160 + cell]) << row;
         }
     }
     // The picture keeps the last display for the next opening.
-    EXPECT_EQ(ImageRow(CalculatorImage, CalculatorImageCols, 15).substr(2, 13), "         0.00");
+    EXPECT_EQ(ImageRow(Calculator.CalculatorImage, CalculatorImageCols, 15).substr(2, 13),
+              "         0.00");
 }
 
 TEST_F(CalculatorTest, BuildsTheWindowsAndImagesWhereAndHowItIsTold) {
-    EXPECT_EQ(WindowTable[CalculatorWindow].Left, 25);
-    EXPECT_EQ(WindowTable[CalculatorWindow].Top, 8);
+    EXPECT_EQ(VideoLayer.WindowTable[CalculatorWindow].Left, 25);
+    EXPECT_EQ(VideoLayer.WindowTable[CalculatorWindow].Top, 8);
 
     BuildCalculatorWindows(0x1F, 0x17, 15, 6);
-    const WindowRect calc = WindowTable[CalculatorWindow];
-    const WindowRect regs = WindowTable[RegistersWindow];
+    const WindowRect calc = VideoLayer.WindowTable[CalculatorWindow];
+    const WindowRect regs = VideoLayer.WindowTable[RegistersWindow];
     EXPECT_EQ((std::array<int, 4>{calc.Left, calc.Top, calc.Right, calc.Bottom}),
               (std::array<int, 4>{15, 6, 32, 20}));
     EXPECT_EQ((std::array<int, 4>{regs.Left, regs.Top, regs.Right, regs.Bottom}),
               (std::array<int, 4>{16, 8, 31, 17}));
 
-    EXPECT_EQ(ImageRow(CalculatorImage, 20, 0), "\xD5\xCD\xCD\xAF CALCULATOR \xAE\xCD\xCD\xB8");
+    EXPECT_EQ(ImageRow(Calculator.CalculatorImage, 20, 0),
+              "\xD5\xCD\xCD\xAF CALCULATOR \xAE\xCD\xCD\xB8");
     for (std::size_t row = 1; row <= 15; ++row) {
-        EXPECT_EQ(ImageRow(CalculatorImage, 20, row), "\xB3                  \xB3") << row;
+        EXPECT_EQ(ImageRow(Calculator.CalculatorImage, 20, row), "\xB3                  \xB3")
+            << row;
     }
-    EXPECT_EQ(ImageRow(CalculatorImage, 20, 16), "\xD4\xCD\xCD\xCD ESC to Exit \xCD\xCD\xBE");
-    EXPECT_EQ(ImageRow(RegistersImage, 18, 0), "\xD5\xCD\xCD\xAF registers \xAE\xCD\xB8");
+    EXPECT_EQ(ImageRow(Calculator.CalculatorImage, 20, 16),
+              "\xD4\xCD\xCD\xCD ESC to Exit \xCD\xCD\xBE");
+    EXPECT_EQ(ImageRow(AmountEntry.RegistersImage, 18, 0),
+              "\xD5\xCD\xCD\xAF registers \xAE\xCD\xB8");
     for (std::size_t row = 1; row <= 10; ++row) {
-        EXPECT_EQ(ImageRow(RegistersImage, 18, row), "\xB3                \xB3") << row;
+        EXPECT_EQ(ImageRow(AmountEntry.RegistersImage, 18, row), "\xB3                \xB3") << row;
     }
-    EXPECT_EQ(ImageRow(RegistersImage, 18, 11), "\xD4 Press Reg Numb \xBE");
+    EXPECT_EQ(ImageRow(AmountEntry.RegistersImage, 18, 11), "\xD4 Press Reg Numb \xBE");
 
     // The ring of cells in the frame attribute, the inside in the text one.
     auto attrAt = [](const auto& image, std::size_t cols, std::size_t row, std::size_t col) {
@@ -314,33 +321,35 @@ TEST_F(CalculatorTest, BuildsTheWindowsAndImagesWhereAndHowItIsTold) {
     for (std::size_t row = 0; row < 17; ++row) {
         for (std::size_t col = 0; col < 20; ++col) {
             const bool ring = row == 0 || row == 16 || col == 0 || col == 19;
-            EXPECT_EQ(attrAt(CalculatorImage, 20, row, col), ring ? 0x1F : 0x17) << row << col;
+            EXPECT_EQ(attrAt(Calculator.CalculatorImage, 20, row, col), ring ? 0x1F : 0x17)
+                << row << col;
         }
     }
     for (std::size_t row = 0; row < 12; ++row) {
         for (std::size_t col = 0; col < 18; ++col) {
             const bool ring = row == 0 || row == 11 || col == 0 || col == 17;
-            EXPECT_EQ(attrAt(RegistersImage, 18, row, col), ring ? 0x1F : 0x17) << row << col;
+            EXPECT_EQ(attrAt(AmountEntry.RegistersImage, 18, row, col), ring ? 0x1F : 0x17)
+                << row << col;
         }
     }
 }
 
 TEST_F(CalculatorTest, StartUpClearsTheRunsState) {
-    Registers[4] = Amount("1");
-    Operand = Amount("2");
-    PendingOperator = '+';
-    TapeOn = true;
-    CalculatorActive = true;
+    AmountEntry.Registers[4] = Amount("1");
+    Calculator.Operand = Amount("2");
+    Calculator.PendingOperator = '+';
+    AmountEntry.TapeOn = true;
+    AmountEntry.CalculatorActive = true;
     BuildCalculatorWindows(0x1F, 0x17, 15, 6);
     InitCalculator();
-    EXPECT_EQ(Registers, (std::array<Real6, RegisterCount>{}));
-    EXPECT_EQ(Operand, Real6Zero);
-    EXPECT_EQ(PendingOperator, ' ');
-    EXPECT_FALSE(TapeOn);
-    EXPECT_FALSE(CalculatorActive);
-    EXPECT_EQ(WindowTable[CalculatorWindow].Left, 25);
-    EXPECT_EQ(WindowTable[RegistersWindow].Bottom, 19);
-    EXPECT_EQ(CalculatorImage[1], 0x70);
+    EXPECT_EQ(AmountEntry.Registers, (std::array<Real6, RegisterCount>{}));
+    EXPECT_EQ(Calculator.Operand, Real6Zero);
+    EXPECT_EQ(Calculator.PendingOperator, ' ');
+    EXPECT_FALSE(AmountEntry.TapeOn);
+    EXPECT_FALSE(AmountEntry.CalculatorActive);
+    EXPECT_EQ(VideoLayer.WindowTable[CalculatorWindow].Left, 25);
+    EXPECT_EQ(VideoLayer.WindowTable[RegistersWindow].Bottom, 19);
+    EXPECT_EQ(Calculator.CalculatorImage[1], 0x70);
 }
 
 }  // namespace

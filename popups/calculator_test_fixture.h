@@ -61,8 +61,8 @@ class CalculatorFixture : public MachineFixture {
         // The calculator in its own start-up place and colours, not as the
         // layout tables built it from a configuration not yet loaded.
         InitCalculator();
-        OutputName.Assign(TapeFile);
-        KeyHook = RecordingReader;
+        PrintControl.OutputName.Assign(TapeFile);
+        KeyHookUnit.KeyHook = RecordingReader;
         WaitScreens.clear();
         KeysToCome.clear();
         // A wait the test typed no key for fails the test and gets an ESC,

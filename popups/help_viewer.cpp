@@ -62,7 +62,7 @@ bool ReadPageRecord() {
 }
 
 void WriteAt(uint8_t x, uint8_t y, std::string_view text) {
-    std::string line = ColourSwitch(HelpColours[1]);
+    std::string line = ColourSwitch(HelpViewer.HelpColours[1]);
     line += text.substr(0, InteriorCols);
     GotoWin(x, y);
     WriteColourText(line);
@@ -105,15 +105,15 @@ struct PageReader {
 // characters, each colour switch written only before a character that
 // takes it. False when the page's bytes ran out before a line end.
 bool ReadLine(PageReader& reader, std::string& line) {
-    line = ColourSwitch(HelpColours[1]);
-    uint8_t written = HelpColours[1];
+    line = ColourSwitch(HelpViewer.HelpColours[1]);
+    uint8_t written = HelpViewer.HelpColours[1];
     uint8_t colour = written;
     uint8_t cells = 0;
     uint8_t byte = 0;
     while (reader.Next(byte)) {
         if (byte == HelpLineEnd) return true;
         if (byte >= 1 && byte <= 3) {
-            colour = HelpColours[byte];
+            colour = HelpViewer.HelpColours[byte];
             continue;
         }
         if (cells == InteriorCols) continue;
@@ -157,16 +157,16 @@ void LoadIndex() {
         platform::ReadRecord(HelpFile, &bytes[static_cast<std::size_t>(record) * HelpRecordSize]);
         CheckFile(HelpFile);
     }
-    for (std::size_t t = 0; t < TopicIndex.size(); ++t) {
-        TopicIndex[t] = static_cast<uint16_t>(bytes[2 * t] | bytes[2 * t + 1] << 8);
+    for (std::size_t t = 0; t < HelpViewer.TopicIndex.size(); ++t) {
+        HelpViewer.TopicIndex[t] = static_cast<uint16_t>(bytes[2 * t] | bytes[2 * t + 1] << 8);
     }
-    IndexLoaded = true;
+    HelpViewer.IndexLoaded = true;
 }
 
 // The topic's first record, or 0 when the topic has no help.
 uint16_t TopicStart(int32_t recordCount) {
-    if (CurrentTopic < 1 || CurrentTopic > HelpTopicCount) return 0;
-    const uint16_t start = TopicIndex[CurrentTopic - 1u];
+    if (MessageLines.CurrentTopic < 1 || MessageLines.CurrentTopic > HelpTopicCount) return 0;
+    const uint16_t start = HelpViewer.TopicIndex[MessageLines.CurrentTopic - 1u];
     return start <= 1 || start >= recordCount ? 0 : start;
 }
 
@@ -184,9 +184,9 @@ void ShowTopic(int32_t recordCount) {
     ShowHelpPage();
     for (;;) {
         CallKeyHook();
-        if (Key == Keys::Esc) break;
-        if (Key == Keys::PgDn || Key == '3') NextHelpPage();
-        if (Key == Keys::PgUp || Key == '9') PrevHelpPage();
+        if (Keyboard.Key == Keys::Esc) break;
+        if (Keyboard.Key == Keys::PgDn || Keyboard.Key == '3') NextHelpPage();
+        if (Keyboard.Key == Keys::PgUp || Keyboard.Key == '9') PrevHelpPage();
     }
     TopicOpen = false;
 }
@@ -203,12 +203,12 @@ void InitHelp() {
 void SetHelpFile(std::string_view base) {
     std::string name(base);
     name += ".HLP";
-    HelpFileName.Assign(name);
+    HelpViewer.HelpFileName.Assign(name);
 }
 
 void BuildHelpWindow(uint8_t frame, uint8_t text, uint8_t colour2, uint8_t colour3, uint8_t left,
                      uint8_t top) {
-    HelpColours = {frame, text, colour2, colour3};
+    HelpViewer.HelpColours = {frame, text, colour2, colour3};
     SetWindowRect(HelpWindow, {left, top, static_cast<uint8_t>(left + InteriorCols - 1),
                                static_cast<uint8_t>(top + InteriorRows - 1)});
     const std::string topRow =
@@ -216,12 +216,14 @@ void BuildHelpWindow(uint8_t frame, uint8_t text, uint8_t colour2, uint8_t colou
     const std::string bottomRow = "\xD4" + std::string(3, '\xCD') +
                                   "\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
                                   std::string(5, '\xCD') + "[More]\xCD\xBE";
-    FillFramedImage(HelpImage.data(), HelpImageRows, HelpImageCols, topRow, bottomRow, frame, text);
+    FillFramedImage(HelpViewer.HelpImage.data(), HelpImageRows, HelpImageCols, topRow, bottomRow,
+                    frame, text);
 }
 
 void ShowIndicator(uint8_t k) {
     GotoWin(53, HelpImageRows - 1);
-    std::string word = ColourSwitch(k == EndWord ? HelpColours[0] : FieldColour);
+    std::string word =
+        ColourSwitch(k == EndWord ? HelpViewer.HelpColours[0] : MessageLines.FieldColour);
     word += IndicatorWords[k].View();
     WriteColourText(word);
 }
@@ -232,7 +234,7 @@ void ShowHelpPage() {
     const bool readable = ReadPageRecord();
     PageLength = readable ? static_cast<uint16_t>(RecordBuffer[0] | RecordBuffer[1] << 8) : 0;
     LastPage = !readable || RecordBuffer[2] != 0;
-    SetCurrentAttr(HelpColours[1]);
+    SetCurrentAttr(HelpViewer.HelpColours[1]);
     ClearWindow();
     if (readable && !ShowPageLines()) LastPage = true;
     ++R;
@@ -259,31 +261,31 @@ void PrevHelpPage() {
 }
 
 void ShowHelp() {
-    HelpActive = true;
-    const uint8_t attr = CurrentAttr;
-    const uint8_t shape = CursorShape;
+    HelpViewer.HelpActive = true;
+    const uint8_t attr = VideoLayer.CurrentAttr;
+    const uint8_t shape = VideoLayer.CursorShape;
     ReadCursor();
-    const uint8_t x = WinX;
-    const uint8_t y = WinY;
+    const uint8_t x = VideoLayer.WinX;
+    const uint8_t y = VideoLayer.WinY;
     SetCursorShape(HiddenCursor);
 
     SetRegion(HelpWindow, true);
-    ExchangeRegion(HelpImage.data());
+    ExchangeRegion(HelpViewer.HelpImage.data());
     PushWindow(HelpWindow);
     ShowIndicator(WaitWord);
-    SetCurrentAttr(HelpColours[1]);
+    SetCurrentAttr(HelpViewer.HelpColours[1]);
     ClearWindow();
 
-    platform::AssignFile(HelpFile, HelpFileName.View(), HelpRecordSize);
+    platform::AssignFile(HelpFile, HelpViewer.HelpFileName.View(), HelpRecordSize);
     platform::OpenFile(HelpFile, platform::FileMode::ReadOnly);
     const int16_t status = platform::TakeIoStatus();
     if (status != 0) {
-        WriteAt(1, 1, HelpFileName.View());
+        WriteAt(1, 1, HelpViewer.HelpFileName.View());
         IoStatusText(status);
-        WriteAt(1, 2, IoStatusMessage.View());
+        WriteAt(1, 2, FileErrors.IoStatusMessage.View());
         ShowUntilKey();
     } else {
-        if (!IndexLoaded) LoadIndex();
+        if (!HelpViewer.IndexLoaded) LoadIndex();
         const int32_t recordCount = platform::FileSizeRecords(HelpFile);
         platform::TakeIoStatus();
         ShowTopic(recordCount);
@@ -291,14 +293,14 @@ void ShowHelp() {
     platform::CloseFile(HelpFile);
     platform::TakeIoStatus();
 
-    SetCurrentAttr(HelpColours[1]);
+    SetCurrentAttr(HelpViewer.HelpColours[1]);
     ClearWindow();
     SetCurrentAttr(attr);
     SetRegion(HelpWindow, true);
-    ExchangeRegion(HelpImage.data());
+    ExchangeRegion(HelpViewer.HelpImage.data());
     PopWindow();
     GotoWin(x, y);
-    HelpActive = false;
+    HelpViewer.HelpActive = false;
     SetCursorShape(shape);
 }
 

@@ -41,12 +41,6 @@ struct HelpViewerState {
     HelpPicture HelpImage{};
 };
 inline HelpViewerState HelpViewer;
-inline CountedString<63>& HelpFileName = HelpViewer.HelpFileName;
-inline bool& HelpActive = HelpViewer.HelpActive;
-inline std::array<uint8_t, 4>& HelpColours = HelpViewer.HelpColours;
-inline std::array<uint16_t, HelpTopicCount>& TopicIndex = HelpViewer.TopicIndex;
-inline bool& IndexLoaded = HelpViewer.IndexLoaded;
-inline HelpPicture& HelpImage = HelpViewer.HelpImage;
 // "WAIT", "More" and "End ".
 extern const std::array<CountedString<5>, 3> IndicatorWords;
 

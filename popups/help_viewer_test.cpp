@@ -83,8 +83,8 @@ class HelpViewerTest : public testing::MachineFixture {
         drive = std::make_unique<testing::TempDrive>("help");
         InitKeyboard();
         InitHelp();
-        KeyHook = [] {
-            ActiveAtWait = HelpActive;
+        KeyHookUnit.KeyHook = [] {
+            ActiveAtWait = HelpViewer.HelpActive;
             testing::ScreenKeepingReader();
         };
         ScreensAtWaits.clear();
@@ -103,7 +103,7 @@ class HelpViewerTest : public testing::MachineFixture {
     void Write(const HelpFileBuilder& file) { drive->WriteHost(".HLP", file.Bytes()); }
 
     void Show(uint16_t topic, const std::string& keys) {
-        CurrentTopic = topic;
+        MessageLines.CurrentTopic = topic;
         ScreensAtWaits.clear();
         Type(keys);
         ShowHelp();
@@ -151,7 +151,7 @@ TEST_F(HelpViewerTest, TopicsWithoutAPageInTheFileGetTheSorryText) {
         ASSERT_EQ(ScreensAtWaits.size(), 1u);
         EXPECT_EQ(Line(0, 1), "Sorry, no help for this topic is provided.");
         EXPECT_EQ(Indicator(0), "End ");
-        EXPECT_EQ(AttrAtWait(0, IndicatorRow, IndicatorCol), HelpColours[0]);
+        EXPECT_EQ(AttrAtWait(0, IndicatorRow, IndicatorCol), HelpViewer.HelpColours[0]);
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(HelpViewerTest, PgDnAndPgUpWalkThroughThePagesOfATopic) {
         EXPECT_EQ(Line(wait, 1), expected[wait].first);
         EXPECT_EQ(Indicator(wait), expected[wait].second);
     }
-    EXPECT_EQ(AttrAtWait(0, IndicatorRow, IndicatorCol), FieldColour);
+    EXPECT_EQ(AttrAtWait(0, IndicatorRow, IndicatorCol), MessageLines.FieldColour);
 }
 
 TEST_F(HelpViewerTest, APageOfAHundredBytesFillsTwoRecords) {
@@ -265,7 +265,7 @@ TEST_F(HelpViewerTest, TheIndexIsReadOnceARun) {
 }
 
 TEST_F(HelpViewerTest, AMissingFileShowsItsNameAndTheOpensStatus) {
-    EXPECT_EQ(HelpFileName.View(), ".HLP");
+    EXPECT_EQ(HelpViewer.HelpFileName.View(), ".HLP");
     Show(1, "{PgDn}");
     ASSERT_EQ(ScreensAtWaits.size(), 1u);
     EXPECT_EQ(Line(0, 1), ".HLP");
@@ -298,16 +298,16 @@ TEST_F(HelpViewerTest, ClosingRestoresTheScreenCursorAndColour) {
     SetCurrentAttr(0x5A);
     Show(1, "{Esc}");
     EXPECT_TRUE(ActiveAtWait);
-    EXPECT_FALSE(HelpActive);
+    EXPECT_FALSE(HelpViewer.HelpActive);
     EXPECT_EQ(CellsAtWait(0, Top - 1, Left - 1, 3), "\xD5\xCD\xCD");
     testing::ExpectSameBesideStatusLine(before, machine->Cells());
-    EXPECT_EQ(CurrentWindow, WorkAreaWindow);
+    EXPECT_EQ(VideoLayer.CurrentWindow, WorkAreaWindow);
     EXPECT_EQ(machine->CursorRow(), 2);
     EXPECT_EQ(machine->CursorCol(), 10);
-    EXPECT_EQ(CursorShape, LargeCursor);
-    EXPECT_EQ(CurrentAttr, 0x5A);
+    EXPECT_EQ(VideoLayer.CursorShape, LargeCursor);
+    EXPECT_EQ(VideoLayer.CurrentAttr, 0x5A);
     // The image is empty again for the next opening.
-    EXPECT_EQ(testing::ImageRowText(HelpImage, HelpImageCols, 1),
+    EXPECT_EQ(testing::ImageRowText(HelpViewer.HelpImage, HelpImageCols, 1),
               "\xB3" + std::string(58, ' ') + "\xB3");
 }
 
@@ -367,18 +367,20 @@ TEST_F(HelpViewerTest, PagingGoesOnPastSixteenPagesAndBackAsFarAsTheHistory) {
 
 TEST_F(HelpViewerTest, TheWindowImageIsFramedInTheFrameColour) {
     BuildHelpWindow(0x71, 0x07, 0x1E, 0x0F, 11, 6);
-    const WindowRect& window = WindowTable[HelpWindow];
+    const WindowRect& window = VideoLayer.WindowTable[HelpWindow];
     EXPECT_EQ(window.Left, 11);
     EXPECT_EQ(window.Top, 6);
     EXPECT_EQ(window.Right, 68);
     EXPECT_EQ(window.Bottom, 16);
-    auto row = [](int r) { return testing::ImageRowText(HelpImage, HelpImageCols, r); };
+    auto row = [](int r) { return testing::ImageRowText(HelpViewer.HelpImage, HelpImageCols, r); };
     EXPECT_EQ(row(0), "\xD5" + std::string(24, '\xCD') + "\xAF HELP \xAE" +
                           std::string(26, '\xCD') + "\xB8");
     EXPECT_EQ(row(5), "\xB3" + std::string(58, ' ') + "\xB3");
     EXPECT_EQ(row(12), "\xD4\xCD\xCD\xCD\xAF ESC to exit   PgUp/PgDn to scroll Pages \xAE" +
                            std::string(5, '\xCD') + "[More]\xCD\xBE");
-    auto attr = [](int r, int col) { return testing::ImageAttr(HelpImage, HelpImageCols, r, col); };
+    auto attr = [](int r, int col) {
+        return testing::ImageAttr(HelpViewer.HelpImage, HelpImageCols, r, col);
+    };
     EXPECT_EQ(attr(0, 30), 0x71);
     EXPECT_EQ(attr(12, 53), 0x71);
     EXPECT_EQ(attr(6, 0), 0x71);
@@ -389,9 +391,9 @@ TEST_F(HelpViewerTest, TheWindowImageIsFramedInTheFrameColour) {
 
 TEST(HelpFileNameTest, TheBaseTakesTheHlpExtensionCutTo63Characters) {
     SetHelpFile("TB");
-    EXPECT_EQ(HelpFileName.View(), "TB.HLP");
+    EXPECT_EQ(HelpViewer.HelpFileName.View(), "TB.HLP");
     SetHelpFile(std::string(61, 'N'));
-    EXPECT_EQ(HelpFileName.View(), std::string(61, 'N') + ".H");
+    EXPECT_EQ(HelpViewer.HelpFileName.View(), std::string(61, 'N') + ".H");
 }
 
 }  // namespace

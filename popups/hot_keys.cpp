@@ -33,25 +33,25 @@ constexpr uint16_t PrinterSetUpTopic = 27;
 // itself or there is no topic to show help for; true when the key was
 // consumed and the reader waits for the next one.
 bool ServeToolKey() {
-    switch (Key) {
+    switch (Keyboard.Key) {
         case Keys::F1:
-            if (CurrentTopic == NoTopic) return false;
+            if (MessageLines.CurrentTopic == NoTopic) return false;
             ShowHelp();
             return true;
         case Keys::F10:
-            if (CalculatorActive) return false;
+            if (AmountEntry.CalculatorActive) return false;
             RunCalculator();
             return true;
         case F9Key:
-            if (CurrentTopic == SelectDateTopic) return false;
-            PickDate(HotKeyDate, "");
+            if (MessageLines.CurrentTopic == SelectDateTopic) return false;
+            PickDate(HotKeys.HotKeyDate, "");
             return true;
         case Keys::ShiftF1:
-            if (CurrentTopic == PrinterSetUpTopic) return false;
+            if (MessageLines.CurrentTopic == PrinterSetUpTopic) return false;
             PrinterSetup();
             // The phone directory takes the set-up's end as a blank key.
-            if (CurrentTopic != PhoneDirectoryTopic) return true;
-            Key = Blank;
+            if (MessageLines.CurrentTopic != PhoneDirectoryTopic) return true;
+            Keyboard.Key = Blank;
             return false;
         default:
             return false;
@@ -60,18 +60,18 @@ bool ServeToolKey() {
 
 // The digits of the numeric keypad as the arrows they stand on.
 void DigitsAsArrows() {
-    switch (Key) {
+    switch (Keyboard.Key) {
         case '8':
-            Key = Keys::Up;
+            Keyboard.Key = Keys::Up;
             break;
         case '2':
-            Key = Keys::Down;
+            Keyboard.Key = Keys::Down;
             break;
         case '4':
-            Key = Keys::Left;
+            Keyboard.Key = Keys::Left;
             break;
         case '6':
-            Key = Keys::Right;
+            Keyboard.Key = Keys::Right;
             break;
         default:
             break;
@@ -102,10 +102,10 @@ bool IsMovable(uint16_t window) {
 void ReadKeyWithHotKeys() {
     for (;;) {
         GetKey();
-        if (Extended && !HelpActive && ServeToolKey()) continue;
-        if (ScrollLockOn) {
+        if (Keyboard.Extended && !HelpViewer.HelpActive && ServeToolKey()) continue;
+        if (Keyboard.ScrollLockOn) {
             DigitsAsArrows();
-            if (IsArrow(Key) && IsMovable(CurrentWindow)) {
+            if (IsArrow(Keyboard.Key) && IsMovable(VideoLayer.CurrentWindow)) {
                 MoveWindow();
                 continue;
             }

@@ -16,7 +16,6 @@ struct HotKeysState {
     Date5 HotKeyDate{};
 };
 inline HotKeysState HotKeys;
-inline Date5& HotKeyDate = HotKeys.HotKeyDate;
 
 // Reads keys with GetKey, serving hot keys, until a key that no hot key
 // consumes; that key is left in the key state. With Scroll Lock on, 8, 2,

@@ -32,8 +32,8 @@ class HotKeysTest : public testing::MachineFixture {
         InitKeyboard();
         InitCalculator();
         InitHelp();
-        KeyHook = ReadKeyWithHotKeys;
-        CurrentTopic = 0;
+        KeyHookUnit.KeyHook = ReadKeyWithHotKeys;
+        MessageLines.CurrentTopic = 0;
         machine->OnKeysExhausted = [this] {
             ADD_FAILURE() << "an unexpected wait for a key";
             if (++unexpectedWaits > 20) std::abort();
@@ -72,31 +72,31 @@ TEST_F(HotKeysTest, AToolKeyWhoseToolCannotOpenIsReturned) {
         {"{Up}", 5, false, false, Keys::Up},  {"x", 5, false, false, 'x'},
     };
     for (const Case& c : cases) {
-        CurrentTopic = c.Topic;
-        HelpActive = c.HelpOpen;
-        CalculatorActive = c.CalculatorOpen;
+        MessageLines.CurrentTopic = c.Topic;
+        HelpViewer.HelpActive = c.HelpOpen;
+        AmountEntry.CalculatorActive = c.CalculatorOpen;
         const auto before = machine->Cells();
         Read(c.Keys);
-        EXPECT_EQ(Key, c.Expected) << c.Keys << " topic " << c.Topic;
+        EXPECT_EQ(Keyboard.Key, c.Expected) << c.Keys << " topic " << c.Topic;
         EXPECT_EQ(machine->Cells(), before) << c.Keys << " opened something";
     }
-    HelpActive = false;
-    CalculatorActive = false;
+    HelpViewer.HelpActive = false;
+    AmountEntry.CalculatorActive = false;
 }
 
 TEST_F(HotKeysTest, TheCalculatorOpensAndTheWaitGoesOn) {
     BuildCalculatorWindows(0x70, 0x07, 25, 8);
     const auto before = machine->Cells();
     Read("{F10}5+3={Esc}x");
-    EXPECT_EQ(Key, 'x');
-    EXPECT_EQ(Real6ToFixed(Registers[0], 2), "8.00");
+    EXPECT_EQ(Keyboard.Key, 'x');
+    EXPECT_EQ(Real6ToFixed(AmountEntry.Registers[0], 2), "8.00");
     EXPECT_EQ(machine->Cells(), before) << "the screen under the calculator comes back";
-    EXPECT_FALSE(CalculatorActive);
+    EXPECT_FALSE(AmountEntry.CalculatorActive);
 }
 
 TEST_F(HotKeysTest, ScrollLockTurnsDigitsIntoArrows) {
     machine->SetKeyboardFlags(platform::ScrollLockFlag);
-    testing::SetScreenState(CurrentWindow, WorkAreaWindow);  // not a movable window
+    testing::SetScreenState(VideoLayer.CurrentWindow, WorkAreaWindow);  // not a movable window
     struct Case {
         const char* Keys;
         uint8_t Expected;
@@ -105,47 +105,48 @@ TEST_F(HotKeysTest, ScrollLockTurnsDigitsIntoArrows) {
                           {"6", Keys::Right}, {"5", '5'},        {"{Up}", Keys::Up}};
     for (const Case& c : cases) {
         Read(c.Keys);
-        EXPECT_EQ(Key, c.Expected) << c.Keys;
+        EXPECT_EQ(Keyboard.Key, c.Expected) << c.Keys;
     }
     // Only Key changes: the rest still describes the digit.
     Read("8");
-    EXPECT_EQ(UpKey, '8');
-    EXPECT_TRUE(IsDigit);
-    EXPECT_EQ(DigitValue, 8);
-    EXPECT_FALSE(Extended);
+    EXPECT_EQ(Keyboard.UpKey, '8');
+    EXPECT_TRUE(Keyboard.IsDigit);
+    EXPECT_EQ(Keyboard.DigitValue, 8);
+    EXPECT_FALSE(Keyboard.Extended);
 
     machine->SetKeyboardFlags(0);
     Read("8");
-    EXPECT_EQ(Key, '8');
+    EXPECT_EQ(Keyboard.Key, '8');
 }
 
 // The amount entry takes a digit that the reader turned into an arrow as
 // the digit: the number entered is the one typed.
 TEST_F(HotKeysTest, ScrollLockKeepsTheDigitsOfAnAmountEntry) {
     machine->SetKeyboardFlags(platform::ScrollLockFlag);
-    testing::SetScreenState(CurrentWindow, WorkAreaWindow);
+    testing::SetScreenState(VideoLayer.CurrentWindow, WorkAreaWindow);
     for (const auto& [keys, expected] : std::initializer_list<std::pair<const char*, int16_t>>{
              {"1988{Enter}", 1988}, {"2468{Enter}", 2468}, {"8{Enter}", 8}}) {
         int16_t year = 1989;
         Type(keys);
         PromptInteger(year, "", "Enter Fiscal Year: ");
         EXPECT_EQ(year, expected) << keys;
-        EXPECT_EQ(Key, Keys::Enter) << keys;
+        EXPECT_EQ(Keyboard.Key, Keys::Enter) << keys;
     }
 }
 
 TEST_F(HotKeysTest, ScrollLockMovesAMovableWindowAndWaitsOn) {
     machine->SetKeyboardFlags(platform::ScrollLockFlag);
-    for (int i = 0; i < ConfigColourCount; ++i) Config.ColourAttributes[i] = uint8_t(0x40 + i);
+    for (int i = 0; i < ConfigColourCount; ++i)
+        ConfigUnit.Config.ColourAttributes[i] = uint8_t(0x40 + i);
     SetWindowRect(SearchCriteriaWindow, {15, 14, 0, 0});
     BuildLayoutTables();
-    ConfigChanged = false;
+    ConfigUnit.ConfigChanged = false;
     PushWindow(SearchCriteriaWindow);
     Read("8{Left}x");
-    EXPECT_EQ(Key, 'x');
-    EXPECT_EQ(WindowTable[SearchCriteriaWindow].Left, 14);
-    EXPECT_EQ(WindowTable[SearchCriteriaWindow].Top, 13);
-    EXPECT_TRUE(ConfigChanged);
+    EXPECT_EQ(Keyboard.Key, 'x');
+    EXPECT_EQ(VideoLayer.WindowTable[SearchCriteriaWindow].Left, 14);
+    EXPECT_EQ(VideoLayer.WindowTable[SearchCriteriaWindow].Top, 13);
+    EXPECT_TRUE(ConfigUnit.ConfigChanged);
     PopWindow();
 }
 
@@ -160,8 +161,8 @@ class HotKeyToolsTest : public HotKeysTest {
         drive = std::make_unique<testing::TempDrive>("hot_keys");
         InitCalendar();
         BuildPrinterSetupWindow();
-        HotKeyDate = Date5{};
-        KeyHook = [] {
+        HotKeys.HotKeyDate = Date5{};
+        KeyHookUnit.KeyHook = [] {
             auto& vm = static_cast<platform::VirtualMachine&>(platform::TheMachine());
             WaitRows.push_back(vm.Row(4) + "|" + vm.Row(22));
             ReadKeyWithHotKeys();
@@ -187,37 +188,37 @@ TEST_F(HotKeyToolsTest, HelpOpensOnTheCurrentTopicAndTheWaitGoesOn) {
     std::string page = std::string(1, static_cast<char>(text.size())) + '\0' + '\1' + text;
     page.resize(64, '\0');
     drive->WriteHost(".HLP", file + page);
-    CurrentTopic = 29;
+    MessageLines.CurrentTopic = 29;
     const auto before = machine->Cells();
     Read("{F1}{F10}{Esc}x");
-    EXPECT_EQ(Key, 'x');
+    EXPECT_EQ(Keyboard.Key, 'x');
     EXPECT_TRUE(SomeWaitShows("Pick a module by its letter"));
-    EXPECT_FALSE(CalculatorActive) << "F10 inside help is no hot key";
+    EXPECT_FALSE(AmountEntry.CalculatorActive) << "F10 inside help is no hot key";
     EXPECT_EQ(machine->Cells(), before);
 }
 
 TEST_F(HotKeyToolsTest, DatePickerStartsOnTodayAndKeepsThePickedDate) {
-    CurrentTopic = 5;
+    MessageLines.CurrentTopic = 5;
     Read("{F9}{Right}{Enter}x");
-    EXPECT_EQ(Key, 'x');
-    EXPECT_EQ(HotKeyDate.Year.Get(), 1989);
-    EXPECT_EQ(HotKeyDate.Month, 12);
-    EXPECT_EQ(HotKeyDate.Day, 22);
-    EXPECT_EQ(HotKeyDate.DayOfWeek, 5);
+    EXPECT_EQ(Keyboard.Key, 'x');
+    EXPECT_EQ(HotKeys.HotKeyDate.Year.Get(), 1989);
+    EXPECT_EQ(HotKeys.HotKeyDate.Month, 12);
+    EXPECT_EQ(HotKeys.HotKeyDate.Day, 22);
+    EXPECT_EQ(HotKeys.HotKeyDate.DayOfWeek, 5);
     Read("{F9}{Left}{Left}{Enter}x");
-    EXPECT_EQ(HotKeyDate.Day, 20) << "the next pick starts on the date picked last";
+    EXPECT_EQ(HotKeys.HotKeyDate.Day, 20) << "the next pick starts on the date picked last";
 }
 
 TEST_F(HotKeyToolsTest, PrinterSetUpReturnsABlankToThePhoneDirectory) {
-    CurrentTopic = 19;
+    MessageLines.CurrentTopic = 19;
     Read("{S-F1}{Esc}");
-    EXPECT_EQ(Key, ' ') << "no further key is read";
+    EXPECT_EQ(Keyboard.Key, ' ') << "no further key is read";
     EXPECT_TRUE(SomeWaitShows("A) Printer File Name"));
-    EXPECT_EQ(CurrentTopic, 19);
+    EXPECT_EQ(MessageLines.CurrentTopic, 19);
 
-    CurrentTopic = 5;
+    MessageLines.CurrentTopic = 5;
     Read("{S-F1}{Esc}x");
-    EXPECT_EQ(Key, 'x');
+    EXPECT_EQ(Keyboard.Key, 'x');
 }
 
 }  // namespace

@@ -31,15 +31,16 @@ std::string Lines(std::size_t count) {
 }
 
 void StoreHeaderLines() {
-    RegisterColumnsHeader.Assign("Date " + Lines(4) + "  Description " + Lines(25) + " Cat. " +
-                                 Lines(6) + " Amount " + Lines(3) + " Balance");
+    LayoutTables.RegisterColumnsHeader.Assign("Date " + Lines(4) + "  Description " + Lines(25) +
+                                              " Cat. " + Lines(6) + " Amount " + Lines(3) +
+                                              " Balance");
     // Made from texts of 80 characters; the lines keep the first 79.
-    AccountColumnsHeader.Assign(Lines(5) + " Account Name " + Lines(8) + " Number " + Lines(9) +
-                                "  Type " + Lines(6) + " Records " + Lines(3) + " Balance " +
-                                Lines(2));
-    BillColumnsHeader.Assign(Lines(5) + " Description " + Lines(8) + " Due  " + Lines(9) +
-                             " Pay By " + Lines(3) + " Amount Due " + Lines(5) + " Balance " +
-                             Lines(2));
+    LayoutTables.AccountColumnsHeader.Assign(Lines(5) + " Account Name " + Lines(8) + " Number " +
+                                             Lines(9) + "  Type " + Lines(6) + " Records " +
+                                             Lines(3) + " Balance " + Lines(2));
+    LayoutTables.BillColumnsHeader.Assign(Lines(5) + " Description " + Lines(8) + " Due  " +
+                                          Lines(9) + " Pay By " + Lines(3) + " Amount Due " +
+                                          Lines(5) + " Balance " + Lines(2));
 }
 
 // Fills an image row by row from its texts, each cell's attribute by
@@ -68,14 +69,16 @@ void FillGroupsItemsImage(const std::array<uint8_t, ConfigColourCount>& ca) {
     for (int r = 1; r <= 10; ++r)
         rows[r] = Barred(std::string(26, ' ') + "\xB3" + std::string(32, ' '));
     rows[11] = "\xD4" + Lines(26) + "\xCF" + Lines(17) + " ESC to Exit " + Lines(2) + "\xBE";
-    FillImage(GroupsItemsImage, rows, [&ca](std::size_t r, std::size_t c, char ch) -> uint8_t {
-        if (r == 0 || r == 11 || ch != ' ') return ca[17];
-        return c <= 26 ? ca[21] : ca[22];
-    });
+    FillImage(LayoutTables.GroupsItemsImage, rows,
+              [&ca](std::size_t r, std::size_t c, char ch) -> uint8_t {
+                  if (r == 0 || r == 11 || ch != ' ') return ca[17];
+                  return c <= 26 ? ca[21] : ca[22];
+              });
 }
 
 void FillAccountsImage(const std::array<uint8_t, ConfigColourCount>& ca) {
-    FillFramedImage(AccountsImage.Cells.data(), AccountsImage.RowCount, AccountsImage.ColCount,
+    FillFramedImage(LayoutTables.AccountsImage.Cells.data(), LayoutTables.AccountsImage.RowCount,
+                    LayoutTables.AccountsImage.ColCount,
                     "\xD5" + Lines(4) + "\xAF ACCOUNTS \xAE" + Lines(4) + "\xB8",
                     "\xD4" + Lines(20) + "\xBE", ca[12], ca[24]);
 }
@@ -93,19 +96,20 @@ void FillSearchCriteriaImage(const std::array<uint8_t, ConfigColourCount>& ca) {
         Barred("      Amount:                   Range:            "),
         "\xD4" + Lines(50) + "\xBE",
     };
-    FillImage(SearchCriteriaImage, rows, [&ca](std::size_t r, std::size_t, char ch) -> uint8_t {
-        return r == 0 || static_cast<uint8_t>(ch) > 126 ? ca[16] : ca[6];
-    });
+    FillImage(LayoutTables.SearchCriteriaImage, rows,
+              [&ca](std::size_t r, std::size_t, char ch) -> uint8_t {
+                  return r == 0 || static_cast<uint8_t>(ch) > 126 ? ca[16] : ca[6];
+              });
 }
 
 void FillWorkAreaImage() {
-    const WindowRect& area = WindowTable[WorkAreaWindow];
+    const WindowRect& area = VideoLayer.WindowTable[WorkAreaWindow];
     const std::size_t rows = std::min<std::size_t>(Byte(area.Bottom - area.Top + 1), 25);
     const std::size_t cols = std::min<std::size_t>(Byte(area.Right - area.Left + 1), 80);
-    WorkAreaImage.Cells.fill(0);
+    LayoutTables.WorkAreaImage.Cells.fill(0);
     for (std::size_t cell = 0; cell < rows * cols; ++cell) {
-        WorkAreaImage.Cells[cell * 2] = ' ';
-        WorkAreaImage.Cells[cell * 2 + 1] = WorkAreaAttr;
+        LayoutTables.WorkAreaImage.Cells[cell * 2] = ' ';
+        LayoutTables.WorkAreaImage.Cells[cell * 2 + 1] = WorkAreaAttr;
     }
 }
 
@@ -114,7 +118,7 @@ void FillWorkAreaImage() {
 // area (columns 1 to 80, rows 1 to 22), where the window mover keeps them:
 // every corner the mover can make stays as it is.
 WindowCorner FittedCorner(uint16_t window, int width, int height) {
-    const WindowRect& rect = WindowTable[window];
+    const WindowRect& rect = VideoLayer.WindowTable[window];
     return {Byte(std::clamp<int>(rect.Left, 2, 80 - width)),
             Byte(std::clamp<int>(rect.Top, 2, 22 - height))};
 }
@@ -128,7 +132,7 @@ void PlaceWindow(uint16_t window, int width, int height) {
 
 void SetGroupsItemsWindows() {
     PlaceWindow(GroupsItemsWindow, 59, 10);
-    const WindowRect box = WindowTable[GroupsItemsWindow];
+    const WindowRect box = VideoLayer.WindowTable[GroupsItemsWindow];
     SetWindowRect(GroupsPaneWindow, {box.Left, box.Top, Byte(box.Left + 25), box.Bottom});
     SetWindowRect(ItemsPaneWindow, {Byte(box.Left + 27), box.Top, box.Right, box.Bottom});
 }
@@ -137,7 +141,7 @@ void SetGroupsItemsWindows() {
 
 void BuildLayoutTables() {
     LayoutTables = {};
-    const auto& ca = Config.ColourAttributes;
+    const auto& ca = ConfigUnit.Config.ColourAttributes;
     StoreHeaderLines();
 
     const WindowCorner calendar = FittedCorner(CalendarWindow, 28, 10);
@@ -149,14 +153,14 @@ void BuildLayoutTables() {
 
     SetGroupsItemsWindows();
     MeasureWindow(GroupsItemsWindow);
-    CategoryListRows = WindowHeight;
+    LayoutTables.CategoryListRows = VideoLayer.WindowHeight;
     FillGroupsItemsImage(ca);
     FillWorkAreaImage();
 
     PlaceWindow(AccountsBoxWindow, 20, 12);
     FillAccountsImage(ca);
     MeasureWindow(AccountsBoxWindow);
-    AccountListRows = WindowHeight;
+    LayoutTables.AccountListRows = VideoLayer.WindowHeight;
 
     PlaceWindow(SearchCriteriaWindow, 50, 7);
     FillSearchCriteriaImage(ca);
@@ -167,25 +171,25 @@ void SwapWindowImage(uint16_t window) {
     uint8_t* image = nullptr;
     switch (window) {
         case HelpWindow:
-            image = HelpImage.data();
+            image = HelpViewer.HelpImage.data();
             break;
         case CalculatorWindow:
-            image = CalculatorImage.data();
+            image = Calculator.CalculatorImage.data();
             break;
         case CalendarWindow:
-            image = CalendarImage.data();
+            image = Dates.CalendarImage.data();
             break;
         case WorkAreaWindow:
-            image = WorkAreaImage.Cells.data();
+            image = LayoutTables.WorkAreaImage.Cells.data();
             break;
         case GroupsItemsWindow:
-            image = GroupsItemsImage.Cells.data();
+            image = LayoutTables.GroupsItemsImage.Cells.data();
             break;
         case AccountsBoxWindow:
-            image = AccountsImage.Cells.data();
+            image = LayoutTables.AccountsImage.Cells.data();
             break;
         case SearchCriteriaWindow:
-            image = SearchCriteriaImage.Cells.data();
+            image = LayoutTables.SearchCriteriaImage.Cells.data();
             break;
         default:
             return;

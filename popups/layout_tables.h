@@ -48,15 +48,6 @@ struct LayoutTablesState {
     int16_t CategoryListRows = 0;
 };
 inline LayoutTablesState LayoutTables;
-inline CountedString<79>& RegisterColumnsHeader = LayoutTables.RegisterColumnsHeader;
-inline CountedString<79>& AccountColumnsHeader = LayoutTables.AccountColumnsHeader;
-inline CountedString<79>& BillColumnsHeader = LayoutTables.BillColumnsHeader;
-inline WindowImage<12, 61>& GroupsItemsImage = LayoutTables.GroupsItemsImage;
-inline WindowImage<14, 22>& AccountsImage = LayoutTables.AccountsImage;
-inline WindowImage<9, 52>& SearchCriteriaImage = LayoutTables.SearchCriteriaImage;
-inline WindowImage<25, 80>& WorkAreaImage = LayoutTables.WorkAreaImage;
-inline int16_t& AccountListRows = LayoutTables.AccountListRows;
-inline int16_t& CategoryListRows = LayoutTables.CategoryListRows;
 
 // Builds the header lines, the calendar, help and calculator windows in the
 // configured colours at the places the window table holds, windows 12 to 14,

@@ -47,14 +47,17 @@ class LayoutTablesTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         // Each colour entry its own value, so that a wrong index shows.
-        for (int i = 0; i < ConfigColourCount; ++i) Config.ColourAttributes[i] = uint8_t(0x40 + i);
+        for (int i = 0; i < ConfigColourCount; ++i)
+            ConfigUnit.Config.ColourAttributes[i] = uint8_t(0x40 + i);
         PlaceCorners(DefaultCorners);
     }
 
     static void PlaceCorners(const std::array<WindowCorner, ConfigWindowCount>& corners) {
         for (int i = 0; i < ConfigWindowCount; ++i) {
-            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Left, corners[i].Column);
-            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Top, corners[i].Row);
+            testing::SetScreenState(VideoLayer.WindowTable[ConfiguredWindows[i]].Left,
+                                    corners[i].Column);
+            testing::SetScreenState(VideoLayer.WindowTable[ConfiguredWindows[i]].Top,
+                                    corners[i].Row);
         }
     }
 
@@ -69,7 +72,7 @@ struct WindowCase {
 template <std::size_t N>
 void ExpectWindows(const WindowCase (&cases)[N]) {
     for (const WindowCase& c : cases) {
-        const WindowRect& rect = WindowTable[c.Window];
+        const WindowRect& rect = VideoLayer.WindowTable[c.Window];
         EXPECT_EQ(rect.Left, c.Expected.Left) << "window " << c.Window;
         EXPECT_EQ(rect.Top, c.Expected.Top) << "window " << c.Window;
         EXPECT_EQ(rect.Right, c.Expected.Right) << "window " << c.Window;
@@ -84,8 +87,8 @@ TEST_F(LayoutTablesTest, WindowsFollowTheirConfiguredCorners) {
         {21, {15, 14, 64, 20}}, {3, {15, 6, 32, 20}}, {4, {16, 8, 31, 17}},  {5, {48, 2, 75, 11}},
     };
     ExpectWindows(cases);
-    EXPECT_EQ(CategoryListRows, 10);
-    EXPECT_EQ(AccountListRows, 12);
+    EXPECT_EQ(LayoutTables.CategoryListRows, 10);
+    EXPECT_EQ(LayoutTables.AccountListRows, 12);
 }
 
 TEST_F(LayoutTablesTest, AMovedCornerMovesItsWindowAndItsPanes) {
@@ -139,7 +142,7 @@ TEST_F(LayoutTablesTest, EveryWindowEndsWhollyWithinTheWorkArea) {
             corners[size.Index] = {uint8_t(left), uint8_t(top)};
             PlaceCorners(corners);
             BuildLayoutTables();
-            const WindowRect& rect = WindowTable[size.Window];
+            const WindowRect& rect = VideoLayer.WindowTable[size.Window];
             SCOPED_TRACE("window " + std::to_string(size.Window) + " at " + std::to_string(left) +
                          "," + std::to_string(top));
             EXPECT_EQ(rect.Left, std::clamp(left, 2, lastLeft));
@@ -162,7 +165,7 @@ TEST_F(LayoutTablesTest, EveryCornerTheMoverCanMakeIsKept) {
                 corners[size.Index] = {uint8_t(left), uint8_t(top)};
                 PlaceCorners(corners);
                 BuildLayoutTables();
-                const WindowRect& rect = WindowTable[size.Window];
+                const WindowRect& rect = VideoLayer.WindowTable[size.Window];
                 ASSERT_EQ(rect.Left, left) << "window " << size.Window << " top " << top;
                 ASSERT_EQ(rect.Top, top) << "window " << size.Window << " left " << left;
             }
@@ -172,28 +175,30 @@ TEST_F(LayoutTablesTest, EveryCornerTheMoverCanMakeIsKept) {
 
 TEST_F(LayoutTablesTest, HeaderLinesAreSeventyNineCharacters) {
     BuildLayoutTables();
-    EXPECT_EQ(std::string(RegisterColumnsHeader.View()), "Date " + Lines(4) + "  Description " +
-                                                             Lines(25) + " Cat. " + Lines(6) +
-                                                             " Amount " + Lines(3) + " Balance");
-    EXPECT_EQ(std::string(AccountColumnsHeader.View()),
+    EXPECT_EQ(std::string(LayoutTables.RegisterColumnsHeader.View()),
+              "Date " + Lines(4) + "  Description " + Lines(25) + " Cat. " + Lines(6) + " Amount " +
+                  Lines(3) + " Balance");
+    EXPECT_EQ(std::string(LayoutTables.AccountColumnsHeader.View()),
               Lines(5) + " Account Name " + Lines(8) + " Number " + Lines(9) + "  Type " +
                   Lines(6) + " Records " + Lines(3) + " Balance " + Lines(1));
-    EXPECT_EQ(std::string(BillColumnsHeader.View()),
+    EXPECT_EQ(std::string(LayoutTables.BillColumnsHeader.View()),
               Lines(5) + " Description " + Lines(8) + " Due  " + Lines(9) + " Pay By " + Lines(3) +
                   " Amount Due " + Lines(5) + " Balance " + Lines(1));
-    for (const auto* header : {&RegisterColumnsHeader, &AccountColumnsHeader, &BillColumnsHeader}) {
+    for (const auto* header :
+         {&LayoutTables.RegisterColumnsHeader, &LayoutTables.AccountColumnsHeader,
+          &LayoutTables.BillColumnsHeader}) {
         EXPECT_EQ(header->Length, 79);
     }
 }
 
 TEST_F(LayoutTablesTest, GroupsItemsImageHasItsFrameAndPaneColours) {
     BuildLayoutTables();
-    EXPECT_EQ(ImageRow(GroupsItemsImage, 0), "\xD5" + Lines(8) + "\xAF GROUPS \xAE" + Lines(8) +
-                                                 "\xD1" + Lines(12) + "\xAF ITEMS \xAE" +
-                                                 Lines(11) + "\xB8");
-    EXPECT_EQ(ImageRow(GroupsItemsImage, 5),
+    EXPECT_EQ(ImageRow(LayoutTables.GroupsItemsImage, 0),
+              "\xD5" + Lines(8) + "\xAF GROUPS \xAE" + Lines(8) + "\xD1" + Lines(12) +
+                  "\xAF ITEMS \xAE" + Lines(11) + "\xB8");
+    EXPECT_EQ(ImageRow(LayoutTables.GroupsItemsImage, 5),
               "\xB3" + std::string(26, ' ') + "\xB3" + std::string(32, ' ') + "\xB3");
-    EXPECT_EQ(ImageRow(GroupsItemsImage, 11),
+    EXPECT_EQ(ImageRow(LayoutTables.GroupsItemsImage, 11),
               "\xD4" + Lines(26) + "\xCF" + Lines(17) + " ESC to Exit " + Lines(2) + "\xBE");
     struct Cell {
         std::size_t Row, Col;
@@ -207,42 +212,45 @@ TEST_F(LayoutTablesTest, GroupsItemsImageHasItsFrameAndPaneColours) {
         {1, 28, Ca(22)},  {10, 59, Ca(22)},                   // the ITEMS pane
     };
     for (const Cell& c : cells) {
-        EXPECT_EQ(ImageAttr(GroupsItemsImage, c.Row, c.Col), c.Attr) << c.Row << "," << c.Col;
+        EXPECT_EQ(ImageAttr(LayoutTables.GroupsItemsImage, c.Row, c.Col), c.Attr)
+            << c.Row << "," << c.Col;
     }
 }
 
 TEST_F(LayoutTablesTest, AccountsAndSearchCriteriaImages) {
     BuildLayoutTables();
-    EXPECT_EQ(ImageRow(AccountsImage, 0),
+    EXPECT_EQ(ImageRow(LayoutTables.AccountsImage, 0),
               "\xD5" + Lines(4) + "\xAF ACCOUNTS \xAE" + Lines(4) + "\xB8");
-    EXPECT_EQ(ImageRow(AccountsImage, 12), "\xB3" + std::string(20, ' ') + "\xB3");
-    EXPECT_EQ(ImageRow(AccountsImage, 13), "\xD4" + Lines(20) + "\xBE");
-    EXPECT_EQ(ImageAttr(AccountsImage, 0, 6), Ca(12));
-    EXPECT_EQ(ImageAttr(AccountsImage, 13, 5), Ca(12));
-    EXPECT_EQ(ImageAttr(AccountsImage, 6, 21), Ca(12));
-    EXPECT_EQ(ImageAttr(AccountsImage, 6, 10), Ca(24));
+    EXPECT_EQ(ImageRow(LayoutTables.AccountsImage, 12), "\xB3" + std::string(20, ' ') + "\xB3");
+    EXPECT_EQ(ImageRow(LayoutTables.AccountsImage, 13), "\xD4" + Lines(20) + "\xBE");
+    EXPECT_EQ(ImageAttr(LayoutTables.AccountsImage, 0, 6), Ca(12));
+    EXPECT_EQ(ImageAttr(LayoutTables.AccountsImage, 13, 5), Ca(12));
+    EXPECT_EQ(ImageAttr(LayoutTables.AccountsImage, 6, 21), Ca(12));
+    EXPECT_EQ(ImageAttr(LayoutTables.AccountsImage, 6, 10), Ca(24));
 
-    EXPECT_EQ(ImageRow(SearchCriteriaImage, 0),
+    EXPECT_EQ(ImageRow(LayoutTables.SearchCriteriaImage, 0),
               "\xD5" + Lines(16) + "\xAF SEARCH CRITERIA \xAE" + Lines(15) + "\xB8");
-    EXPECT_EQ(ImageRow(SearchCriteriaImage, 5), "\xB3    Category:" + std::string(19, ' ') +
-                                                    "Clear:" + std::string(12, ' ') + "\xB3");
-    EXPECT_EQ(ImageRow(SearchCriteriaImage, 7), "\xB3      Amount:" + std::string(19, ' ') +
-                                                    "Range:" + std::string(12, ' ') + "\xB3");
-    EXPECT_EQ(ImageRow(SearchCriteriaImage, 8), "\xD4" + Lines(50) + "\xBE");
-    EXPECT_EQ(ImageAttr(SearchCriteriaImage, 0, 20), Ca(16));  // a letter of the title
-    EXPECT_EQ(ImageAttr(SearchCriteriaImage, 8, 20), Ca(16));
-    EXPECT_EQ(ImageAttr(SearchCriteriaImage, 1, 0), Ca(16));
-    EXPECT_EQ(ImageAttr(SearchCriteriaImage, 1, 9), Ca(6));  // the D of Date
-    EXPECT_EQ(ImageAttr(SearchCriteriaImage, 2, 9), Ca(6));
+    EXPECT_EQ(
+        ImageRow(LayoutTables.SearchCriteriaImage, 5),
+        "\xB3    Category:" + std::string(19, ' ') + "Clear:" + std::string(12, ' ') + "\xB3");
+    EXPECT_EQ(
+        ImageRow(LayoutTables.SearchCriteriaImage, 7),
+        "\xB3      Amount:" + std::string(19, ' ') + "Range:" + std::string(12, ' ') + "\xB3");
+    EXPECT_EQ(ImageRow(LayoutTables.SearchCriteriaImage, 8), "\xD4" + Lines(50) + "\xBE");
+    EXPECT_EQ(ImageAttr(LayoutTables.SearchCriteriaImage, 0, 20), Ca(16));  // a letter of the title
+    EXPECT_EQ(ImageAttr(LayoutTables.SearchCriteriaImage, 8, 20), Ca(16));
+    EXPECT_EQ(ImageAttr(LayoutTables.SearchCriteriaImage, 1, 0), Ca(16));
+    EXPECT_EQ(ImageAttr(LayoutTables.SearchCriteriaImage, 1, 9), Ca(6));  // the D of Date
+    EXPECT_EQ(ImageAttr(LayoutTables.SearchCriteriaImage, 2, 9), Ca(6));
 }
 
 TEST_F(LayoutTablesTest, PopUpWindowsTakeTheirConfiguredColours) {
     BuildLayoutTables();
-    EXPECT_EQ(CalendarFrameAttr, Ca(14));
-    EXPECT_EQ(CalendarTextAttr, Ca(23));
-    EXPECT_EQ(CalculatorImage[1], Ca(8));
-    EXPECT_EQ(CalculatorImage[(1 * CalculatorImageCols + 5) * 2 + 1], 0x07);
-    EXPECT_EQ(RegistersImage[1], Ca(8));
+    EXPECT_EQ(Dates.CalendarFrameAttr, Ca(14));
+    EXPECT_EQ(Dates.CalendarTextAttr, Ca(23));
+    EXPECT_EQ(Calculator.CalculatorImage[1], Ca(8));
+    EXPECT_EQ(Calculator.CalculatorImage[(1 * CalculatorImageCols + 5) * 2 + 1], 0x07);
+    EXPECT_EQ(AmountEntry.RegistersImage[1], Ca(8));
 }
 
 TEST_F(LayoutTablesTest, SwappingShowsAnImageAndGivesTheScreenBack) {
@@ -252,8 +260,8 @@ TEST_F(LayoutTablesTest, SwappingShowsAnImageAndGivesTheScreenBack) {
         machine->CellsToWrite()[cell * 2 + 1] = static_cast<uint8_t>(cell % 200);
     }
     const auto before = machine->Cells();
-    const std::string top = ImageRow(GroupsItemsImage, 0);
-    const std::string bottom = ImageRow(GroupsItemsImage, 11);
+    const std::string top = ImageRow(LayoutTables.GroupsItemsImage, 0);
+    const std::string bottom = ImageRow(LayoutTables.GroupsItemsImage, 11);
     SwapWindowImage(GroupsItemsWindow);
     // The frame lies one cell outside window 12 (2, 2, 60, 11).
     EXPECT_EQ(Cells(1, 1, 61), top);

@@ -11,7 +11,6 @@ struct ModuleSwitchHookState {
     ModuleSwitchProcedure ModuleSwitchHook = nullptr;
 };
 inline ModuleSwitchHookState ModuleSwitchHookUnit;
-inline ModuleSwitchProcedure& ModuleSwitchHook = ModuleSwitchHookUnit.ModuleSwitchHook;
 
 // Start-up: empties the slot.
 void InitModuleSwitchHook();

@@ -24,9 +24,9 @@ constexpr uint16_t ExitTopic = 29;
 
 // One menu item: its hot letter highlighted, the rest of it normal.
 std::string Item(char letter, std::string_view rest) {
-    std::string item(HighlightSwitch.View());
+    std::string item(MessageLines.HighlightSwitch.View());
     item += letter;
-    item += NormalSwitch.View();
+    item += MessageLines.NormalSwitch.View();
     item += rest;
     return item;
 }
@@ -59,25 +59,26 @@ void ShowMenu() {
                     Item('T', "allybook      ") + Item('P', "hone Directory"));
     SetMessageText2(Item('S', "ummary    ") + Item('R', "eminder   in") +
                     Item('V', "entory   install ") + Item('N', "ew fiscal year"));
-    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.MessageText2.View());
 }
 
 // "Return to DOS...   Are you sure? y/n"; true only for Y.
 bool ConfirmExit() {
-    SetMessageText2(std::string(DosExitText.View()) + "...   " +
-                    std::string(AreYouSureText.View()));
-    ShowMessageLines("", MessageText2.View());
+    SetMessageText2(std::string(MessageLines.DosExitText.View()) + "...   " +
+                    std::string(MessageLines.AreYouSureText.View()));
+    ShowMessageLines("", MessageLines.MessageText2.View());
     return ReadYesNo();
 }
 
 void AskFiscalYear(int16_t choice) {
-    int16_t year = FiscalYear;
+    int16_t year = FiscalYearUnit.FiscalYear;
     // The prompt word "Enter " in the normal colour, then the rest.
-    const std::string prompt = std::string(NormalSwitch.View()) + "Enter  Fiscal Year: ";
+    const std::string prompt =
+        std::string(MessageLines.NormalSwitch.View()) + "Enter  Fiscal Year: ";
     PromptInteger(year, "", prompt);
-    if (CurrentModule != choice || year != FiscalYear) {
-        ShowMessageLines("", PleaseWaitText.View());
-        FiscalYear = year;
+    if (ModuleMenu.CurrentModule != choice || year != FiscalYearUnit.FiscalYear) {
+        ShowMessageLines("", MessageLines.PleaseWaitText.View());
+        FiscalYearUnit.FiscalYear = year;
     }
 }
 
@@ -86,19 +87,19 @@ void AskFiscalYear(int16_t choice) {
 void RegisterModuleSwitchMenu() {
     ModuleMenu = {};
     HotKeys = {};
-    ModuleSwitchHook = ModuleSwitchMenu;
+    ModuleSwitchHookUnit.ModuleSwitchHook = ModuleSwitchMenu;
 }
 
 void ModuleSwitchMenu() {
-    PreviousModule = CurrentModule;
+    ModuleMenu.PreviousModule = ModuleMenu.CurrentModule;
     PushTopic(ExitTopic);
     ShowMenu();
     ReadKeyWithHotKeys();
-    ErrorText.Assign("");
-    int16_t choice = ModuleOfLetter(UpKey);
-    if (choice == Modules::ExitProgram && !ConfirmExit()) choice = PreviousModule;
+    MessageLines.ErrorText.Assign("");
+    int16_t choice = ModuleOfLetter(Keyboard.UpKey);
+    if (choice == Modules::ExitProgram && !ConfirmExit()) choice = ModuleMenu.PreviousModule;
     if (choice != 0) {
-        CurrentModule = choice;
+        ModuleMenu.CurrentModule = choice;
         if (choice == Modules::AccountMenu || choice == Modules::SummaryMenu) {
             AskFiscalYear(choice);
         }

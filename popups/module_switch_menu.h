@@ -27,8 +27,6 @@ struct ModuleMenuState {
     int16_t PreviousModule = 0;
 };
 inline ModuleMenuState ModuleMenu;
-inline int16_t& CurrentModule = ModuleMenu.CurrentModule;
-inline int16_t& PreviousModule = ModuleMenu.PreviousModule;
 
 // Start-up: stores the menu in ModuleSwitchHook; no module chosen yet, and
 // the hot keys' date cleared.

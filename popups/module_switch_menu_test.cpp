@@ -34,8 +34,8 @@ class ModuleSwitchMenuTest : public testing::MachineFixture {
         InitSharedTables();
         InitModuleSwitchHook();
         RegisterModuleSwitchMenu();
-        KeyHook = ReadKeyWithHotKeys;
-        FiscalYear = 1989;
+        KeyHookUnit.KeyHook = ReadKeyWithHotKeys;
+        FiscalYearUnit.FiscalYear = 1989;
         // Where the keys run out, the screen of that wait is kept and the
         // menu is left with ESC.
         machine->OnKeysExhausted = [this] {
@@ -48,7 +48,7 @@ class ModuleSwitchMenuTest : public testing::MachineFixture {
 
     void Choose(const std::string& keys) {
         Type(keys);
-        ModuleSwitchHook();
+        ModuleSwitchHookUnit.ModuleSwitchHook();
     }
 
     std::unique_ptr<testing::TempDrive> drive;
@@ -58,12 +58,12 @@ class ModuleSwitchMenuTest : public testing::MachineFixture {
 };
 
 TEST_F(ModuleSwitchMenuTest, StartUpStoresTheMenuInTheHook) {
-    CurrentModule = 7;
+    ModuleMenu.CurrentModule = 7;
     InitModuleSwitchHook();
-    EXPECT_EQ(ModuleSwitchHook, nullptr);
+    EXPECT_EQ(ModuleSwitchHookUnit.ModuleSwitchHook, nullptr);
     RegisterModuleSwitchMenu();
-    EXPECT_EQ(ModuleSwitchHook, &ModuleSwitchMenu);
-    EXPECT_EQ(CurrentModule, 0);
+    EXPECT_EQ(ModuleSwitchHookUnit.ModuleSwitchHook, &ModuleSwitchMenu);
+    EXPECT_EQ(ModuleMenu.CurrentModule, 0);
 }
 
 TEST_F(ModuleSwitchMenuTest, EachLetterChoosesItsModule) {
@@ -95,16 +95,16 @@ TEST_F(ModuleSwitchMenuTest, EachLetterChoosesItsModule) {
         {"En", 3, 3, 1989, true, false},
     };
     for (const Case& c : cases) {
-        CurrentModule = c.Before;
-        FiscalYear = 1989;
+        ModuleMenu.CurrentModule = c.Before;
+        FiscalYearUnit.FiscalYear = 1989;
         waitsWithoutKeys = 0;
         Choose(c.Keys);
-        EXPECT_EQ(CurrentModule, c.After) << c.Keys;
-        EXPECT_EQ(PreviousModule, c.Before) << c.Keys;
-        EXPECT_EQ(FiscalYear, c.Year) << c.Keys;
+        EXPECT_EQ(ModuleMenu.CurrentModule, c.After) << c.Keys;
+        EXPECT_EQ(ModuleMenu.PreviousModule, c.Before) << c.Keys;
+        EXPECT_EQ(FiscalYearUnit.FiscalYear, c.Year) << c.Keys;
         EXPECT_EQ(waitsWithoutKeys, c.AskedForYear ? 1 : 0) << c.Keys;
         EXPECT_EQ(Row(25).rfind("* Please Wait *", 0) == 0, c.PleaseWait) << c.Keys;
-        EXPECT_EQ(CurrentTopic, 0) << c.Keys;
+        EXPECT_EQ(MessageLines.CurrentTopic, 0) << c.Keys;
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(ModuleSwitchMenuTest, ExitAsksFirst) {
     Choose("E");
     EXPECT_EQ(waitScreen.first, std::string(80, ' '));
     EXPECT_EQ(waitScreen.second, "Return to DOS...   Are you sure? y/n " + std::string(43, ' '));
-    EXPECT_EQ(CurrentModule, 0);
+    EXPECT_EQ(ModuleMenu.CurrentModule, 0);
 }
 
 TEST_F(ModuleSwitchMenuTest, TheFiscalYearPromptHasTwoBlanksBetweenItsWords) {

@@ -25,15 +25,15 @@ platform::DosFile PrintOutput;
 constexpr uint16_t CalculatorTopic = 2;
 
 void ShowAbortHint() {
-    ShowMessageLines({}, AbortPrintText.View());
+    ShowMessageLines({}, MessageLines.AbortPrintText.View());
 }
 
 // Beeps, shows the colour text made of parts as the error line and waits
 // for a key.
 void Alert(std::initializer_list<std::string_view> parts) {
     Beep(500, 100);
-    ErrorText.SetLength(0);
-    for (std::string_view part : parts) ErrorText.Append(part);
+    MessageLines.ErrorText.SetLength(0);
+    for (std::string_view part : parts) MessageLines.ErrorText.Append(part);
     ShowErrorAndWait();
 }
 
@@ -45,54 +45,56 @@ void TrimTrailingBlanks(CountedString<63>& text) {
 
 void InitPrint() {
     PrintControl = {};
-    OutputName.Assign("LPT1");
+    PrintControl.OutputName.Assign("LPT1");
     PrintOutput = platform::DosFile{};
 }
 
 void OpenPrinter() {
-    if (PrinterOpen) ClosePrinter();
-    TrimTrailingBlanks(OutputName);
-    platform::AssignFile(PrintOutput, OutputName.View(), 1);
+    if (PrintControl.PrinterOpen) ClosePrinter();
+    TrimTrailingBlanks(PrintControl.OutputName);
+    platform::AssignFile(PrintOutput, PrintControl.OutputName.View(), 1);
     platform::CreateFile(PrintOutput);
     const int16_t status = platform::TakeIoStatus();
-    PrinterOpen = status == platform::DosStatus::Ok;
-    if (!PrinterOpen) {
+    PrintControl.PrinterOpen = status == platform::DosStatus::Ok;
+    if (!PrintControl.PrinterOpen) {
         IoStatusText(status);
-        ErrorText.Assign(IoStatusMessage.View());
+        MessageLines.ErrorText.Assign(FileErrors.IoStatusMessage.View());
         ShowErrorAndWait();
-    } else if (CurrentTopic != CalculatorTopic) {
+    } else if (MessageLines.CurrentTopic != CalculatorTopic) {
         ShowAbortHint();
-        PageCount = 1;
-        LineCount = 0;
+        PrintControl.PageCount = 1;
+        PrintControl.LineCount = 0;
     }
-    PrintAborted = !PrinterOpen;
+    PrintControl.PrintAborted = !PrintControl.PrinterOpen;
 }
 
 void ClosePrinter() {
     platform::CloseFile(PrintOutput);
     platform::TakeIoStatus();
-    PrinterOpen = false;
+    PrintControl.PrinterOpen = false;
 }
 
 void PrintText(std::string_view text) {
-    if (PrintAborted) return;
+    if (PrintControl.PrintAborted) return;
     IdleStep();
-    if (PrintPauses && LineCount == 0 && PageCount > 0) {
-        Alert({HighlightSwitch.View(), "Print Pause.", NormalSwitch.View(), "  Set printer"});
+    if (PrintControl.PrintPauses && PrintControl.LineCount == 0 && PrintControl.PageCount > 0) {
+        Alert({MessageLines.HighlightSwitch.View(), "Print Pause.",
+               MessageLines.NormalSwitch.View(), "  Set printer"});
         ShowAbortHint();
     }
     platform::Machine& machine = platform::TheMachine();
     for (const char character : text) {
-        if (PrintAborted) break;
-        if (character == '\n') ++LineCount;
+        if (PrintControl.PrintAborted) break;
+        if (character == '\n') ++PrintControl.LineCount;
         platform::WriteRecord(PrintOutput, &character);
-        if (platform::TakeIoStatus() != platform::DosStatus::Ok) PrintAborted = true;
+        if (platform::TakeIoStatus() != platform::DosStatus::Ok) PrintControl.PrintAborted = true;
         // Only ESC stops the printout; any other key is taken and dropped.
-        if (!PrintAborted && machine.KeyWaiting()) {
+        if (!PrintControl.PrintAborted && machine.KeyWaiting()) {
             GetKey();
-            PrintAborted = Key == Keys::Esc;
+            PrintControl.PrintAborted = Keyboard.Key == Keys::Esc;
         }
-        if (PrintAborted) Alert({HighlightSwitch.View(), "Printing aborted!"});
+        if (PrintControl.PrintAborted)
+            Alert({MessageLines.HighlightSwitch.View(), "Printing aborted!"});
     }
 }
 

@@ -23,14 +23,6 @@ struct PrintControlState {
     int16_t PageCount = 0;      // page number; 0 until opened outside the calculator
 };
 inline PrintControlState PrintControl;
-inline CountedString<63>& OutputName = PrintControl.OutputName;
-inline bool& PrinterOpen = PrintControl.PrinterOpen;
-inline bool& PrintAborted = PrintControl.PrintAborted;
-inline bool& PrintPauses = PrintControl.PrintPauses;
-inline bool& PrintFormfeeds = PrintControl.PrintFormfeeds;
-inline int16_t& LinesPerPage = PrintControl.LinesPerPage;
-inline int16_t& LineCount = PrintControl.LineCount;
-inline int16_t& PageCount = PrintControl.PageCount;
 
 // Start-up: the output closed and the start values.
 void InitPrint();

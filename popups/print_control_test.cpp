@@ -42,7 +42,7 @@ class PrintControlTest : public testing::MachineFixture {
     void SetUp() override {
         MachineFixture::SetUp();
         drive = std::make_unique<testing::TempDrive>("print_control");
-        KeyHook = RecordingReader;
+        KeyHookUnit.KeyHook = RecordingReader;
         // A wait that the test did not type a key for fails the test, not the run.
         machine->OnKeysExhausted = [this] {
             ADD_FAILURE() << "an unexpected wait for a key";
@@ -70,48 +70,48 @@ const std::string AbortHint = "Press ESC to abort print";
 const std::string PressAnyKey = "Press Any Key to Continue";
 
 TEST_F(PrintControlTest, StartValues) {
-    OutputName.Assign("C:\\ELSE");
-    PrintFormfeeds = false;
-    LinesPerPage = 1;
-    PageCount = 4;
+    PrintControl.OutputName.Assign("C:\\ELSE");
+    PrintControl.PrintFormfeeds = false;
+    PrintControl.LinesPerPage = 1;
+    PrintControl.PageCount = 4;
     InitPrint();
-    EXPECT_EQ(OutputName.View(), "LPT1");
-    EXPECT_FALSE(PrinterOpen);
-    EXPECT_FALSE(PrintAborted);
-    EXPECT_FALSE(PrintPauses);
-    EXPECT_TRUE(PrintFormfeeds);
-    EXPECT_EQ(LinesPerPage, 66);
-    EXPECT_EQ(LineCount, 0);
-    EXPECT_EQ(PageCount, 0);
+    EXPECT_EQ(PrintControl.OutputName.View(), "LPT1");
+    EXPECT_FALSE(PrintControl.PrinterOpen);
+    EXPECT_FALSE(PrintControl.PrintAborted);
+    EXPECT_FALSE(PrintControl.PrintPauses);
+    EXPECT_TRUE(PrintControl.PrintFormfeeds);
+    EXPECT_EQ(PrintControl.LinesPerPage, 66);
+    EXPECT_EQ(PrintControl.LineCount, 0);
+    EXPECT_EQ(PrintControl.PageCount, 0);
 }
 
 TEST_F(PrintControlTest, PrintsEachCharacterToTheFileAndCountsLineFeeds) {
-    OutputName.Assign("OUT.TXT");
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
-    EXPECT_TRUE(PrinterOpen);
-    EXPECT_FALSE(PrintAborted);
-    EXPECT_EQ(PageCount, 1);
+    EXPECT_TRUE(PrintControl.PrinterOpen);
+    EXPECT_FALSE(PrintControl.PrintAborted);
+    EXPECT_EQ(PrintControl.PageCount, 1);
     EXPECT_EQ(Line(24), "");
     EXPECT_EQ(Line(25), AbortHint);
 
     PrintText("12.50 +\n");
     PrintText("\n3.00 =\r\n");
-    EXPECT_EQ(LineCount, 3);
+    EXPECT_EQ(PrintControl.LineCount, 3);
     ClosePrinter();
-    EXPECT_FALSE(PrinterOpen);
+    EXPECT_FALSE(PrintControl.PrinterOpen);
     EXPECT_EQ(ReadBack("OUT.TXT"), "12.50 +\n\n3.00 =\r\n");
     EXPECT_TRUE(Waits.empty());
     EXPECT_TRUE(Events().empty()) << "no beep, no key";
 }
 
 TEST_F(PrintControlTest, OpeningAgainClosesTheFirstOutputAndEmptiesTheFile) {
-    OutputName.Assign("OUT.TXT");
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
     PrintText("first printout");
-    LineCount = 9;
+    PrintControl.LineCount = 9;
     OpenPrinter();
-    EXPECT_TRUE(PrinterOpen);
-    EXPECT_EQ(LineCount, 0);
+    EXPECT_TRUE(PrintControl.PrinterOpen);
+    EXPECT_EQ(PrintControl.LineCount, 0);
     PrintText("second");
     ClosePrinter();
     EXPECT_EQ(ReadBack("OUT.TXT"), "second");
@@ -124,13 +124,13 @@ TEST_F(PrintControlTest, TrailingBlanksAreRemovedAndTheDeviceOpened) {
              if (op == platform::FileOp::Create)
                  created.push_back(name + " " + std::to_string(status));
          }});
-    OutputName.Assign("LPT1" + std::string(27, ' '));
-    ASSERT_EQ(OutputName.Length, 31);
+    PrintControl.OutputName.Assign("LPT1" + std::string(27, ' '));
+    ASSERT_EQ(PrintControl.OutputName.Length, 31);
     OpenPrinter();
-    EXPECT_EQ(OutputName.View(), "LPT1");
+    EXPECT_EQ(PrintControl.OutputName.View(), "LPT1");
     EXPECT_EQ(created, std::vector<std::string>{"LPT1 0"});
-    EXPECT_TRUE(PrinterOpen);
-    EXPECT_FALSE(PrintAborted);
+    EXPECT_TRUE(PrintControl.PrinterOpen);
+    EXPECT_FALSE(PrintControl.PrintAborted);
 }
 
 TEST_F(PrintControlTest, AFailedOpenShowsTheReasonWaitsAndStopsPrinting) {
@@ -146,11 +146,11 @@ TEST_F(PrintControlTest, AFailedOpenShowsTheReasonWaitsAndStopsPrinting) {
         Waits.clear();
         machine->SetKeys({});
         Type("{Enter}");
-        OutputName.Assign(c.name);
+        PrintControl.OutputName.Assign(c.name);
         OpenPrinter();
-        EXPECT_FALSE(PrinterOpen) << c.name;
-        EXPECT_TRUE(PrintAborted) << c.name;
-        EXPECT_EQ(PageCount, 0) << c.name;
+        EXPECT_FALSE(PrintControl.PrinterOpen) << c.name;
+        EXPECT_TRUE(PrintControl.PrintAborted) << c.name;
+        EXPECT_EQ(PrintControl.PageCount, 0) << c.name;
         ASSERT_EQ(Waits.size(), 1u) << c.name;
         EXPECT_EQ(Waits[0].Line1, c.reason);
         EXPECT_EQ(Waits[0].Line2, PressAnyKey);
@@ -170,8 +170,8 @@ TEST_F(PrintControlTest, AFailedOpenShowsTheReasonWaitsAndStopsPrinting) {
 }
 
 TEST_F(PrintControlTest, PauseAtTheStartOfAPageUntilALineFeedHasGone) {
-    PrintPauses = true;
-    OutputName.Assign("OUT.TXT");
+    PrintControl.PrintPauses = true;
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
     // A key typed ahead would be swallowed by the printing, so each pause
     // gets its key just before.
@@ -180,9 +180,10 @@ TEST_F(PrintControlTest, PauseAtTheStartOfAPageUntilALineFeedHasGone) {
         PrintText(text);
     }
     PrintText("ghi\n");  // the page has begun: goes straight on
-    EXPECT_EQ(LineCount, 2);
+    EXPECT_EQ(PrintControl.LineCount, 2);
 
-    const Wait pause{"Print Pause.  Set printer", PressAnyKey, Colours.Highlight, Colours.Normal};
+    const Wait pause{"Print Pause.  Set printer", PressAnyKey, MessageLines.Colours.Highlight,
+                     MessageLines.Colours.Normal};
     EXPECT_EQ(Waits, std::vector<Wait>(3, pause));
     const std::vector<std::string> beepAndKey = {"tone 500 100", "key {Enter}"};
     std::vector<std::string> expected;
@@ -197,14 +198,14 @@ TEST_F(PrintControlTest, PauseAtTheStartOfAPageUntilALineFeedHasGone) {
 
 TEST_F(PrintControlTest, OpenedFromTheCalculatorLeavesLinesAndCountersAndNeverPauses) {
     ShowMessageLines("tape", "amount");
-    CurrentTopic = 2;
-    PrintPauses = true;
-    OutputName.Assign("OUT.TXT");
+    MessageLines.CurrentTopic = 2;
+    PrintControl.PrintPauses = true;
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
-    EXPECT_TRUE(PrinterOpen);
+    EXPECT_TRUE(PrintControl.PrinterOpen);
     EXPECT_EQ(Line(24), "tape");
     EXPECT_EQ(Line(25), "amount");
-    EXPECT_EQ(PageCount, 0);
+    EXPECT_EQ(PrintControl.PageCount, 0);
     PrintText("1.00 +");
     PrintText("2.00 =");
     EXPECT_TRUE(Waits.empty());
@@ -214,23 +215,23 @@ TEST_F(PrintControlTest, OpenedFromTheCalculatorLeavesLinesAndCountersAndNeverPa
 }
 
 TEST_F(PrintControlTest, OtherKeysAreSwallowedAndEscAborts) {
-    OutputName.Assign("OUT.TXT");
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
     Type("x{F1}");
     PrintText("abc");
-    EXPECT_FALSE(PrintAborted);
+    EXPECT_FALSE(PrintControl.PrintAborted);
     EXPECT_EQ(Events(), (std::vector<std::string>{"key x", "key {F1}"}));
 
     Type("q{Esc}{Enter}");
     PrintText("defghi");
-    EXPECT_TRUE(PrintAborted);
-    EXPECT_TRUE(PrinterOpen) << "the output stays open until closed";
+    EXPECT_TRUE(PrintControl.PrintAborted);
+    EXPECT_TRUE(PrintControl.PrinterOpen) << "the output stays open until closed";
     EXPECT_EQ(Events(), (std::vector<std::string>{"key x", "key {F1}", "key q", "key {Esc}",
                                                   "tone 500 100", "key {Enter}"}));
     ASSERT_EQ(Waits.size(), 1u);
     EXPECT_EQ(Waits[0].Line1, "Printing aborted!");
     EXPECT_EQ(Waits[0].Line2, PressAnyKey);
-    EXPECT_EQ(Waits[0].FirstAttr, Colours.Highlight);
+    EXPECT_EQ(Waits[0].FirstAttr, MessageLines.Colours.Highlight);
 
     // Nothing more is sent, and no beep, until the output is opened again.
     const size_t events = Events().size();
@@ -241,14 +242,14 @@ TEST_F(PrintControlTest, OtherKeysAreSwallowedAndEscAborts) {
     EXPECT_EQ(ReadBack("OUT.TXT"), "abcde");
 
     OpenPrinter();
-    EXPECT_FALSE(PrintAborted);
+    EXPECT_FALSE(PrintControl.PrintAborted);
     PrintText("again");
     ClosePrinter();
     EXPECT_EQ(ReadBack("OUT.TXT"), "again");
 }
 
 TEST_F(PrintControlTest, AFailedWriteAbortsAfterTheFirstCharacter) {
-    OutputName.Assign("OUT.TXT");
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
     int writes = 0;
     platform::SetFileOpObserver({[&writes](platform::FileOp op, const std::string&) -> int16_t {
@@ -260,7 +261,7 @@ TEST_F(PrintControlTest, AFailedWriteAbortsAfterTheFirstCharacter) {
     Type("{Enter}");
     PrintText("abc");
     EXPECT_EQ(writes, 1);
-    EXPECT_TRUE(PrintAborted);
+    EXPECT_TRUE(PrintControl.PrintAborted);
     EXPECT_EQ(Events(), (std::vector<std::string>{"tone 500 100", "key {Enter}"}));
     ASSERT_EQ(Waits.size(), 1u);
     EXPECT_EQ(Waits[0].Line1, "Printing aborted!");
@@ -270,8 +271,8 @@ TEST_F(PrintControlTest, AFailedWriteAbortsAfterTheFirstCharacter) {
 }
 
 TEST_F(PrintControlTest, EachTextRefreshesTheStatusLineClock) {
-    ClockOn = true;
-    OutputName.Assign("OUT.TXT");
+    KeyHookUnit.ClockOn = true;
+    PrintControl.OutputName.Assign("OUT.TXT");
     OpenPrinter();
     ASSERT_EQ(Line(23).find("3:07pm"), std::string::npos);
     PrintText("a");

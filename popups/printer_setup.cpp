@@ -61,17 +61,17 @@ constexpr FieldPlace FieldPlaces[13] = {
 CountedString<31>* CodesField(uint8_t letter) {
     switch (letter) {
         case 'A':
-            return &Config.PrinterFileName;
+            return &ConfigUnit.Config.PrinterFileName;
         case 'B':
-            return &Config.StartListingCodes;
+            return &ConfigUnit.Config.StartListingCodes;
         case 'C':
-            return &Config.ResetCodes;
+            return &ConfigUnit.Config.ResetCodes;
         case 'D':
-            return &Config.ReturnLabelCodes;
+            return &ConfigUnit.Config.ReturnLabelCodes;
         case 'E':
-            return &Config.MailingLabelCodes;
+            return &ConfigUnit.Config.MailingLabelCodes;
         case 'F':
-            return &Config.EnvelopeCodes;
+            return &ConfigUnit.Config.EnvelopeCodes;
         default:
             return nullptr;
     }
@@ -80,11 +80,11 @@ CountedString<31>* CodesField(uint8_t letter) {
 LeI16* IntegerField(uint8_t letter) {
     switch (letter) {
         case 'H':
-            return &Config.EnvelopeTopMargin;
+            return &ConfigUnit.Config.EnvelopeTopMargin;
         case 'J':
-            return &Config.EnvelopeLeftMargin;
+            return &ConfigUnit.Config.EnvelopeLeftMargin;
         case 'L':
-            return &Config.FormLength;
+            return &ConfigUnit.Config.FormLength;
         default:
             return nullptr;
     }
@@ -102,13 +102,13 @@ std::string FieldText(uint8_t letter) {
     if (const LeI16* number = IntegerField(letter)) return IntToText(number->Get(), ' ', 3);
     switch (letter) {
         case 'G':
-            return Config.PauseBetweenPages == 0 ? "N" : "Y";
+            return ConfigUnit.Config.PauseBetweenPages == 0 ? "N" : "Y";
         case 'I':
-            return Config.SupportFormfeed == 0 ? "N" : "Y";
+            return ConfigUnit.Config.SupportFormfeed == 0 ? "N" : "Y";
         case 'K':
-            return IntToText(Config.PhonePrintFormat, ' ', 1);
+            return IntToText(ConfigUnit.Config.PhonePrintFormat, ' ', 1);
         default:
-            return IntToText(Config.PhonePrintMode, ' ', 1);
+            return IntToText(ConfigUnit.Config.PhonePrintMode, ' ', 1);
     }
 }
 
@@ -120,7 +120,8 @@ uint8_t ReadYesNoValue() {
 // ignored.
 void ReadDigitInto(uint8_t& value, uint8_t low, uint8_t high) {
     CallKeyHook();
-    if (Key >= '0' + low && Key <= '0' + high) value = static_cast<uint8_t>(Key - '0');
+    if (Keyboard.Key >= '0' + low && Keyboard.Key <= '0' + high)
+        value = static_cast<uint8_t>(Keyboard.Key - '0');
 }
 
 void PromptIntegerField(LeI16& field, std::string_view prompt) {
@@ -135,32 +136,32 @@ void EditField(uint8_t letter) {
     if (CodesField(letter) != nullptr) {
         FieldEdit(*CodesField(letter),
                   letter == 'A' ? FieldKind::UpperCaseText : FieldKind::AnyText);
-        if (letter == 'A') OutputName.Assign(Config.PrinterFileName.View());
+        if (letter == 'A') PrintControl.OutputName.Assign(ConfigUnit.Config.PrinterFileName.View());
         return;
     }
     switch (letter) {
         case 'G':
-            Config.PauseBetweenPages = ReadYesNoValue();
-            PrintPauses = Config.PauseBetweenPages != 0;
+            ConfigUnit.Config.PauseBetweenPages = ReadYesNoValue();
+            PrintControl.PrintPauses = ConfigUnit.Config.PauseBetweenPages != 0;
             break;
         case 'H':
-            PromptIntegerField(Config.EnvelopeTopMargin, "Enter Top Margin");
+            PromptIntegerField(ConfigUnit.Config.EnvelopeTopMargin, "Enter Top Margin");
             break;
         case 'I':
-            Config.SupportFormfeed = ReadYesNoValue();
-            PrintFormfeeds = Config.SupportFormfeed != 0;
+            ConfigUnit.Config.SupportFormfeed = ReadYesNoValue();
+            PrintControl.PrintFormfeeds = ConfigUnit.Config.SupportFormfeed != 0;
             break;
         case 'J':
-            PromptIntegerField(Config.EnvelopeLeftMargin, "Enter Left Margin");
+            PromptIntegerField(ConfigUnit.Config.EnvelopeLeftMargin, "Enter Left Margin");
             break;
         case 'K':
-            ReadDigitInto(Config.PhonePrintFormat, 0, 3);
+            ReadDigitInto(ConfigUnit.Config.PhonePrintFormat, 0, 3);
             break;
         case 'L':
-            PromptIntegerField(Config.FormLength, "Enter Form Length");
+            PromptIntegerField(ConfigUnit.Config.FormLength, "Enter Form Length");
             break;
         case 'M':
-            ReadDigitInto(Config.PhonePrintMode, 1, 3);
+            ReadDigitInto(ConfigUnit.Config.PhonePrintMode, 1, 3);
             break;
         default:
             break;
@@ -190,14 +191,14 @@ void BuildPrinterSetupWindow() {
             text = "\xB3" + std::string(FormRows[row - 1]) + "\xB3";
         }
         for (int col = 0; col < PrinterSetupImageCols; ++col) {
-            uint8_t attr = Colours.Normal;
+            uint8_t attr = MessageLines.Colours.Normal;
             if (row == 0 || row == PrinterSetupImageRows - 1 || col == 0 ||
                 col == PrinterSetupImageCols - 1) {
-                attr = FieldColour;
+                attr = MessageLines.FieldColour;
             } else if (col == LeftLetterCol || (col == RightLetterCol && row >= 7 && row <= 10)) {
-                attr = Colours.Highlight;
+                attr = MessageLines.Colours.Highlight;
             }
-            uint8_t* cell = &PrinterSetupImage[static_cast<std::size_t>(
+            uint8_t* cell = &PrinterSetupUnit.PrinterSetupImage[static_cast<std::size_t>(
                 (row * PrinterSetupImageCols + col) * 2)];
             cell[0] = static_cast<uint8_t>(text[static_cast<std::size_t>(col)]);
             cell[1] = attr;
@@ -212,7 +213,7 @@ void ShowPrinterFields() {
     for (uint8_t letter = 'A'; letter <= 'M'; ++letter) {
         const FieldPlace& place = FieldPlaces[letter - 'A'];
         GotoWin(place.X, place.Y);
-        SetCurrentAttr(Colours.Highlight);
+        SetCurrentAttr(MessageLines.Colours.Highlight);
         WriteColourText(FieldText(letter));
     }
     SetCursorShape(NormalCursor);
@@ -220,46 +221,47 @@ void ShowPrinterFields() {
 
 void PrinterSetup() {
     ReadCursor();
-    const uint8_t x = WinX;
-    const uint8_t y = WinY;
-    const uint8_t shape = CursorShape;
+    const uint8_t x = VideoLayer.WinX;
+    const uint8_t y = VideoLayer.WinY;
+    const uint8_t shape = VideoLayer.CursorShape;
     std::array<uint8_t, 2 * 80 * 2> messageLines{};
     SetRegion(MessageWindow, false);
     SaveRegion(messageLines.data());
-    const CountedString<80> savedAttrs = SavedAttrs;
+    const CountedString<80> savedAttrs = ScreenRegions.SavedAttrs;
 
     SetRegion(PrinterSetupWindow, true);
-    ExchangeRegion(PrinterSetupImage.data());
+    ExchangeRegion(PrinterSetupUnit.PrinterSetupImage.data());
     PushWindow(PrinterSetupWindow);
     bool redraw = true;
     bool done = false;
     PushTopic(PrinterSetupTopic);
-    std::string prompt(NormalSwitch.View());
+    std::string prompt(MessageLines.NormalSwitch.View());
     prompt += "Make Selection: ";
     do {
         if (redraw) {
             ShowPrinterFields();
             redraw = false;
         }
-        ShowMessageLines(EscToExitText.View(), prompt);
+        ShowMessageLines(MessageLines.EscToExitText.View(), prompt);
         CallKeyHook();
-        done = Key == Keys::Esc;
-        const uint8_t letter = UpKey;
+        done = Keyboard.Key == Keys::Esc;
+        const uint8_t letter = Keyboard.UpKey;
         if (IsFormLetter(letter)) {
             const FieldPlace& place = FieldPlaces[letter - 'A'];
             GotoWin(place.X, place.Y);
             redraw = true;
-            const ConfigRecord before = Config;
+            const ConfigRecord before = ConfigUnit.Config;
             EditField(letter);
-            if (std::memcmp(&before, &Config, sizeof(ConfigRecord)) != 0) ConfigChanged = true;
+            if (std::memcmp(&before, &ConfigUnit.Config, sizeof(ConfigRecord)) != 0)
+                ConfigUnit.ConfigChanged = true;
         }
     } while (!done);
 
     SetRegion(PrinterSetupWindow, true);
-    ExchangeRegion(PrinterSetupImage.data());
+    ExchangeRegion(PrinterSetupUnit.PrinterSetupImage.data());
     PopWindow();
     PopTopic();
-    SavedAttrs = savedAttrs;
+    ScreenRegions.SavedAttrs = savedAttrs;
     GotoWin(x, y);
     SetCursorShape(shape);
     SetRegion(MessageWindow, false);

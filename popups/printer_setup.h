@@ -20,7 +20,6 @@ struct PrinterSetupState {
     PrinterSetupPicture PrinterSetupImage{};
 };
 inline PrinterSetupState PrinterSetupUnit;
-inline PrinterSetupPicture& PrinterSetupImage = PrinterSetupUnit.PrinterSetupImage;
 
 // Start-up: sets window 8 and fills the form's image in the colours of the
 // scheme in force.

@@ -54,12 +54,12 @@ class PrinterSetupTest : public testing::MachineFixture {
         InitCalculator();
         BuildPrinterSetupWindow();
         SetConfigDefaults();
-        OutputName.Assign(Config.PrinterFileName.View());
-        ConfigChanged = false;
+        PrintControl.OutputName.Assign(ConfigUnit.Config.PrinterFileName.View());
+        ConfigUnit.ConfigChanged = false;
         AtFirstWait = nullptr;
-        KeyHook = [] {
+        KeyHookUnit.KeyHook = [] {
             if (ScreensAtWaits.empty()) {
-                TopicAtFirstWait = CurrentTopic;
+                TopicAtFirstWait = MessageLines.CurrentTopic;
                 if (AtFirstWait) AtFirstWait();
             }
             testing::ScreenKeepingReader();
@@ -91,23 +91,23 @@ TEST_F(PrinterSetupTest, EscAtOnceGivesTheScreenMessageLinesAndCursorBack) {
         PushWindow(WorkAreaWindow);
         GotoWin(33, 12);
         SetCursorShape(LargeCursor);
-        SavedAttrs.Assign("kept");
+        ScreenRegions.SavedAttrs.Assign("kept");
         const auto before = machine->Cells();
-        ConfigChanged = changedBefore;
+        ConfigUnit.ConfigChanged = changedBefore;
         Run("{Esc}");
         ASSERT_EQ(ScreensAtWaits.size(), 1u);
         EXPECT_EQ(TopicAtFirstWait, 27);
         EXPECT_EQ(CellsAtWait(0, 24, 1, 11), "Esc to exit");
-        EXPECT_EQ(AttrAtWait(0, 24, 1), Colours.Highlight);
+        EXPECT_EQ(AttrAtWait(0, 24, 1), MessageLines.Colours.Highlight);
         EXPECT_EQ(CellsAtWait(0, 25, 1, 17), "Make Selection:  ");
         EXPECT_EQ(CellsAtWait(0, Top - 1, Left + 23, 15), " PRINTER SETUP ");
         testing::ExpectSameBesideStatusLine(before, machine->Cells());
         EXPECT_EQ(machine->CursorRow(), 12 - 1);
         EXPECT_EQ(machine->CursorCol(), 33 - 1);
-        EXPECT_EQ(CurrentWindow, WorkAreaWindow);
-        EXPECT_EQ(CursorShape, LargeCursor);
-        EXPECT_EQ(SavedAttrs.View(), "kept");
-        EXPECT_EQ(ConfigChanged, changedBefore);
+        EXPECT_EQ(VideoLayer.CurrentWindow, WorkAreaWindow);
+        EXPECT_EQ(VideoLayer.CursorShape, LargeCursor);
+        EXPECT_EQ(ScreenRegions.SavedAttrs.View(), "kept");
+        EXPECT_EQ(ConfigUnit.ConfigChanged, changedBefore);
         PopWindow();
     }
 }
@@ -115,9 +115,9 @@ TEST_F(PrinterSetupTest, EscAtOnceGivesTheScreenMessageLinesAndCursorBack) {
 TEST_F(PrinterSetupTest, ANewPrinterNameIsStoredInUpperCaseAndPrintedTo) {
     Run("a{Home}lpt2{Enter}{Esc}");
     const std::string expected = "LPT2" + Blanks(27);
-    EXPECT_EQ(Config.PrinterFileName.View(), expected);
-    EXPECT_EQ(OutputName.View(), expected);
-    EXPECT_TRUE(ConfigChanged);
+    EXPECT_EQ(ConfigUnit.Config.PrinterFileName.View(), expected);
+    EXPECT_EQ(PrintControl.OutputName.View(), expected);
+    EXPECT_TRUE(ConfigUnit.ConfigChanged);
     ASSERT_EQ(ScreensAtWaits.size(), 2u + 6u);
     EXPECT_EQ(FieldAtWait(0, 28, 1, 31), "LPT1" + Blanks(27));
     EXPECT_EQ(FieldAtWait(ScreensAtWaits.size() - 1, 28, 1, 31), expected);
@@ -132,22 +132,22 @@ struct FieldCase {
 };
 
 int Pause() {
-    return Config.PauseBetweenPages * 10 + (PrintPauses ? 1 : 0);
+    return ConfigUnit.Config.PauseBetweenPages * 10 + (PrintControl.PrintPauses ? 1 : 0);
 }
 int Formfeed() {
-    return Config.SupportFormfeed * 10 + (PrintFormfeeds ? 1 : 0);
+    return ConfigUnit.Config.SupportFormfeed * 10 + (PrintControl.PrintFormfeeds ? 1 : 0);
 }
 
 TEST_F(PrinterSetupTest, EachFieldTakesWhatItsEditorAccepts) {
     const auto pauseOn = [] {
-        Config.PauseBetweenPages = 1;
-        PrintPauses = true;
+        ConfigUnit.Config.PauseBetweenPages = 1;
+        PrintControl.PrintPauses = true;
     };
-    const auto format = [] { return int{Config.PhonePrintFormat}; };
-    const auto mode = [] { return int{Config.PhonePrintMode}; };
-    const auto top = [] { return int{Config.EnvelopeTopMargin.Get()}; };
-    const auto left = [] { return int{Config.EnvelopeLeftMargin.Get()}; };
-    const auto length = [] { return int{Config.FormLength.Get()}; };
+    const auto format = [] { return int{ConfigUnit.Config.PhonePrintFormat}; };
+    const auto mode = [] { return int{ConfigUnit.Config.PhonePrintMode}; };
+    const auto top = [] { return int{ConfigUnit.Config.EnvelopeTopMargin.Get()}; };
+    const auto left = [] { return int{ConfigUnit.Config.EnvelopeLeftMargin.Get()}; };
+    const auto length = [] { return int{ConfigUnit.Config.FormLength.Get()}; };
     const std::vector<FieldCase> cases = {
         // Pause and formfeed: the record's byte and the print control's copy.
         {"g{Esc}{Esc}", nullptr, Pause, 0, false},
@@ -176,10 +176,10 @@ TEST_F(PrinterSetupTest, EachFieldTakesWhatItsEditorAccepts) {
         SetConfigDefaults();
         InitPrint();
         if (c.Prepare) c.Prepare();
-        ConfigChanged = false;
+        ConfigUnit.ConfigChanged = false;
         Run(c.Keys);
         EXPECT_EQ(c.Value(), c.Expected);
-        EXPECT_EQ(ConfigChanged, c.Changed);
+        EXPECT_EQ(ConfigUnit.ConfigChanged, c.Changed);
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(PrinterSetupTest, AMarginTooWideShowsAsteriskAndTheMessageLinesComeBack) 
         SCOPED_TRACE(c.Keys);
         ShowMessageLines("line one", "line two");
         Run(c.Keys);
-        EXPECT_EQ(Config.EnvelopeTopMargin.Get(), c.Value);
+        EXPECT_EQ(ConfigUnit.Config.EnvelopeTopMargin.Get(), c.Value);
         EXPECT_EQ(FieldAtWait(ScreensAtWaits.size() - 1, 57, 7, 5), c.Shown);
         EXPECT_EQ(Row(24), "line one" + Blanks(72));
         EXPECT_EQ(Row(25), "line two" + Blanks(72));
@@ -205,24 +205,24 @@ TEST_F(PrinterSetupTest, AMarginTooWideShowsAsteriskAndTheMessageLinesComeBack) 
 
 TEST_F(PrinterSetupTest, ControlTextsKeepTheirCaseAndBlanks) {
     Run("b{Home}ab{Enter}c{Esc}f{Home}{Right}{Right}Z{Enter}{Esc}");
-    EXPECT_EQ(Config.StartListingCodes.View(), "ab" + Blanks(29));
-    EXPECT_EQ(Config.ResetCodes.View(), Blanks(31));
-    EXPECT_EQ(Config.EnvelopeCodes.View(), "  Z" + Blanks(28));
-    EXPECT_TRUE(ConfigChanged);
+    EXPECT_EQ(ConfigUnit.Config.StartListingCodes.View(), "ab" + Blanks(29));
+    EXPECT_EQ(ConfigUnit.Config.ResetCodes.View(), Blanks(31));
+    EXPECT_EQ(ConfigUnit.Config.EnvelopeCodes.View(), "  Z" + Blanks(28));
+    EXPECT_TRUE(ConfigUnit.ConfigChanged);
     // The name typed over with the same letters is no change.
-    ConfigChanged = false;
+    ConfigUnit.ConfigChanged = false;
     Run("a{Home}LPT1{Enter}{Esc}");
-    EXPECT_FALSE(ConfigChanged);
+    EXPECT_FALSE(ConfigUnit.ConfigChanged);
 }
 
 TEST_F(PrinterSetupTest, TheFormShowsTheStoredValues) {
-    Config.PrinterFileName.Assign("PRN");
-    Config.MailingLabelCodes.Assign(std::string(31, 'M'));
-    Config.PauseBetweenPages = 1;
-    Config.EnvelopeTopMargin = 1000;
-    Config.EnvelopeLeftMargin = -12;
-    Config.PhonePrintFormat = 3;
-    Config.PhonePrintMode = 2;
+    ConfigUnit.Config.PrinterFileName.Assign("PRN");
+    ConfigUnit.Config.MailingLabelCodes.Assign(std::string(31, 'M'));
+    ConfigUnit.Config.PauseBetweenPages = 1;
+    ConfigUnit.Config.EnvelopeTopMargin = 1000;
+    ConfigUnit.Config.EnvelopeLeftMargin = -12;
+    ConfigUnit.Config.PhonePrintFormat = 3;
+    ConfigUnit.Config.PhonePrintMode = 2;
     Run("{Esc}");
     // A shorter text leaves no character of the form's sample value.
     EXPECT_EQ(FieldAtWait(0, 27, 1, 33), "[PRN" + Blanks(28) + "]");
@@ -234,33 +234,34 @@ TEST_F(PrinterSetupTest, TheFormShowsTheStoredValues) {
     EXPECT_EQ(FieldAtWait(0, 57, 8, 5), "[-12]");
     EXPECT_EQ(FieldAtWait(0, 57, 9, 5), "[ 66]");
     EXPECT_EQ(FieldAtWait(0, 57, 10, 3), "[2]");
-    EXPECT_EQ(AttrAtWait(0, Top, Left + 27), Colours.Highlight);
-    EXPECT_EQ(AttrAtWait(0, Top + 9, Left + 57), Colours.Highlight);
+    EXPECT_EQ(AttrAtWait(0, Top, Left + 27), MessageLines.Colours.Highlight);
+    EXPECT_EQ(AttrAtWait(0, Top + 9, Left + 57), MessageLines.Colours.Highlight);
 }
 
 TEST_F(PrinterSetupTest, OnlyAFormLetterRedrawsTheFields) {
     // A value that changes behind the form's back shows only when the
     // fields are written again.
-    AtFirstWait = [] { Config.FormLength = 99; };
+    AtFirstWait = [] { ConfigUnit.Config.FormLength = 99; };
     Run("x{x20}l{Esc}{Esc}");
     ASSERT_EQ(ScreensAtWaits.size(), 5u);
     EXPECT_EQ(FieldAtWait(0, 58, 9, 3), " 66");
     EXPECT_EQ(FieldAtWait(2, 58, 9, 3), " 66");
     EXPECT_EQ(FieldAtWait(4, 58, 9, 3), " 99");
-    EXPECT_FALSE(ConfigChanged);
+    EXPECT_FALSE(ConfigUnit.ConfigChanged);
 }
 
 TEST_F(PrinterSetupTest, TheImageIsTheFramedFormInTheSchemesColours) {
-    const WindowRect& window = WindowTable[PrinterSetupWindow];
+    const WindowRect& window = VideoLayer.WindowTable[PrinterSetupWindow];
     EXPECT_EQ(window.Left, 9);
     EXPECT_EQ(window.Top, 5);
     EXPECT_EQ(window.Right, 70);
     EXPECT_EQ(window.Bottom, 17);
     auto row = [](int r) {
-        return testing::ImageRowText(PrinterSetupImage, PrinterSetupImageCols, r);
+        return testing::ImageRowText(PrinterSetupUnit.PrinterSetupImage, PrinterSetupImageCols, r);
     };
     auto attr = [](int r, int col) {
-        return testing::ImageAttr(PrinterSetupImage, PrinterSetupImageCols, r, col);
+        return testing::ImageAttr(PrinterSetupUnit.PrinterSetupImage, PrinterSetupImageCols, r,
+                                  col);
     };
     EXPECT_EQ(row(0), "\xD5" + std::string(22, '\xCD') + "\xAF PRINTER SETUP \xAE" +
                           std::string(23, '\xCD') + "\xB8");
@@ -268,16 +269,16 @@ TEST_F(PrinterSetupTest, TheImageIsTheFramedFormInTheSchemesColours) {
                            std::string(6, '\xCD') + "\xBE");
     EXPECT_EQ(row(7), "\xB3 G) Pause between pages.. [N]   H) Envelope Top Marg... [  5] \xB3");
     EXPECT_EQ(row(13), "\xB3       3) Selected Address              3) Envelope           \xB3");
-    EXPECT_EQ(attr(0, 10), FieldColour);
-    EXPECT_EQ(attr(14, 63), FieldColour);
-    EXPECT_EQ(attr(5, 0), FieldColour);
-    EXPECT_EQ(attr(5, 63), FieldColour);
-    EXPECT_EQ(attr(1, 2), Colours.Highlight);    // A
-    EXPECT_EQ(attr(9, 2), Colours.Highlight);    // K
-    EXPECT_EQ(attr(10, 33), Colours.Highlight);  // M
-    EXPECT_EQ(attr(11, 33), Colours.Normal);
-    EXPECT_EQ(attr(1, 3), Colours.Normal);
-    EXPECT_EQ(attr(7, 34), Colours.Normal);
+    EXPECT_EQ(attr(0, 10), MessageLines.FieldColour);
+    EXPECT_EQ(attr(14, 63), MessageLines.FieldColour);
+    EXPECT_EQ(attr(5, 0), MessageLines.FieldColour);
+    EXPECT_EQ(attr(5, 63), MessageLines.FieldColour);
+    EXPECT_EQ(attr(1, 2), MessageLines.Colours.Highlight);    // A
+    EXPECT_EQ(attr(9, 2), MessageLines.Colours.Highlight);    // K
+    EXPECT_EQ(attr(10, 33), MessageLines.Colours.Highlight);  // M
+    EXPECT_EQ(attr(11, 33), MessageLines.Colours.Normal);
+    EXPECT_EQ(attr(1, 3), MessageLines.Colours.Normal);
+    EXPECT_EQ(attr(7, 34), MessageLines.Colours.Normal);
 }
 
 }  // namespace

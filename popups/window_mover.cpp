@@ -20,7 +20,7 @@ struct Move {
 
 // The move that Key asks of a window, or none when it is not allowed.
 bool ChooseMove(const WindowRect& rect, Move& move) {
-    switch (Key) {
+    switch (Keyboard.Key) {
         case Keys::Up:
             move = {0, -1};
             return rect.Top > 2;
@@ -39,7 +39,7 @@ bool ChooseMove(const WindowRect& rect, Move& move) {
 }
 
 void Shift(uint16_t window, Move move) {
-    const WindowRect& rect = WindowTable[window];
+    const WindowRect& rect = VideoLayer.WindowTable[window];
     auto add = [](uint8_t value, int by) { return static_cast<uint8_t>(value + by); };
     SetWindowRect(window, {add(rect.Left, move.Columns), add(rect.Top, move.Rows),
                            add(rect.Right, move.Columns), add(rect.Bottom, move.Rows)});
@@ -48,15 +48,15 @@ void Shift(uint16_t window, Move move) {
 }  // namespace
 
 void MoveWindow() {
-    uint16_t window = CurrentWindow;
+    uint16_t window = VideoLayer.CurrentWindow;
     if (window == GroupsPaneWindow || window == ItemsPaneWindow) window = GroupsItemsWindow;
     Move move{};
-    if (!ChooseMove(WindowTable[window], move)) {
+    if (!ChooseMove(VideoLayer.WindowTable[window], move)) {
         Beep(200, 300);
         return;
     }
     SwapWindowImage(window);
-    ConfigChanged = true;
+    ConfigUnit.ConfigChanged = true;
     Shift(window, move);
     if (window == GroupsItemsWindow) {
         Shift(GroupsPaneWindow, move);
@@ -64,7 +64,7 @@ void MoveWindow() {
     }
     if (window == CalculatorWindow) Shift(RegistersWindow, move);
     SwapWindowImage(window);
-    GotoWin(WinX, WinY);
+    GotoWin(VideoLayer.WinX, VideoLayer.WinY);
 }
 
 }  // namespace tb

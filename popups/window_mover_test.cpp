@@ -20,12 +20,15 @@ class WindowMoverTest : public testing::MachineFixture {
   protected:
     void SetUp() override {
         MachineFixture::SetUp();
-        for (int i = 0; i < ConfigColourCount; ++i) Config.ColourAttributes[i] = uint8_t(0x40 + i);
+        for (int i = 0; i < ConfigColourCount; ++i)
+            ConfigUnit.Config.ColourAttributes[i] = uint8_t(0x40 + i);
         const WindowCorner corners[ConfigWindowCount] = {{2, 2},  {11, 6},  {15, 6},
                                                          {29, 5}, {15, 14}, {48, 2}};
         for (int i = 0; i < ConfigWindowCount; ++i) {
-            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Left, corners[i].Column);
-            testing::SetScreenState(WindowTable[ConfiguredWindows[i]].Top, corners[i].Row);
+            testing::SetScreenState(VideoLayer.WindowTable[ConfiguredWindows[i]].Left,
+                                    corners[i].Column);
+            testing::SetScreenState(VideoLayer.WindowTable[ConfiguredWindows[i]].Top,
+                                    corners[i].Row);
         }
         BuildLayoutTables();
         for (int cell = 0; cell < 2000; ++cell) {
@@ -33,12 +36,12 @@ class WindowMoverTest : public testing::MachineFixture {
             machine->CellsToWrite()[cell * 2 + 1] = 0x07;
         }
         background = machine->Cells();
-        ConfigChanged = false;
+        ConfigUnit.ConfigChanged = false;
     }
 
     void Press(uint8_t key, uint16_t window) {
-        Key = key;
-        testing::SetScreenState(CurrentWindow, window);
+        Keyboard.Key = key;
+        testing::SetScreenState(VideoLayer.CurrentWindow, window);
         MoveWindow();
     }
 
@@ -48,7 +51,7 @@ class WindowMoverTest : public testing::MachineFixture {
     }
 
     static std::string Rect(uint16_t window) {
-        const WindowRect& r = WindowTable[window];
+        const WindowRect& r = VideoLayer.WindowTable[window];
         return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
                std::to_string(r.Right) + "," + std::to_string(r.Bottom);
     }
@@ -74,7 +77,7 @@ TEST_F(WindowMoverTest, AMoveOffTheAllowedAreaBeepsAndChangesNothing) {
         Press(c.Key, c.Window);
         EXPECT_EQ(Beeps(), beeps + 1) << before;
         EXPECT_EQ(Rect(c.Window), before);
-        EXPECT_FALSE(ConfigChanged);
+        EXPECT_FALSE(ConfigUnit.ConfigChanged);
         EXPECT_EQ(machine->Cells(), background) << before;
     }
 }
@@ -83,7 +86,7 @@ TEST_F(WindowMoverTest, DownToTheLastAllowedRowThenABeep) {
     SetWindowRect(21, {15, 14, 64, 20});
     Press(Keys::Down, 21);
     EXPECT_EQ(Rect(21), "15,15,64,21");
-    EXPECT_TRUE(ConfigChanged);
+    EXPECT_TRUE(ConfigUnit.ConfigChanged);
     EXPECT_EQ(Beeps(), 0);
     Press(Keys::Down, 21);
     EXPECT_EQ(Rect(21), "15,15,64,21");
@@ -95,11 +98,11 @@ TEST_F(WindowMoverTest, APaneMovesTheWholeBoxWithItsImage) {
     const std::string top = Cells(1, 1, 61);
     const std::string middle = Cells(6, 1, 61);
     for (uint16_t pane : {GroupsPaneWindow, ItemsPaneWindow}) {
-        ConfigChanged = false;
-        const uint8_t left = WindowTable[12].Left;
+        ConfigUnit.ConfigChanged = false;
+        const uint8_t left = VideoLayer.WindowTable[12].Left;
         Press(Keys::Right, pane);
-        EXPECT_EQ(WindowTable[12].Left, left + 1) << pane;
-        EXPECT_TRUE(ConfigChanged);
+        EXPECT_EQ(VideoLayer.WindowTable[12].Left, left + 1) << pane;
+        EXPECT_TRUE(ConfigUnit.ConfigChanged);
     }
     EXPECT_EQ(Rect(12), "4,2,62,11");
     EXPECT_EQ(Rect(13), "4,2,29,11");
@@ -131,16 +134,16 @@ TEST_F(WindowMoverTest, TheSearchBoxMovesOnTheScreenWithTheOutputPositionInIt) {
     SwapWindowImage(SearchCriteriaWindow);  // frame from column 14, row 13
     const std::string top = Cells(13, 14, 52);
     const std::string date = Cells(14, 14, 52);
-    testing::SetScreenState(CurrentWindow, SearchCriteriaWindow);
+    testing::SetScreenState(VideoLayer.CurrentWindow, SearchCriteriaWindow);
     GotoWin(5, 3);
     Press(Keys::Down, SearchCriteriaWindow);
     EXPECT_EQ(Cells(14, 14, 52), top);
     EXPECT_EQ(Cells(15, 14, 52), date);
     EXPECT_EQ(CharAt(12, 13), background[(12 * 80 + 13) * 2]) << "the row it left comes back";
-    EXPECT_EQ(WinX, 5);
-    EXPECT_EQ(WinY, 3);
-    EXPECT_EQ(CursorRow, 14 + 1 + 3 - 2);
-    EXPECT_EQ(CursorCol, 15 + 5 - 2);
+    EXPECT_EQ(VideoLayer.WinX, 5);
+    EXPECT_EQ(VideoLayer.WinY, 3);
+    EXPECT_EQ(VideoLayer.CursorRow, 14 + 1 + 3 - 2);
+    EXPECT_EQ(VideoLayer.CursorCol, 15 + 5 - 2);
 }
 
 }  // namespace

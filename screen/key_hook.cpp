@@ -13,7 +13,7 @@ void InitKeyHook() {
 }
 
 void CallKeyHook() {
-    if (KeyHook != nullptr) KeyHook();
+    if (KeyHookUnit.KeyHook != nullptr) KeyHookUnit.KeyHook();
 }
 
 }  // namespace tb

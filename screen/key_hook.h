@@ -17,8 +17,6 @@ struct KeyHookState {
     std::array<uint8_t, sizeof(KeyProcedure) - sizeof(bool)> Padding{};  // compared as bytes too
 };
 inline KeyHookState KeyHookUnit;
-inline KeyProcedure& KeyHook = KeyHookUnit.KeyHook;
-inline bool& ClockOn = KeyHookUnit.ClockOn;
 
 // Start-up: empties the hook and switches the clock off.
 void InitKeyHook();

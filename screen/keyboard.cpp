@@ -32,7 +32,7 @@ struct ScreenContext {
 ScreenContext SaveScreenContext() {
     PushWindow(WholeScreenWindow);
     ReadCursor();
-    ScreenContext context{WinX, WinY, CursorShape};
+    ScreenContext context{VideoLayer.WinX, VideoLayer.WinY, VideoLayer.CursorShape};
     SetCursorShape(HiddenCursor);
     return context;
 }
@@ -44,9 +44,9 @@ void RestoreScreenContext(const ScreenContext& context) {
 }
 
 std::string ClockText(uint8_t hour, uint8_t minute) {
-    std::string text(DayNames[Today.DayOfWeek % 7]);
+    std::string text(DayNames[Dates.Today.DayOfWeek % 7]);
     text += ' ';
-    text += DateToText(Today, 2);
+    text += DateToText(Dates.Today, 2);
     int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     text += IntToText(static_cast<int16_t>(hour12), ' ', 3);
     text += ':';
@@ -61,12 +61,12 @@ void DrawClock() {
     platform::DateTime now = platform::TheMachine().Now();
     ClockShown = true;
     if (now.Hour == LastHour && now.Minute == LastMinute) return;
-    GetToday(Today);
+    GetToday(Dates.Today);
     LastHour = now.Hour;
     LastMinute = now.Minute;
     ScreenContext context = SaveScreenContext();
     GotoWin(58, 23);
-    SetCurrentAttr(FieldColour);
+    SetCurrentAttr(MessageLines.FieldColour);
     WriteColourText(ClockText(now.Hour, now.Minute));
     RestoreScreenContext(context);
 }
@@ -75,7 +75,7 @@ void EraseClock() {
     ClockShown = false;
     ScreenContext context = SaveScreenContext();
     GotoWin(58, 23);
-    WriteColourText(SeparatorLine.View().substr(0, 23));
+    WriteColourText(MessageLines.SeparatorLine.View().substr(0, 23));
     RestoreScreenContext(context);
 }
 
@@ -85,8 +85,8 @@ void DrawIndicator(uint8_t x, bool on, const CountedString<N>& indicator) {
     if (on) {
         WriteColourText(indicator.View());
     } else {
-        IndicatorBlank.SetLength(indicator.Size());
-        WriteColourText(IndicatorBlank.View());
+        MessageLines.IndicatorBlank.SetLength(indicator.Size());
+        WriteColourText(MessageLines.IndicatorBlank.View());
     }
 }
 
@@ -94,10 +94,10 @@ void DrawLockIndicators() {
     uint8_t flags = platform::TheMachine().KeyboardFlags();
     if (flags == LastLocks) return;
     ScreenContext context = SaveScreenContext();
-    DrawIndicator(39, (flags & platform::CapsLockFlag) != 0, CapsIndicator);
-    DrawIndicator(47, (flags & platform::NumLockFlag) != 0, NumIndicator);
-    ScrollLockOn = (flags & platform::ScrollLockFlag) != 0;
-    DrawIndicator(52, ScrollLockOn, ScrollIndicator);
+    DrawIndicator(39, (flags & platform::CapsLockFlag) != 0, MessageLines.CapsIndicator);
+    DrawIndicator(47, (flags & platform::NumLockFlag) != 0, MessageLines.NumIndicator);
+    Keyboard.ScrollLockOn = (flags & platform::ScrollLockFlag) != 0;
+    DrawIndicator(52, Keyboard.ScrollLockOn, MessageLines.ScrollIndicator);
     LastLocks = flags;
     RestoreScreenContext(context);
 }
@@ -109,7 +109,7 @@ void InitKeyboard() {
 }
 
 void IdleStep() {
-    if (ClockOn) {
+    if (KeyHookUnit.ClockOn) {
         DrawClock();
     } else if (ClockShown) {
         EraseClock();
@@ -128,23 +128,23 @@ void GetKey() {
     }
     platform::KeyStroke stroke = machine.ReadKey();
     if (stroke.Char == 0 && stroke.Scan != 0) {
-        Key = stroke.Scan < 0x7F ? static_cast<uint8_t>(stroke.Scan + 0x80) : stroke.Scan;
-        Extended = true;
+        Keyboard.Key = stroke.Scan < 0x7F ? static_cast<uint8_t>(stroke.Scan + 0x80) : stroke.Scan;
+        Keyboard.Extended = true;
     } else {
-        Key = stroke.Char;
-        Extended = false;
+        Keyboard.Key = stroke.Char;
+        Keyboard.Extended = false;
     }
-    IsDigit = Key >= '0' && Key <= '9';
-    DigitValue = static_cast<uint8_t>(Key - '0');
-    UpKey = UpperAscii(Key);
+    Keyboard.IsDigit = Keyboard.Key >= '0' && Keyboard.Key <= '9';
+    Keyboard.DigitValue = static_cast<uint8_t>(Keyboard.Key - '0');
+    Keyboard.UpKey = UpperAscii(Keyboard.Key);
 }
 
 bool ReadYesNo() {
     do {
         CallKeyHook();
-    } while (UpKey != Keys::Esc && UpKey != 'N' && UpKey != 'Y');
-    Key = UpKey;
-    return Key == 'Y';
+    } while (Keyboard.UpKey != Keys::Esc && Keyboard.UpKey != 'N' && Keyboard.UpKey != 'Y');
+    Keyboard.Key = Keyboard.UpKey;
+    return Keyboard.Key == 'Y';
 }
 
 }  // namespace tb

@@ -51,12 +51,6 @@ struct KeyboardState {
     uint16_t LastMinute = 0xFF;
 };
 inline KeyboardState Keyboard;
-inline uint8_t& Key = Keyboard.Key;
-inline bool& Extended = Keyboard.Extended;
-inline bool& IsDigit = Keyboard.IsDigit;
-inline uint8_t& DigitValue = Keyboard.DigitValue;
-inline uint8_t& UpKey = Keyboard.UpKey;
-inline bool& ScrollLockOn = Keyboard.ScrollLockOn;
 
 void InitKeyboard();
 // Waits for a key, doing the idle work meanwhile, and sets the key state.

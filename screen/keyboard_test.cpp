@@ -47,14 +47,14 @@ TEST_F(KeyboardTest, KeysBecomeCodesWithTheirDerivedFacts) {
     for (const Case& c : cases) {
         Type(c.Script);
         GetKey();
-        EXPECT_EQ(Key, c.Key) << c.Script;
-        EXPECT_EQ(Extended, c.Extended) << c.Script;
-        EXPECT_EQ(IsDigit, c.IsDigit) << c.Script;
-        EXPECT_EQ(UpKey, c.UpKey) << c.Script;
+        EXPECT_EQ(Keyboard.Key, c.Key) << c.Script;
+        EXPECT_EQ(Keyboard.Extended, c.Extended) << c.Script;
+        EXPECT_EQ(Keyboard.IsDigit, c.IsDigit) << c.Script;
+        EXPECT_EQ(Keyboard.UpKey, c.UpKey) << c.Script;
     }
     Type("7");
     GetKey();
-    EXPECT_EQ(DigitValue, 7);
+    EXPECT_EQ(Keyboard.DigitValue, 7);
 }
 
 TEST_F(KeyboardTest, ClockShowsDayDateAndTwelveHourTime) {
@@ -68,7 +68,7 @@ TEST_F(KeyboardTest, ClockShowsDayDateAndTwelveHourTime) {
         {12, 30, "Thu 21/Dec/89 12:30pm"}, {13, 7, "Thu 21/Dec/89  1:07pm"},
         {11, 59, "Thu 21/Dec/89 11:59am"},
     };
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     for (const Case& c : cases) {
         machine->SetClock(At(c.Hour, c.Minute));
         Type("x");
@@ -79,7 +79,7 @@ TEST_F(KeyboardTest, ClockShowsDayDateAndTwelveHourTime) {
 }
 
 TEST_F(KeyboardTest, IdleDrawingKeepsThePromptsCursor) {
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     PushWindow(MessageWindow);
     GotoWin(5, 2);
     SetCursorShape(LargeCursor);
@@ -87,16 +87,16 @@ TEST_F(KeyboardTest, IdleDrawingKeepsThePromptsCursor) {
     GetKey();
     EXPECT_EQ(machine->CursorRow(), 24);
     EXPECT_EQ(machine->CursorCol(), 4);
-    EXPECT_EQ(CursorShape, LargeCursor);
-    EXPECT_EQ(CurrentWindow, MessageWindow);
+    EXPECT_EQ(VideoLayer.CursorShape, LargeCursor);
+    EXPECT_EQ(VideoLayer.CurrentWindow, MessageWindow);
 }
 
 TEST_F(KeyboardTest, ClockIsErasedOnceSwitchedOff) {
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     Type("x");
     GetKey();
     EXPECT_EQ(Cells(23, 58, 3), "Thu");
-    ClockOn = false;
+    KeyHookUnit.ClockOn = false;
     IdleStep();
     EXPECT_EQ(Cells(23, 58, 21), std::string(21, '\xCD'));
     EXPECT_EQ(AttrAt(22, 57), 4);
@@ -115,7 +115,7 @@ TEST_F(KeyboardTest, LockIndicatorsFollowTheFlags) {
     EXPECT_EQ(Cells(23, 47, 3), std::string(3, '\xCD'));
     EXPECT_EQ(Cells(23, 52, 6), "Scroll");
     EXPECT_EQ(AttrAt(22, 51), 143);
-    EXPECT_TRUE(ScrollLockOn);
+    EXPECT_TRUE(Keyboard.ScrollLockOn);
     GetKey();
     EXPECT_EQ(Cells(23, 39, 4), std::string(4, '\xCD'));
     EXPECT_EQ(AttrAt(22, 38), 4);
@@ -127,7 +127,7 @@ void ReadPlainKey() {
 }
 
 TEST_F(KeyboardTest, YesNoIgnoresOtherKeys) {
-    KeyHook = ReadPlainKey;
+    KeyHookUnit.KeyHook = ReadPlainKey;
     struct Case {
         const char* Script;
         bool Result;
@@ -137,7 +137,7 @@ TEST_F(KeyboardTest, YesNoIgnoresOtherKeys) {
     for (const Case& c : cases) {
         Type(c.Script);
         EXPECT_EQ(ReadYesNo(), c.Result) << c.Script;
-        EXPECT_EQ(Key, c.Key) << c.Script;
+        EXPECT_EQ(Keyboard.Key, c.Key) << c.Script;
     }
 }
 

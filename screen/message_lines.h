@@ -23,39 +23,42 @@ struct ColourScheme {
 
 constexpr ColourScheme DefaultColourScheme{7, 15, 7, 143, 7, 7, 112, 112};
 
-// The unit's state is one struct, kept in message_lines.cpp and assigned
-// whole by InitMessageLines; these are its fields.
-extern ColourScheme& Colours;
-extern uint8_t& FieldColour;
-extern uint8_t& HintColour;
-
-// Read freely; changed only by SetColourScheme and the setters below,
-// which first settle a drawing put off and note the change.
-extern const CountedString<2>& NormalSwitch;
-extern const CountedString<2>& HighlightSwitch;
-extern const CountedString<95>& MessageText1;
-extern const CountedString<95>& MessageText2;
-extern CountedString<95>& SeparatorLine;
-extern CountedString<95>& ErrorText;
-
-// Standard prompt texts, recoloured whenever the scheme changes.
-extern CountedString<20>& EscToExitText;
-extern CountedString<20>& DosExitText;
-extern CountedString<30>& PressAnyKeyText;
-extern CountedString<20>& PleaseWaitText;
-extern CountedString<25>& AreYouSureText;
-extern CountedString<40>& AbortPrintText;
-extern CountedString<8>& CapsIndicator;
-extern CountedString<8>& NumIndicator;
-extern CountedString<8>& ScrollIndicator;
-extern CountedString<8>& IndicatorBlank;
-
 constexpr int TopicCount = 48;
 constexpr int TopicStackSize = 32;
-extern uint16_t& CurrentTopic;
-extern std::array<CountedString<15>, TopicCount>& TopicTitles;
-extern std::array<uint16_t, TopicStackSize>& TopicStack;
-extern uint16_t& TopicStackTop;
+
+// The unit's state, assigned whole by InitMessageLines. The switches and
+// message texts are changed only by this unit's procedures, each change led
+// by platform::Machine::NoteScreenChange.
+struct MessageLinesState {
+    uint16_t CurrentTopic = 0;
+    std::array<uint16_t, TopicStackSize> TopicStack{};
+    uint16_t TopicStackTop = 0;
+    std::array<CountedString<15>, TopicCount> TopicTitles{};
+
+    ColourScheme Colours = DefaultColourScheme;
+    uint8_t FieldColour = DefaultColourScheme.FieldColour;
+    uint8_t HintColour = DefaultColourScheme.HintColour;
+    CountedString<2> NormalSwitch;
+    CountedString<2> HighlightSwitch;
+    CountedString<95> MessageText1;
+    CountedString<95> MessageText2;
+    CountedString<95> SeparatorLine;
+    CountedString<95> ErrorText;
+
+    CountedString<20> EscToExitText;
+    CountedString<20> DosExitText;
+    CountedString<30> PressAnyKeyText;
+    CountedString<20> PleaseWaitText;
+    CountedString<25> AreYouSureText;
+    CountedString<40> AbortPrintText;
+    CountedString<8> CapsIndicator;
+    CountedString<8> NumIndicator;
+    CountedString<8> ScrollIndicator;
+    CountedString<8> IndicatorBlank;
+
+    bool ShowsTexts = false;  // the last drawing was ShowMessageTexts
+};
+inline MessageLinesState MessageLines;
 
 // Start-up: the default colour scheme and its texts, no message, error or
 // topic, nothing taken as shown.

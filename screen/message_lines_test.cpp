@@ -31,14 +31,14 @@ std::string Shown(std::string_view text, std::string* attrs) {
 
 TEST_F(MessageLinesTest, StartUpDrawsNothing) {
     for (int col = 0; col < 80; ++col) EXPECT_EQ(CharAt(22, col), 0);
-    EXPECT_EQ(NormalSwitch.View(), std::string("\0\x07", 2));
-    EXPECT_EQ(HighlightSwitch.View(), std::string("\0\x0F", 2));
+    EXPECT_EQ(MessageLines.NormalSwitch.View(), std::string("\0\x07", 2));
+    EXPECT_EQ(MessageLines.HighlightSwitch.View(), std::string("\0\x0F", 2));
 }
 
 TEST_F(MessageLinesTest, SchemeRecoloursSwitchesPromptsAndStatusLine) {
     SetColourScheme({3, 12, 4, 143, 3, 12, 112, 116}, true);
-    EXPECT_EQ(NormalSwitch.View(), std::string("\0\x03", 2));
-    EXPECT_EQ(HighlightSwitch.View(), std::string("\0\x0C", 2));
+    EXPECT_EQ(MessageLines.NormalSwitch.View(), std::string("\0\x03", 2));
+    EXPECT_EQ(MessageLines.HighlightSwitch.View(), std::string("\0\x0C", 2));
     for (int col = 0; col < 80; ++col) {
         ASSERT_EQ(CharAt(22, col), 0xCD);
         ASSERT_EQ(AttrAt(22, col), 4);
@@ -54,24 +54,25 @@ TEST_F(MessageLinesTest, SchemeRecoloursSwitchesPromptsAndStatusLine) {
         return out;
     };
     const Case cases[] = {
-        {AreYouSureText.View(), "Are you sure? y/n ", attrs({{14, 3}, {4, 12}})},
-        {AbortPrintText.View(), "Press ESC to abort print ", attrs({{9, 3}, {16, 12}})},
-        {EscToExitText.View(), "Esc to exit", attrs({{3, 12}, {8, 3}})},
-        {DosExitText.View(), "Return to DOS", attrs({{10, 3}, {3, 12}})},
-        {PressAnyKeyText.View(), "Press Any Key to Continue", attrs({{25, 3}})},
-        {PleaseWaitText.View(), "* Please Wait *", attrs({{15, 3}})},
-        {CapsIndicator.View(), "Caps", attrs({{4, 12}})},
-        {NumIndicator.View(), "Num", attrs({{3, 3}})},
-        {ScrollIndicator.View(), "Scroll", attrs({{6, 143}})},
-        {IndicatorBlank.View(), std::string(6, '\xCD'), attrs({{6, 4}})},
+        {MessageLines.AreYouSureText.View(), "Are you sure? y/n ", attrs({{14, 3}, {4, 12}})},
+        {MessageLines.AbortPrintText.View(), "Press ESC to abort print ",
+         attrs({{9, 3}, {16, 12}})},
+        {MessageLines.EscToExitText.View(), "Esc to exit", attrs({{3, 12}, {8, 3}})},
+        {MessageLines.DosExitText.View(), "Return to DOS", attrs({{10, 3}, {3, 12}})},
+        {MessageLines.PressAnyKeyText.View(), "Press Any Key to Continue", attrs({{25, 3}})},
+        {MessageLines.PleaseWaitText.View(), "* Please Wait *", attrs({{15, 3}})},
+        {MessageLines.CapsIndicator.View(), "Caps", attrs({{4, 12}})},
+        {MessageLines.NumIndicator.View(), "Num", attrs({{3, 3}})},
+        {MessageLines.ScrollIndicator.View(), "Scroll", attrs({{6, 143}})},
+        {MessageLines.IndicatorBlank.View(), std::string(6, '\xCD'), attrs({{6, 4}})},
     };
     for (const Case& c : cases) {
         std::string shownAttrs;
         EXPECT_EQ(Shown(c.Text, &shownAttrs), c.Chars);
         EXPECT_EQ(shownAttrs, c.Attrs) << c.Chars;
     }
-    EXPECT_EQ(FieldColour, 112);
-    EXPECT_EQ(HintColour, 116);
+    EXPECT_EQ(MessageLines.FieldColour, 112);
+    EXPECT_EQ(MessageLines.HintColour, 116);
 }
 
 TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
@@ -88,8 +89,8 @@ TEST_F(MessageLinesTest, MessageLinesBlankTheRestInAttributeSeven) {
     EXPECT_EQ(Row(25), std::string(80, ' ')) << "an empty text blanks its line";
     EXPECT_EQ(machine->CursorRow(), 24);
     EXPECT_EQ(machine->CursorCol(), 0) << "cursor after line 2's text";
-    EXPECT_EQ(CursorShape, NormalCursor);
-    EXPECT_EQ(CurrentWindow, 0);
+    EXPECT_EQ(VideoLayer.CursorShape, NormalCursor);
+    EXPECT_EQ(VideoLayer.CurrentWindow, 0);
 }
 
 // Line 1 is not drawn again over itself, but whatever changed the row, the
@@ -162,8 +163,8 @@ TEST_F(MessageLinesTest, LineTwoEndsAsAFreshDrawingStepAfterStep) {
         }
         EXPECT_EQ(machine->CursorRow(), 24) << step.What;
         EXPECT_EQ(machine->CursorCol(), left + static_cast<int>(chars.size())) << step.What;
-        EXPECT_EQ(CurrentAttr, 7) << step.What;
-        EXPECT_EQ(CurrentWindow, 0) << step.What;
+        EXPECT_EQ(VideoLayer.CurrentAttr, 7) << step.What;
+        EXPECT_EQ(VideoLayer.CurrentWindow, 0) << step.What;
     }
     SetWindowRect(MessageWindow, {1, 24, 80, 25});
 }
@@ -215,17 +216,17 @@ TEST_F(MessageLinesTest, RepeatedDrawingEndsAsADrawingFromScratch) {
         {"the cursor lines", [&] { machine->SetCursorLines(1, 2); }},
         {"a cursor shape's lines",
          [] {
-             testing::SetScreenState(CursorShapes[NormalCursor], CursorLines{3, 4});
+             testing::SetScreenState(VideoLayer.CursorShapes[NormalCursor], CursorLines{3, 4});
          }},
         {"the colour", [] { SetCurrentAttr(0x1E); }},
         {"another window", [] { PushWindow(WorkAreaWindow); }},
         {"a full window stack",
          [] {
-             while (WindowStackTop < WindowStackSize - 1) PushWindow(7);
+             while (VideoLayer.WindowStackTop < WindowStackSize - 1) PushWindow(7);
          }},
         {"the current window's size",
          [] {
-             SetWindowRect(CurrentWindow, {1, 1, 40, 10});
+             SetWindowRect(VideoLayer.CurrentWindow, {1, 1, 40, 10});
          }},
         {"the message window",
          [] {
@@ -262,11 +263,11 @@ TEST_F(MessageLinesTest, TopicTitleCoversSixteenColumns) {
         EXPECT_EQ(CharAt(22, col), 0xCD);
         EXPECT_EQ(AttrAt(22, col), 4);
     }
-    EXPECT_EQ(WinX, 30) << "the output position is kept";
-    EXPECT_EQ(WinY, 5);
+    EXPECT_EQ(VideoLayer.WinX, 30) << "the output position is kept";
+    EXPECT_EQ(VideoLayer.WinY, 5);
 
-    TopicTitles[3].Assign("  CALCULATOR   ");
-    TopicTitles[4].Assign("ABCDEFGHIJKLMNO");
+    MessageLines.TopicTitles[3].Assign("  CALCULATOR   ");
+    MessageLines.TopicTitles[4].Assign("ABCDEFGHIJKLMNO");
     PushTopic(3);
     PushTopic(4);
     EXPECT_EQ(Cells(23, 2, 15), "ABCDEFGHIJKLMNO");
@@ -277,14 +278,14 @@ TEST_F(MessageLinesTest, TopicTitleCoversSixteenColumns) {
     EXPECT_EQ(Cells(23, 2, 15), "  CALCULATOR   ");
     PopTopic();
     PopTopic();
-    EXPECT_EQ(CurrentTopic, 0) << "a pop with nothing pushed keeps topic 0";
+    EXPECT_EQ(MessageLines.CurrentTopic, 0) << "a pop with nothing pushed keeps topic 0";
     EXPECT_EQ(CharAt(22, 1), 0xCD);
 }
 
 TEST_F(MessageLinesTest, TopicStackIgnoresPushesPastThirtyOne) {
     for (uint16_t i = 1; i <= 32; ++i) PushTopic(i);
-    EXPECT_EQ(CurrentTopic, 31);
-    EXPECT_EQ(TopicStackTop, 31);
+    EXPECT_EQ(MessageLines.CurrentTopic, 31);
+    EXPECT_EQ(MessageLines.TopicStackTop, 31);
 }
 
 void ReadOneKey() {
@@ -292,11 +293,11 @@ void ReadOneKey() {
 }
 
 TEST_F(MessageLinesTest, ErrorLineWaitsForOneKeyAndStays) {
-    KeyHook = ReadOneKey;
-    ErrorText.Assign("Path not found.");
+    KeyHookUnit.KeyHook = ReadOneKey;
+    MessageLines.ErrorText.Assign("Path not found.");
     Type("ab");
     ShowErrorAndWait();
-    EXPECT_EQ(Key, 'a');
+    EXPECT_EQ(Keyboard.Key, 'a');
     EXPECT_EQ(Row(24).substr(0, 15), "Path not found.");
     EXPECT_EQ(Row(25).substr(0, 25), "Press Any Key to Continue");
 }

@@ -90,30 +90,31 @@ void StepCount(char* field) {
 
 void Compose(int32_t current, int32_t total) {
     char text[64];
-    char* end = Put(text, NormalSwitch.View());
+    char* end = Put(text, MessageLines.NormalSwitch.View());
     end = Put(end, "Processing record ");
-    end = Put(end, HighlightSwitch.View());
+    end = Put(end, MessageLines.HighlightSwitch.View());
     Last.CurrentAt = static_cast<size_t>(end - text);
     end = PutCount(end, current);
-    end = Put(end, NormalSwitch.View());
+    end = Put(end, MessageLines.NormalSwitch.View());
     end = Put(end, " of ");
-    end = Put(end, HighlightSwitch.View());
+    end = Put(end, MessageLines.HighlightSwitch.View());
     end = PutCount(end, total);
     SetMessageText2(std::string_view(text, static_cast<size_t>(end - text)));
     Last.Valid = true;
     SetCurrent(current);
     Last.Total = total;
-    Last.Text = MessageText2;
-    Last.Normal = NormalSwitch;
-    Last.Highlight = HighlightSwitch;
+    Last.Text = MessageLines.MessageText2;
+    Last.Normal = MessageLines.NormalSwitch;
+    Last.Highlight = MessageLines.HighlightSwitch;
 }
 
 // Every call that cannot step the shown count: composes the line again or
 // changes its count, and draws it. Out of line, so that the step in front
 // of it stays small.
 [[gnu::noinline]] void ShowRecordProgressAnew(int32_t current, int32_t total) {
-    if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, NormalSwitch) &&
-        SameSwitch(Last.Highlight, HighlightSwitch) && MessageText2.View() == Last.Text.View()) {
+    if (Last.Valid && total == Last.Total && SameSwitch(Last.Normal, MessageLines.NormalSwitch) &&
+        SameSwitch(Last.Highlight, MessageLines.HighlightSwitch) &&
+        MessageLines.MessageText2.View() == Last.Text.View()) {
         char* field = Last.Text.Chars.data() + Last.CurrentAt;
         if (current == Last.NextStep) {
             StepCount(field);

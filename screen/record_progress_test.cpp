@@ -58,15 +58,15 @@ TEST_F(RecordProgressTest, EveryCallLeavesTheWholeTextAndItsRow) {
         if (step.What == Before::DefaultColours) SetColourScheme(DefaultColourScheme, false);
         ShowRecordProgress(step.Current, step.Total);
         const std::string shown = step.Shown;
-        const std::string normal(NormalSwitch.View());
-        const std::string highlight(HighlightSwitch.View());
+        const std::string normal(MessageLines.NormalSwitch.View());
+        const std::string highlight(MessageLines.HighlightSwitch.View());
         const std::string expected = normal + "Processing record " + highlight +
                                      shown.substr(18, 5) + normal + " of " + highlight +
                                      shown.substr(27, 5);
-        EXPECT_EQ(std::string(MessageText2.View()), expected) << step.Shown;
+        EXPECT_EQ(std::string(MessageLines.MessageText2.View()), expected) << step.Shown;
         EXPECT_EQ(Row(25), shown + std::string(80 - shown.size(), ' ')) << step.Shown;
-        EXPECT_EQ(AttrAt(24, 18), Colours.Highlight) << step.Shown;
-        EXPECT_EQ(AttrAt(24, 23), Colours.Normal) << step.Shown;
+        EXPECT_EQ(AttrAt(24, 18), MessageLines.Colours.Highlight) << step.Shown;
+        EXPECT_EQ(AttrAt(24, 23), MessageLines.Colours.Normal) << step.Shown;
     }
 }
 
@@ -125,7 +125,8 @@ TEST_F(RecordProgressTest, ALineDrawnLaterLeavesWhatEveryLineDrawnAtOnceLeaves) 
         bool operator==(const Seen&) const = default;
     };
     const auto look = [&] {
-        return Seen{machine->Cells(), TakeVideoSnapshot(), std::string(MessageText2.View())};
+        return Seen{machine->Cells(), TakeVideoSnapshot(),
+                    std::string(MessageLines.MessageText2.View())};
     };
     // What is seen just after the change, and at the end.
     const auto run = [&](const Case& c, bool lookEachTime) {

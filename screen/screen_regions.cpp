@@ -12,36 +12,38 @@ namespace {
 
 // The offset of the output position's cell.
 uint16_t OutputCellOffset() {
-    return static_cast<uint16_t>(CursorRow * platform::RowBytes + CursorCol * 2);
+    return static_cast<uint16_t>(VideoLayer.CursorRow * platform::RowBytes +
+                                 VideoLayer.CursorCol * 2);
 }
 
 // Walks the region row by row, handing each screen cell offset with its
 // cell in the buffer to visit, and uses the region up as it goes.
 template <typename Buffer, typename Visit>
 void WalkRegion(Buffer* buffer, Visit visit) {
-    while (RegionRows > 0) {
-        uint16_t offset = RegionOffset;
-        for (uint16_t col = 0; col < RegionCols; ++col) {
+    while (ScreenRegions.RegionRows > 0) {
+        uint16_t offset = ScreenRegions.RegionOffset;
+        for (uint16_t col = 0; col < ScreenRegions.RegionCols; ++col) {
             visit(offset, buffer);
             offset = static_cast<uint16_t>(offset + 2);
             buffer += 2;
         }
-        RegionOffset = static_cast<uint16_t>(RegionOffset + platform::RowBytes);
-        --RegionRows;
+        ScreenRegions.RegionOffset =
+            static_cast<uint16_t>(ScreenRegions.RegionOffset + platform::RowBytes);
+        --ScreenRegions.RegionRows;
     }
 }
 
 }  // namespace
 
 void SetRegion(uint16_t window, bool framed) {
-    const WindowRect& rect = WindowTable[window];
+    const WindowRect& rect = VideoLayer.WindowTable[window];
     // The frame ring lies one cell outside the window on every side.
     const int grow = framed ? 1 : 0;
     const int top = rect.Top - 1 - grow;
     const int left = rect.Left - 1 - grow;
-    RegionOffset = static_cast<uint16_t>(top * platform::RowBytes + left * 2);
-    RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow);
-    RegionCols = static_cast<uint16_t>(rect.Right - rect.Left + 1 + 2 * grow);
+    ScreenRegions.RegionOffset = static_cast<uint16_t>(top * platform::RowBytes + left * 2);
+    ScreenRegions.RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow);
+    ScreenRegions.RegionCols = static_cast<uint16_t>(rect.Right - rect.Left + 1 + 2 * grow);
 }
 
 void ExchangeRegion(uint8_t* buffer) {
@@ -72,9 +74,9 @@ void RestoreRegion(const uint8_t* buffer) {
 
 void HighlightCells(uint8_t attr, uint8_t count) {
     uint16_t offset = OutputCellOffset();
-    SavedAttrs.SetLength(count);
-    for (uint8_t i = 0; i < SavedAttrs.Length; ++i) {
-        SavedAttrs.Chars[i] = static_cast<char>(ReadAttr(offset));
+    ScreenRegions.SavedAttrs.SetLength(count);
+    for (uint8_t i = 0; i < ScreenRegions.SavedAttrs.Length; ++i) {
+        ScreenRegions.SavedAttrs.Chars[i] = static_cast<char>(ReadAttr(offset));
         WriteAttr(offset, attr);
         offset = static_cast<uint16_t>(offset + 2);
     }
@@ -83,8 +85,8 @@ void HighlightCells(uint8_t attr, uint8_t count) {
 
 void RestoreCells() {
     uint16_t offset = OutputCellOffset();
-    for (uint8_t i = 0; i < SavedAttrs.Length; ++i) {
-        WriteAttr(offset, static_cast<uint8_t>(SavedAttrs.Chars[i]));
+    for (uint8_t i = 0; i < ScreenRegions.SavedAttrs.Length; ++i) {
+        WriteAttr(offset, static_cast<uint8_t>(ScreenRegions.SavedAttrs.Chars[i]));
         offset = static_cast<uint16_t>(offset + 2);
     }
     platform::TheMachine().NoteVideoWrite();

@@ -23,10 +23,6 @@ struct ScreenRegionsState {
     uint8_t Padding = 0;           // compared as bytes too
 };
 inline ScreenRegionsState ScreenRegions;
-inline uint16_t& RegionOffset = ScreenRegions.RegionOffset;
-inline uint16_t& RegionCols = ScreenRegions.RegionCols;
-inline uint16_t& RegionRows = ScreenRegions.RegionRows;
-inline CountedString<80>& SavedAttrs = ScreenRegions.SavedAttrs;
 
 // No region set and no cells highlighted.
 void StartScreenRegions();

@@ -47,9 +47,10 @@ TEST_F(ScreenRegionsTest, RegionOfAWindowWithAndWithoutItsFrame) {
     for (const Case& c : cases) {
         SetWindowRect(20, c.rect);
         SetRegion(20, c.framed);
-        EXPECT_EQ(RegionOffset, c.offset) << int(c.rect.Left) << "," << int(c.rect.Top);
-        EXPECT_EQ(RegionCols, c.cols) << int(c.rect.Left) << "," << int(c.rect.Top);
-        EXPECT_EQ(RegionRows, c.rows) << int(c.rect.Left) << "," << int(c.rect.Top);
+        EXPECT_EQ(ScreenRegions.RegionOffset, c.offset)
+            << int(c.rect.Left) << "," << int(c.rect.Top);
+        EXPECT_EQ(ScreenRegions.RegionCols, c.cols) << int(c.rect.Left) << "," << int(c.rect.Top);
+        EXPECT_EQ(ScreenRegions.RegionRows, c.rows) << int(c.rect.Left) << "," << int(c.rect.Top);
     }
 }
 
@@ -60,8 +61,8 @@ TEST_F(ScreenRegionsTest, SaveFillsExactlyTheRegionsBytesAndUsesItUp) {
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 320), Rect(23, 0, 2, 80));
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 320, buffer.end()),
               std::vector<uint8_t>(10, 0xEE));
-    EXPECT_EQ(RegionRows, 0);
-    EXPECT_EQ(RegionOffset, 3680 + 2 * 160);
+    EXPECT_EQ(ScreenRegions.RegionRows, 0);
+    EXPECT_EQ(ScreenRegions.RegionOffset, 3680 + 2 * 160);
     EXPECT_EQ(machine->Cells(), background) << "the screen is only read";
 }
 
@@ -132,7 +133,7 @@ TEST_F(ScreenRegionsTest, HighlightRecoloursFromTheOutputPositionAndRestorePutsI
     PushWindow(10);
     GotoWin(5, 3);  // screen row 8, column 15 (0-based 7, 14)
     HighlightCells(112, 2);
-    EXPECT_EQ(SavedAttrs.View(),
+    EXPECT_EQ(ScreenRegions.SavedAttrs.View(),
               std::string({static_cast<char>(background[(7 * 80 + 14) * 2 + 1]),
                            static_cast<char>(background[(7 * 80 + 15) * 2 + 1])}));
     EXPECT_EQ(AttrAt(7, 14), 112);
@@ -151,14 +152,14 @@ TEST_F(ScreenRegionsTest, HighlightOfNoCellsRestoresNothing) {
     GotoWin(1, 1);
     HighlightCells(112, 3);
     HighlightCells(112, 0);
-    EXPECT_EQ(SavedAttrs.Length, 0);
+    EXPECT_EQ(ScreenRegions.SavedAttrs.Length, 0);
     RestoreCells();
     EXPECT_EQ(AttrAt(0, 0), 112) << "the earlier highlight stays";
 }
 
 TEST_F(ScreenRegionsTest, SameResultsWhenEachAccessWaitsForARetrace) {
     Start(platform::DisplayAdapter::Cga);
-    ASSERT_TRUE(RetraceWait);
+    ASSERT_TRUE(VideoLayer.RetraceWait);
     machine->CellsToWrite() = background;
     SetWindowRect(10, {11, 6, 70, 18});
     std::vector<uint8_t> buffer(15 * 62 * 2, 0x20);

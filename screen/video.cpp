@@ -9,9 +9,7 @@ namespace tb {
 
 namespace {
 
-// Changed only in this file, each change led by Changing().
-VideoLayerState State;
-[[maybe_unused]] const bool Registered = RegisterUnitState("video", State);
+[[maybe_unused]] const bool Registered = RegisterUnitState("video", VideoLayer);
 
 // Settles a drawing put off and notes that the screen state changes.
 void Changing() {
@@ -19,26 +17,6 @@ void Changing() {
 }
 
 }  // namespace
-
-const VideoLayerState& VideoLayer = State;
-const uint8_t& AdapterKind = State.AdapterKind;
-const uint16_t& VideoSegment = State.VideoSegment;
-const uint16_t& CrtStatusPort = State.CrtStatusPort;
-const uint8_t& VideoPage = State.VideoPage;
-const bool& RetraceWait = State.RetraceWait;
-const uint8_t& CurrentAttr = State.CurrentAttr;
-const std::array<CursorLines, 3>& CursorShapes = State.CursorShapes;
-const uint8_t& CursorShape = State.CursorShape;
-const std::array<WindowRect, WindowCount>& WindowTable = State.WindowTable;
-const uint16_t& CurrentWindow = State.CurrentWindow;
-const uint16_t& WindowStackTop = State.WindowStackTop;
-const std::array<uint8_t, WindowStackSize>& WindowStack = State.WindowStack;
-const uint8_t& WindowHeight = State.WindowHeight;
-const uint8_t& WindowWidth = State.WindowWidth;
-const uint8_t& CursorCol = State.CursorCol;
-const uint8_t& CursorRow = State.CursorRow;
-const uint8_t& WinX = State.WinX;
-const uint8_t& WinY = State.WinY;
 
 namespace {
 
@@ -55,7 +33,7 @@ void WaitForRetrace() {
 }
 
 const WindowRect& Current() {
-    return State.WindowTable[State.CurrentWindow];
+    return VideoLayer.WindowTable[VideoLayer.CurrentWindow];
 }
 
 uint8_t Byte(int value) {
@@ -66,53 +44,53 @@ uint8_t Byte(int value) {
 
 void InitVideo() {
     Changing();
-    State = {};
-    State.WindowTable.fill(WindowRect{1, 1, 80, 25});
-    State.WindowTable[MessageWindow] = {1, 24, 80, 25};
-    State.WindowTable[WorkAreaWindow] = {1, 1, 80, 22};
-    State.WindowTable[HeadedWorkAreaWindow] = {1, 3, 80, 22};
+    VideoLayer = {};
+    VideoLayer.WindowTable.fill(WindowRect{1, 1, 80, 25});
+    VideoLayer.WindowTable[MessageWindow] = {1, 24, 80, 25};
+    VideoLayer.WindowTable[WorkAreaWindow] = {1, 1, 80, 22};
+    VideoLayer.WindowTable[HeadedWorkAreaWindow] = {1, 3, 80, 22};
 
     platform::Machine& machine = platform::TheMachine();
     if ((machine.EquipmentWord() & 0x30) == 0x30) {
-        State.AdapterKind = 0;
+        VideoLayer.AdapterKind = 0;
     } else if (!machine.EgaPresent()) {
-        State.AdapterKind = 1;
-        State.RetraceWait = true;
+        VideoLayer.AdapterKind = 1;
+        VideoLayer.RetraceWait = true;
     } else {
-        State.AdapterKind = 2;
+        VideoLayer.AdapterKind = 2;
     }
-    State.CursorShapes[HiddenCursor] = {32, 0};
-    if (State.AdapterKind == 0) {
-        State.CursorShapes[NormalCursor] = {12, 13};
-        State.CursorShapes[LargeCursor] = {7, 13};
-        State.CrtStatusPort = 0x3BA;
-        State.VideoSegment = 0xB000;
+    VideoLayer.CursorShapes[HiddenCursor] = {32, 0};
+    if (VideoLayer.AdapterKind == 0) {
+        VideoLayer.CursorShapes[NormalCursor] = {12, 13};
+        VideoLayer.CursorShapes[LargeCursor] = {7, 13};
+        VideoLayer.CrtStatusPort = 0x3BA;
+        VideoLayer.VideoSegment = 0xB000;
     } else {
-        State.CursorShapes[NormalCursor] = {6, 7};
-        State.CursorShapes[LargeCursor] = {4, 7};
+        VideoLayer.CursorShapes[NormalCursor] = {6, 7};
+        VideoLayer.CursorShapes[LargeCursor] = {4, 7};
     }
-    MeasureWindow(State.CurrentWindow);
+    MeasureWindow(VideoLayer.CurrentWindow);
     SetCursorShape(NormalCursor);
 }
 
 void SetRetraceWait(bool on) {
     Changing();
-    State.RetraceWait = on;
+    VideoLayer.RetraceWait = on;
 }
 
 void SetCurrentAttr(uint8_t attr) {
     Changing();
-    State.CurrentAttr = attr;
+    VideoLayer.CurrentAttr = attr;
 }
 
 void SetWindowRect(uint16_t window, const WindowRect& rect) {
     Changing();
-    State.WindowTable[window] = rect;
+    VideoLayer.WindowTable[window] = rect;
 }
 
 VideoSnapshot TakeVideoSnapshot() {
     const platform::Machine& machine = platform::TheMachine();
-    return {State, machine.CursorRow(), machine.CursorCol(), machine.CursorStart(),
+    return {VideoLayer, machine.CursorRow(), machine.CursorCol(), machine.CursorStart(),
             machine.CursorEnd()};
 }
 
@@ -122,73 +100,73 @@ void Beep(uint16_t frequency, uint16_t duration) {
 
 void SetCursorShape(uint8_t shape) {
     Changing();
-    State.CursorShape = shape;
-    platform::TheMachine().SetCursorLines(State.CursorShapes[shape].Start,
-                                          State.CursorShapes[shape].End);
+    VideoLayer.CursorShape = shape;
+    platform::TheMachine().SetCursorLines(VideoLayer.CursorShapes[shape].Start,
+                                          VideoLayer.CursorShapes[shape].End);
 }
 
 void GotoWin(uint8_t x, uint8_t y) {
     Changing();
     const WindowRect& rect = Current();
-    State.CursorCol = Byte(rect.Left + x - 2);
-    State.CursorRow = Byte(rect.Top + y - 2);
-    platform::TheMachine().SetCursorPosition(State.CursorRow, State.CursorCol);
-    State.WinX = x;
-    State.WinY = y;
+    VideoLayer.CursorCol = Byte(rect.Left + x - 2);
+    VideoLayer.CursorRow = Byte(rect.Top + y - 2);
+    platform::TheMachine().SetCursorPosition(VideoLayer.CursorRow, VideoLayer.CursorCol);
+    VideoLayer.WinX = x;
+    VideoLayer.WinY = y;
 }
 
 void ReadCursor() {
     Changing();
     platform::Machine& machine = platform::TheMachine();
-    State.CursorRow = machine.CursorRow();
-    State.CursorCol = machine.CursorCol();
+    VideoLayer.CursorRow = machine.CursorRow();
+    VideoLayer.CursorCol = machine.CursorCol();
     const WindowRect& rect = Current();
-    State.WinX = Byte(State.CursorCol - rect.Left + 2);
-    State.WinY = Byte(State.CursorRow - rect.Top + 2);
+    VideoLayer.WinX = Byte(VideoLayer.CursorCol - rect.Left + 2);
+    VideoLayer.WinY = Byte(VideoLayer.CursorRow - rect.Top + 2);
 }
 
 void ClearToEol() {
-    int count = Current().Right - State.CursorCol;
+    int count = Current().Right - VideoLayer.CursorCol;
     if (count >= 1 && count <= 80) {
-        platform::TheMachine().WriteBlanks(static_cast<uint16_t>(count), State.CurrentAttr);
+        platform::TheMachine().WriteBlanks(static_cast<uint16_t>(count), VideoLayer.CurrentAttr);
     }
 }
 
 void ScrollWindowUp() {
     const WindowRect& rect = Current();
     platform::TheMachine().ScrollUp(Byte(rect.Top - 1), Byte(rect.Left - 1), Byte(rect.Bottom - 1),
-                                    Byte(rect.Right - 1), State.CurrentAttr);
+                                    Byte(rect.Right - 1), VideoLayer.CurrentAttr);
 }
 
 void ClearWindow() {
     const WindowRect& rect = Current();
     platform::TheMachine().BlankRect(Byte(rect.Top - 1), Byte(rect.Left - 1), Byte(rect.Bottom - 1),
-                                     Byte(rect.Right - 1), State.CurrentAttr);
+                                     Byte(rect.Right - 1), VideoLayer.CurrentAttr);
     GotoWin(1, 1);
 }
 
 void MeasureWindow(uint16_t window) {
     Changing();
-    const WindowRect& rect = State.WindowTable[window];
-    State.WindowHeight = Byte(rect.Bottom - rect.Top + 1);
-    State.WindowWidth = Byte(rect.Right - rect.Left + 1);
+    const WindowRect& rect = VideoLayer.WindowTable[window];
+    VideoLayer.WindowHeight = Byte(rect.Bottom - rect.Top + 1);
+    VideoLayer.WindowWidth = Byte(rect.Right - rect.Left + 1);
 }
 
 void PushWindow(uint16_t window) {
     Changing();
-    if (State.WindowStackTop < WindowStackSize - 1) {
-        ++State.WindowStackTop;
-        State.WindowStack[State.WindowStackTop] = Byte(State.CurrentWindow);
-        State.CurrentWindow = window;
+    if (VideoLayer.WindowStackTop < WindowStackSize - 1) {
+        ++VideoLayer.WindowStackTop;
+        VideoLayer.WindowStack[VideoLayer.WindowStackTop] = Byte(VideoLayer.CurrentWindow);
+        VideoLayer.CurrentWindow = window;
     }
-    MeasureWindow(State.CurrentWindow);
+    MeasureWindow(VideoLayer.CurrentWindow);
 }
 
 void PopWindow() {
     Changing();
-    State.CurrentWindow = State.WindowStack[State.WindowStackTop];
-    if (State.WindowStackTop > 0) --State.WindowStackTop;
-    MeasureWindow(State.CurrentWindow);
+    VideoLayer.CurrentWindow = VideoLayer.WindowStack[VideoLayer.WindowStackTop];
+    if (VideoLayer.WindowStackTop > 0) --VideoLayer.WindowStackTop;
+    MeasureWindow(VideoLayer.CurrentWindow);
 }
 
 void WriteColourText(std::string_view text) {
@@ -198,9 +176,9 @@ void WriteColourText(std::string_view text) {
     uint8_t* video = machine.CellsToWrite().data();
     // Locals, not the globals, inside the loop: the writes to video memory
     // would make the compiler reload them for every cell.
-    const bool retrace = State.RetraceWait;
-    uint8_t attr = State.CurrentAttr;
-    int offset = State.CursorRow * platform::RowBytes + State.CursorCol * 2;
+    const bool retrace = VideoLayer.RetraceWait;
+    uint8_t attr = VideoLayer.CurrentAttr;
+    int offset = VideoLayer.CursorRow * platform::RowBytes + VideoLayer.CursorCol * 2;
     int cells = 0;
     size_t next = 0;
     while (next < length) {
@@ -237,22 +215,22 @@ void WriteColourText(std::string_view text) {
         cells += run;
         next = end;
     }
-    State.CursorCol = static_cast<uint8_t>(State.CursorCol + cells);
-    State.WinX = static_cast<uint8_t>(State.WinX + cells);
-    machine.SetCursorPosition(State.CursorRow, State.CursorCol);
-    State.CurrentAttr = 7;
+    VideoLayer.CursorCol = static_cast<uint8_t>(VideoLayer.CursorCol + cells);
+    VideoLayer.WinX = static_cast<uint8_t>(VideoLayer.WinX + cells);
+    machine.SetCursorPosition(VideoLayer.CursorRow, VideoLayer.CursorCol);
+    VideoLayer.CurrentAttr = 7;
     machine.NoteVideoWrite();
 }
 
 uint16_t ReadCell(uint16_t offset) {
-    if (State.RetraceWait) WaitForRetrace();
+    if (VideoLayer.RetraceWait) WaitForRetrace();
     if (offset + 1 >= VideoBytes) return 0;
     const auto& video = platform::TheMachine().Cells();
     return static_cast<uint16_t>(video[offset] | (video[offset + 1] << 8));
 }
 
 void WriteCell(uint16_t offset, uint8_t character, uint8_t attr) {
-    if (State.RetraceWait) WaitForRetrace();
+    if (VideoLayer.RetraceWait) WaitForRetrace();
     // Video memory ends after row 25; a text running past it writes nothing.
     if (offset + 1 >= VideoBytes) return;
     auto& video = platform::TheMachine().CellsToWrite();
@@ -261,13 +239,13 @@ void WriteCell(uint16_t offset, uint8_t character, uint8_t attr) {
 }
 
 uint8_t ReadAttr(uint16_t offset) {
-    if (State.RetraceWait) WaitForRetrace();
+    if (VideoLayer.RetraceWait) WaitForRetrace();
     if (offset + 1 >= VideoBytes) return 0;
     return platform::TheMachine().Cells()[offset + 1u];
 }
 
 void WriteAttr(uint16_t offset, uint8_t attr) {
-    if (State.RetraceWait) WaitForRetrace();
+    if (VideoLayer.RetraceWait) WaitForRetrace();
     if (offset + 1 >= VideoBytes) return;
     platform::TheMachine().CellsToWrite()[offset + 1u] = attr;
 }

@@ -38,9 +38,8 @@ constexpr uint8_t NormalCursor = 1;
 constexpr uint8_t LargeCursor = 2;
 
 // The unit's state, assigned whole by InitVideo: what the message lines
-// draw from, read freely through the names below and changed only by the
-// procedures of this unit, which first settle a drawing put off and note
-// the change (platform::Machine::NoteScreenChange).
+// draw from, read freely and changed only by the procedures of this unit, which first settle a
+// drawing put off and note the change (platform::Machine::NoteScreenChange).
 struct VideoLayerState {
     uint16_t VideoSegment = 0xB800;
     uint16_t CrtStatusPort = 0x3DA;
@@ -64,28 +63,7 @@ struct VideoLayerState {
     bool operator==(const VideoLayerState&) const = default;
 };
 
-extern const VideoLayerState& VideoLayer;  // the whole of it
-extern const uint8_t& AdapterKind;
-extern const uint16_t& VideoSegment;
-extern const uint16_t& CrtStatusPort;
-extern const uint8_t& VideoPage;
-extern const bool& RetraceWait;
-extern const uint8_t& CurrentAttr;
-extern const std::array<CursorLines, 3>& CursorShapes;
-extern const uint8_t& CursorShape;
-
-extern const std::array<WindowRect, WindowCount>& WindowTable;
-extern const uint16_t& CurrentWindow;
-extern const std::array<uint8_t, WindowStackSize>& WindowStack;
-extern const uint16_t& WindowStackTop;
-extern const uint8_t& WindowHeight;
-extern const uint8_t& WindowWidth;
-
-// Output position: 0-based screen cell, and 1-based within the window.
-extern const uint8_t& CursorCol;
-extern const uint8_t& CursorRow;
-extern const uint8_t& WinX;
-extern const uint8_t& WinY;
+inline VideoLayerState VideoLayer;
 
 // The video layer's state whole and the machine's cursor, to tell whether
 // a drawing left them as it found them.

@@ -33,17 +33,17 @@ TEST_F(VideoTest, AdapterKindsChooseSegmentCursorAndRetrace) {
     };
     for (const Case& c : cases) {
         Start(c.Adapter);
-        EXPECT_EQ(AdapterKind, c.Kind);
-        EXPECT_EQ(VideoSegment, c.Segment);
-        EXPECT_EQ(CrtStatusPort, c.Port);
-        EXPECT_EQ(RetraceWait, c.Retrace);
-        EXPECT_EQ(CursorShapes[1].Start, c.Normal.Start);
-        EXPECT_EQ(CursorShapes[1].End, c.Normal.End);
-        EXPECT_EQ(CursorShapes[2].Start, c.Large.Start);
-        EXPECT_EQ(CursorShapes[2].End, c.Large.End);
+        EXPECT_EQ(VideoLayer.AdapterKind, c.Kind);
+        EXPECT_EQ(VideoLayer.VideoSegment, c.Segment);
+        EXPECT_EQ(VideoLayer.CrtStatusPort, c.Port);
+        EXPECT_EQ(VideoLayer.RetraceWait, c.Retrace);
+        EXPECT_EQ(VideoLayer.CursorShapes[1].Start, c.Normal.Start);
+        EXPECT_EQ(VideoLayer.CursorShapes[1].End, c.Normal.End);
+        EXPECT_EQ(VideoLayer.CursorShapes[2].Start, c.Large.Start);
+        EXPECT_EQ(VideoLayer.CursorShapes[2].End, c.Large.End);
         InitVideo();  // alone: the banner that follows it in the start-up hides the cursor
         EXPECT_EQ(machine->CursorStart(), c.Normal.Start) << "normal cursor set at start";
-        EXPECT_TRUE(CursorShapes[0].Start == 32 && CursorShapes[0].End == 0);
+        EXPECT_TRUE(VideoLayer.CursorShapes[0].Start == 32 && VideoLayer.CursorShapes[0].End == 0);
     }
 }
 
@@ -56,9 +56,9 @@ TEST_F(VideoTest, ColourSwitchesTakeNoCellAndAttributeReturnsToSeven) {
     EXPECT_EQ(AttrAt(2, 5), 15);
     EXPECT_EQ(CharAt(2, 6), 'C');
     EXPECT_EQ(AttrAt(2, 6), 7);
-    EXPECT_EQ(CursorCol, 7);
-    EXPECT_EQ(WinX, 8);
-    EXPECT_EQ(CurrentAttr, 7);
+    EXPECT_EQ(VideoLayer.CursorCol, 7);
+    EXPECT_EQ(VideoLayer.WinX, 8);
+    EXPECT_EQ(VideoLayer.CurrentAttr, 7);
     EXPECT_EQ(machine->CursorCol(), 7) << "hardware cursor follows the text";
 }
 
@@ -69,8 +69,8 @@ TEST_F(VideoTest, TextStartsInTheCurrentAttributeAndLoneZeroEndsIt) {
     EXPECT_EQ(CharAt(0, 0), 'X');
     EXPECT_EQ(AttrAt(0, 0), 0x1E);
     EXPECT_EQ(CharAt(0, 1), 0) << "a lone switch byte writes no cell";
-    EXPECT_EQ(CursorCol, 1);
-    EXPECT_EQ(CurrentAttr, 7);
+    EXPECT_EQ(VideoLayer.CursorCol, 1);
+    EXPECT_EQ(VideoLayer.CurrentAttr, 7);
 }
 
 TEST_F(VideoTest, EmptyTextMovesCursorAndResetsAttribute) {
@@ -80,7 +80,7 @@ TEST_F(VideoTest, EmptyTextMovesCursorAndResetsAttribute) {
     WriteColourText("");
     EXPECT_EQ(machine->CursorRow(), 9);
     EXPECT_EQ(machine->CursorCol(), 9);
-    EXPECT_EQ(CurrentAttr, 7);
+    EXPECT_EQ(VideoLayer.CurrentAttr, 7);
 }
 
 TEST_F(VideoTest, TextPastTheLastCellIsDropped) {
@@ -93,12 +93,12 @@ TEST_F(VideoTest, TextPastTheLastCellIsDropped) {
 TEST_F(VideoTest, WindowPositionsAreRelativeToTheCurrentWindow) {
     PushWindow(MessageWindow);
     GotoWin(1, 2);
-    EXPECT_EQ(CursorRow, 24);
-    EXPECT_EQ(CursorCol, 0);
+    EXPECT_EQ(VideoLayer.CursorRow, 24);
+    EXPECT_EQ(VideoLayer.CursorCol, 0);
     EXPECT_EQ(machine->CursorRow(), 24);
     ReadCursor();
-    EXPECT_EQ(WinX, 1);
-    EXPECT_EQ(WinY, 2);
+    EXPECT_EQ(VideoLayer.WinX, 1);
+    EXPECT_EQ(VideoLayer.WinY, 2);
 }
 
 TEST_F(VideoTest, ClearToEolStopsAtTheWindowEdge) {
@@ -115,7 +115,7 @@ TEST_F(VideoTest, ClearToEolStopsAtTheWindowEdge) {
     GotoWin(11, 1);  // one beyond it
     ClearToEol();
     EXPECT_EQ(CharAt(4, 20), 'x');
-    EXPECT_EQ(CursorCol, 20) << "the output position does not move";
+    EXPECT_EQ(VideoLayer.CursorCol, 20) << "the output position does not move";
 }
 
 TEST_F(VideoTest, ScrollAndClearWorkOnTheWindowOnly) {
@@ -134,29 +134,29 @@ TEST_F(VideoTest, ScrollAndClearWorkOnTheWindowOnly) {
     ClearWindow();
     EXPECT_EQ(Row(2).substr(0, 5), "     ");
     EXPECT_EQ(AttrAt(1, 3), 0x50);
-    EXPECT_EQ(WinX, 1);
-    EXPECT_EQ(WinY, 1);
+    EXPECT_EQ(VideoLayer.WinX, 1);
+    EXPECT_EQ(VideoLayer.WinY, 1);
 }
 
 TEST_F(VideoTest, WindowStackKeepsFifteenSelections) {
     for (uint16_t i = 1; i <= 16; ++i) PushWindow(i);
-    EXPECT_EQ(CurrentWindow, 15) << "the sixteenth push is ignored";
-    EXPECT_EQ(WindowStackTop, 15);
+    EXPECT_EQ(VideoLayer.CurrentWindow, 15) << "the sixteenth push is ignored";
+    EXPECT_EQ(VideoLayer.WindowStackTop, 15);
     PopWindow();
-    EXPECT_EQ(CurrentWindow, 14);
+    EXPECT_EQ(VideoLayer.CurrentWindow, 14);
     for (int i = 0; i < 20; ++i) PopWindow();
-    EXPECT_EQ(CurrentWindow, 0);
-    EXPECT_EQ(WindowStackTop, 0);
+    EXPECT_EQ(VideoLayer.CurrentWindow, 0);
+    EXPECT_EQ(VideoLayer.WindowStackTop, 0);
 }
 
 TEST_F(VideoTest, PopOnEmptyStackSelectsWholeScreen) {
-    testing::SetScreenState(CurrentWindow, MessageWindow);
-    MeasureWindow(CurrentWindow);
-    EXPECT_EQ(WindowHeight, 2);
+    testing::SetScreenState(VideoLayer.CurrentWindow, MessageWindow);
+    MeasureWindow(VideoLayer.CurrentWindow);
+    EXPECT_EQ(VideoLayer.WindowHeight, 2);
     PopWindow();
-    EXPECT_EQ(CurrentWindow, 0);
-    EXPECT_EQ(WindowHeight, 25);
-    EXPECT_EQ(WindowWidth, 80);
+    EXPECT_EQ(VideoLayer.CurrentWindow, 0);
+    EXPECT_EQ(VideoLayer.WindowHeight, 25);
+    EXPECT_EQ(VideoLayer.WindowWidth, 80);
 }
 
 TEST_F(VideoTest, RetraceWaitStillWritesEveryCell) {
