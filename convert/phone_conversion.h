@@ -22,6 +22,7 @@ namespace tb {
 struct PhoneConversionState {
     // The number of entries the header of TB.PH1 gave; 0 until it is read.
     int32_t PhoneCount = 0;
+    bool operator==(const PhoneConversionState&) const = default;
 };
 inline PhoneConversionState PhoneConversion;
 

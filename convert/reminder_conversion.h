@@ -15,6 +15,7 @@ struct ReminderConversionState {
     // The number of reminders the old file held (its records less the
     // header; -1 for an empty file); 0 until the file is measured.
     int32_t ReminderCount = 0;
+    bool operator==(const ReminderConversionState&) const = default;
 };
 inline ReminderConversionState ReminderConversion;
 

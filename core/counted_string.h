@@ -60,6 +60,7 @@ struct CountedString {
     // Only the length changes: the characters up to it are whatever the
     // buffer holds.
     void SetLength(std::size_t length) { Length = static_cast<uint8_t>(std::min(length, N)); }
+    bool operator==(const CountedString&) const = default;
 };
 
 static_assert(sizeof(CountedString<1>) == 2);

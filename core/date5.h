@@ -13,6 +13,7 @@ struct Date5 {
     uint8_t Month{};
     uint8_t Day{};
     uint8_t DayOfWeek{};  // 0 = Sunday ... 6 = Saturday
+    bool operator==(const Date5&) const = default;
 };
 
 static_assert(sizeof(Date5) == 5);

@@ -10,6 +10,7 @@ namespace tb {
 // The unit's state, assigned whole by StartFiscalYear.
 struct FiscalYearState {
     int16_t FiscalYear = 0;
+    bool operator==(const FiscalYearState&) const = default;
 };
 inline FiscalYearState FiscalYearUnit;
 

@@ -14,6 +14,7 @@ struct ListPosition {
     int32_t Current{};
     int16_t PageRows{};  // height of the list window
     int16_t Row{};       // row of Current in the list window
+    bool operator==(const ListPosition&) const = default;
 };
 
 }  // namespace tb

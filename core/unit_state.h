@@ -1,8 +1,8 @@
-// The state of a unit: one struct of plain data, one instance, which the
-// unit's start-up assigns whole (`State = {}`, then what it works out), so
-// that starting the unit again resets all of it. The suite's names of the
-// globals stay in use as references into the instance; a reference bound
-// where the compiler sees it costs nothing over a plain global.
+// The state of a unit: one struct of plain data, one instance named for the
+// unit, which the unit's start-up assigns whole (`State = {}`, then what it
+// works out), so that starting the unit again resets all of it. Its fields
+// carry the suite's names and are reached through the instance everywhere
+// (`AccountFiles.AccountCount`).
 //
 // Each unit registers its instance, so that a test can walk every unit:
 // scribble over each state, run the start-ups, and find each state as a
@@ -13,6 +13,7 @@
 // that the walk covers it too.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -27,7 +28,23 @@ namespace tb {
 struct RegisteredUnitState {
     const char* Unit;
     std::span<std::byte> Bytes;
+    // Keeps a copy of the state as it is now; the predicate it returns
+    // tells whether the state equals that copy, field by field.
+    std::function<std::function<bool()>()> Keep;
+    bool operator==(const RegisteredUnitState&) const = default;
 };
+
+// The record of one state, as RegisterUnitState keeps it.
+template <typename State>
+RegisteredUnitState UnitStateRecord(const char* unit, State& state) {
+    // Plain data: copied and compared by its fields (a procedure slot is
+    // its value whole), so padding between fields never counts.
+    static_assert(std::is_trivially_copyable_v<State>);
+    static_assert(std::equality_comparable<State>);
+    return {unit, std::as_writable_bytes(std::span(&state, 1)), [&state] {
+                return std::function<bool()>([&state, kept = state] { return state == kept; });
+            }};
+}
 
 // Every registered state, in the order of registration.
 std::vector<RegisteredUnitState>& RegisteredUnitStates();
@@ -36,11 +53,7 @@ std::vector<RegisteredUnitState>& RegisteredUnitStates();
 // initialiser of a namespace-scope constant in the unit's .cpp.
 template <typename State>
 bool RegisterUnitState(const char* unit, State& state) {
-    // Compared byte by byte: no padding, no pointers to data elsewhere (a
-    // procedure slot is its value whole).
-    static_assert(std::is_trivially_copyable_v<State>);
-    static_assert(std::has_unique_object_representations_v<State>);
-    RegisteredUnitStates().push_back({unit, std::as_writable_bytes(std::span(&state, 1))});
+    RegisteredUnitStates().push_back(UnitStateRecord(unit, state));
     return true;
 }
 

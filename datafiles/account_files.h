@@ -42,7 +42,7 @@ struct AccountFilesState {
     CountedString<79> RegisterFileName;
     bool AccountListOpen = false;
     bool RegisterOpen = false;
-    std::array<uint8_t, 2> Padding{};
+    bool operator==(const AccountFilesState&) const = default;
 };
 inline AccountFilesState AccountFiles;
 

@@ -55,7 +55,7 @@ struct CategoryCacheState {
     std::array<uint8_t, 256> CodeToOrdinal{};
     // True while Category.Fil is open and the cache is in use.
     bool CategoryFileOpen = false;
-    std::array<uint8_t, 3> Padding{};
+    bool operator==(const CategoryCacheState&) const = default;
 };
 inline CategoryCacheState CategoryCacheUnit;
 

@@ -19,6 +19,7 @@ constexpr SettingsRecord StartingSettings() {
 struct SettingsFileState {
     // The data set's settings for the whole run.
     SettingsRecord Settings = StartingSettings();
+    bool operator==(const SettingsFileState&) const = default;
 };
 inline SettingsFileState SettingsFile;
 

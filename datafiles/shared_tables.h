@@ -22,6 +22,7 @@ struct SharedTablesState {
     // colour.
     CountedString<20> EveryText;
     CountedString<8> EnterText;
+    bool operator==(const SharedTablesState&) const = default;
 };
 extern SharedTablesState SharedTables;
 inline std::array<CountedString<15>, AccountTypeCount>& AccountTypeNames =

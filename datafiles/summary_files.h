@@ -29,7 +29,7 @@ struct SummaryFilesState {
     std::array<SummaryRecord, SummaryTotalCount> SummaryTotals{};
     SummaryRecord EmptySummary{};  // all zero
     bool SummaryFilesOpen = false;
-    std::array<uint8_t, 3> Padding{};
+    bool operator==(const SummaryFilesState&) const = default;
 };
 inline SummaryFilesState SummaryFiles;
 

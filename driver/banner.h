@@ -15,6 +15,7 @@ struct BannerState {
     // The version that version-3 data carry in their settings record.
     uint8_t VersionMajor = 0;
     uint8_t VersionMinor = 0;
+    bool operator==(const BannerState&) const = default;
 };
 inline BannerState Banner;
 

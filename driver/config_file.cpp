@@ -20,6 +20,7 @@ namespace {
 // The unit's state (the file apart), assigned whole by StartConfigFile.
 struct ConfigFileState {
     CountedString<67> ConfigFileName;
+    bool operator==(const ConfigFileState&) const = default;
 };
 ConfigFileState ConfigFileUnit;
 CountedString<67>& ConfigFileName = ConfigFileUnit.ConfigFileName;

@@ -12,6 +12,7 @@ namespace tb {
 struct ConfiguredColoursState {
     // "F1 " to "F10 " with the key highlighted.
     std::array<CountedString<8>, 10> FunctionKeyLabels{};
+    bool operator==(const ConfiguredColoursState&) const = default;
 };
 inline ConfiguredColoursState ConfiguredColours;
 

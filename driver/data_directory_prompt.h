@@ -13,6 +13,7 @@ struct DataDirectoryPromptState {
     // The drive and directory that were current when the run started; the
     // prompt returns to it, and so does the run at its end.
     CountedString<67> SavedDirectory;
+    bool operator==(const DataDirectoryPromptState&) const = default;
 };
 inline DataDirectoryPromptState DataDirectoryPrompt;
 

@@ -17,6 +17,7 @@ constexpr std::string_view BaseName = "TB";
 struct ProgramHomeState {
     // Drive, absolute directory and a trailing "\", upper case: "C:\TB\".
     CountedString<67> ProgramDirectory;
+    bool operator==(const ProgramHomeState&) const = default;
 };
 inline ProgramHomeState ProgramHome;
 

@@ -49,6 +49,7 @@ struct SmallUnitState {
     uint16_t Count = 0;
     uint8_t Mode = 1;
     uint8_t AddedLater = 0;
+    bool operator==(const SmallUnitState&) const = default;
 };
 SmallUnitState SmallUnit;
 
@@ -56,7 +57,7 @@ TEST(UnitStatesTest, AFieldLeftOutOfItsStartUpIsFound) {
     std::vector<RegisteredUnitState> states;
     const std::vector<std::string> none;
     const std::vector<std::string> found = {"small_unit at byte 3"};
-    states.push_back({"small_unit", std::as_writable_bytes(std::span(&SmallUnit, 1))});
+    states.push_back(UnitStateRecord("small_unit", SmallUnit));
     EXPECT_EQ(testing::StatesStartLeavesOut(states, [] { SmallUnit = {}; }), none);
     EXPECT_EQ(testing::StatesStartLeavesOut(states,
                                             [] {

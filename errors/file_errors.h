@@ -14,6 +14,7 @@ namespace tb {
 struct FileErrorsState {
     int16_t LastIoStatus = 0;
     CountedString<47> IoStatusMessage;
+    bool operator==(const FileErrorsState&) const = default;
 };
 inline FileErrorsState FileErrors;
 

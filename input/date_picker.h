@@ -22,7 +22,7 @@ struct DatePickerState {
     // The month on screen: the weekday of its first day and its length.
     uint8_t FirstWeekday = 0;
     uint8_t MonthLength = 0;
-    uint8_t Padding = 0;  // compared as bytes too
+    bool operator==(const DatePickerState&) const = default;
 };
 inline DatePickerState DatePicker;
 

@@ -24,6 +24,7 @@ struct DatesState {
     uint8_t CalendarTextAttr = 7;
     // Rows of 30 cells, each cell a character then its attribute.
     std::array<uint8_t, CalendarRows * CalendarCols * 2> CalendarImage{};
+    bool operator==(const DatesState&) const = default;
 };
 inline DatesState Dates;
 

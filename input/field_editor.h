@@ -14,6 +14,7 @@ namespace tb {
 struct FieldEditorState {
     // Keys that end editing like Enter, so that a form can move between fields.
     CountedString<15> ExitKeys;
+    bool operator==(const FieldEditorState&) const = default;
 };
 inline FieldEditorState FieldEditor;
 

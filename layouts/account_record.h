@@ -28,6 +28,7 @@ struct AccountRecord {
     LeI16 TopRecord;
     LeI16 BottomRecord;
     uint8_t Byte59;
+    bool operator==(const AccountRecord&) const = default;
 };
 
 constexpr int AccountRecordSize = 60;

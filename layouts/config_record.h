@@ -17,6 +17,7 @@ namespace tb {
 struct WindowCorner {
     uint8_t Column;
     uint8_t Row;
+    bool operator==(const WindowCorner&) const = default;
 };
 
 constexpr int ConfigColourCount = 37;
@@ -47,6 +48,7 @@ struct ConfigRecord {
     uint8_t RetraceWait;
     std::array<uint8_t, ConfigColourCount> ColourAttributes;
     std::array<WindowCorner, ConfigWindowCount> WindowCorners;  // of ConfiguredWindows
+    bool operator==(const ConfigRecord&) const = default;
 };
 
 constexpr int ConfigRecordSize = 322;
@@ -65,6 +67,7 @@ struct ConfigState {
     // Set when the user changes a configuration value; cleared by loading
     // and saving.
     bool ConfigChanged = false;
+    bool operator==(const ConfigState&) const = default;
 };
 inline ConfigState ConfigUnit;
 

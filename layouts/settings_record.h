@@ -28,6 +28,7 @@ struct SettingsRecord {
     uint8_t Byte16;
     std::array<uint8_t, BillsBlockSize> BillsBlock;
     Date5 ThirdDate;
+    bool operator==(const SettingsRecord&) const = default;
 };
 
 constexpr int SettingsRecordSize = 46;

@@ -14,6 +14,7 @@ constexpr int MonthCount = 12;
 struct SummaryRecord {
     std::array<Real6, MonthCount> FirstSeries;   // months 1 to 12
     std::array<Real6, MonthCount> SecondSeries;  // months 1 to 12
+    bool operator==(const SummaryRecord&) const = default;
 };
 
 constexpr int SummaryRecordSize = 144;

@@ -31,6 +31,7 @@ struct AmountEntryState {
     bool TapeOn = false;            // every calculator operation is printed
     bool CalculatorActive = false;  // the calculator is open
     RegistersPicture RegistersImage{};
+    bool operator==(const AmountEntryState&) const = default;
 };
 inline AmountEntryState AmountEntry;
 

@@ -23,6 +23,7 @@ struct CalculatorState {
     Real6 Operand{};                // the first operand of the pending operation
     uint8_t PendingOperator = ' ';  // the key of the pending operation; a blank when none
     CalculatorPicture CalculatorImage{};
+    bool operator==(const CalculatorState&) const = default;
 };
 inline CalculatorState Calculator;
 

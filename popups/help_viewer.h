@@ -39,6 +39,7 @@ struct HelpViewerState {
     std::array<uint8_t, 4> HelpColours{};
     bool IndexLoaded = false;
     HelpPicture HelpImage{};
+    bool operator==(const HelpViewerState&) const = default;
 };
 inline HelpViewerState HelpViewer;
 // "WAIT", "More" and "End ".

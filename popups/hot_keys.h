@@ -14,6 +14,7 @@ struct HotKeysState {
     // The date that F9 lets the user pick; all zero from start-up until the
     // first pick, which starts on today's date.
     Date5 HotKeyDate{};
+    bool operator==(const HotKeysState&) const = default;
 };
 inline HotKeysState HotKeys;
 

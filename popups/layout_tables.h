@@ -26,6 +26,7 @@ struct WindowImage {
     static constexpr std::size_t RowCount = Rows;
     static constexpr std::size_t ColCount = Cols;
     std::array<uint8_t, Rows * Cols * 2> Cells{};
+    bool operator==(const WindowImage&) const = default;
 };
 
 // The unit's state, assigned whole by BuildLayoutTables.
@@ -46,6 +47,7 @@ struct LayoutTablesState {
     // The number of visible rows of the category lists (main categories
     // and sub-categories): the height of their shared window.
     int16_t CategoryListRows = 0;
+    bool operator==(const LayoutTablesState&) const = default;
 };
 inline LayoutTablesState LayoutTables;
 

@@ -9,6 +9,7 @@ using ModuleSwitchProcedure = void (*)();
 // The unit's state, assigned whole by InitModuleSwitchHook.
 struct ModuleSwitchHookState {
     ModuleSwitchProcedure ModuleSwitchHook = nullptr;
+    bool operator==(const ModuleSwitchHookState&) const = default;
 };
 inline ModuleSwitchHookState ModuleSwitchHookUnit;
 

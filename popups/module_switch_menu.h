@@ -25,6 +25,7 @@ constexpr int16_t CarryOver = 31;
 struct ModuleMenuState {
     int16_t CurrentModule = 0;
     int16_t PreviousModule = 0;
+    bool operator==(const ModuleMenuState&) const = default;
 };
 inline ModuleMenuState ModuleMenu;
 

@@ -21,6 +21,7 @@ struct PrintControlState {
     int16_t LinesPerPage = 66;  // page length (kept for the modules)
     int16_t LineCount = 0;      // line feeds sent since the page began
     int16_t PageCount = 0;      // page number; 0 until opened outside the calculator
+    bool operator==(const PrintControlState&) const = default;
 };
 inline PrintControlState PrintControl;
 

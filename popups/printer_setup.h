@@ -18,6 +18,7 @@ using PrinterSetupPicture = std::array<uint8_t, PrinterSetupImageRows * PrinterS
 // The unit's state, assigned whole by BuildPrinterSetupWindow.
 struct PrinterSetupState {
     PrinterSetupPicture PrinterSetupImage{};
+    bool operator==(const PrinterSetupState&) const = default;
 };
 inline PrinterSetupState PrinterSetupUnit;
 

@@ -14,7 +14,7 @@ using KeyProcedure = void (*)();
 struct KeyHookState {
     KeyProcedure KeyHook = nullptr;
     bool ClockOn = false;  // show the clock on the status line while waiting
-    std::array<uint8_t, sizeof(KeyProcedure) - sizeof(bool)> Padding{};  // compared as bytes too
+    bool operator==(const KeyHookState&) const = default;
 };
 inline KeyHookState KeyHookUnit;
 

@@ -49,6 +49,7 @@ struct KeyboardState {
     uint8_t LastLocks = 0xFF;
     uint16_t LastHour = 0xFF;
     uint16_t LastMinute = 0xFF;
+    bool operator==(const KeyboardState&) const = default;
 };
 inline KeyboardState Keyboard;
 

@@ -19,6 +19,7 @@ struct ColourScheme {
     uint8_t CapsColour;
     uint8_t FieldColour;
     uint8_t HintColour;
+    bool operator==(const ColourScheme&) const = default;
 };
 
 constexpr ColourScheme DefaultColourScheme{7, 15, 7, 143, 7, 7, 112, 112};
@@ -57,6 +58,7 @@ struct MessageLinesState {
     CountedString<8> IndicatorBlank;
 
     bool ShowsTexts = false;  // the last drawing was ShowMessageTexts
+    bool operator==(const MessageLinesState&) const = default;
 };
 inline MessageLinesState MessageLines;
 

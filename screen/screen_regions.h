@@ -20,7 +20,7 @@ struct ScreenRegionsState {
     uint16_t RegionCols = 0;       // region width in cells
     uint16_t RegionRows = 0;       // region height in rows
     CountedString<80> SavedAttrs;  // attributes replaced by HighlightCells
-    uint8_t Padding = 0;           // compared as bytes too
+    bool operator==(const ScreenRegionsState&) const = default;
 };
 inline ScreenRegionsState ScreenRegions;
 

@@ -62,6 +62,7 @@ struct SteadyDrawing {
     std::array<char, 2 * platform::RowBytes> Rows{};  // row 1's cells, then row 2's
     std::array<uint8_t, 255> ColumnOf{};  // of line 2's bytes; NoCell for a colour switch
     bool Valid = false;
+    bool operator==(const SteadyDrawing&) const = default;
 };
 SteadyDrawing Steady;
 [[maybe_unused]] const bool Registered = RegisterUnitState("steady_message_lines", Steady);

@@ -59,7 +59,6 @@ struct VideoLayerState {
     uint8_t CursorRow = 0;
     uint8_t WinX = 1;
     uint8_t WinY = 1;
-    uint8_t Padding = 0;  // compared as bytes too
     bool operator==(const VideoLayerState&) const = default;
 };
 

@@ -15,19 +15,22 @@
 namespace tb::testing {
 
 // Runs start, keeps each state, scribbles over every byte of each, runs
-// start again; names each unit whose state differs then, with the offset
-// of its first byte that start left out.
+// start again; names each unit whose state then differs in a field, with
+// the offset of its first byte that differs.
 inline std::vector<std::string> StatesStartLeavesOut(std::span<const RegisteredUnitState> states,
                                                      const std::function<void()>& start) {
     start();
     std::vector<std::vector<std::byte>> first;
+    std::vector<std::function<bool()>> asFirst;
     for (const RegisteredUnitState& state : states) {
         first.emplace_back(state.Bytes.begin(), state.Bytes.end());
+        asFirst.push_back(state.Keep());
         std::memset(state.Bytes.data(), 0xA5, state.Bytes.size());
     }
     start();
     std::vector<std::string> leftOut;
     for (std::size_t i = 0; i < states.size(); ++i) {
+        if (asFirst[i]()) continue;
         const std::span<const std::byte> now = states[i].Bytes;
         for (std::size_t offset = 0; offset < now.size(); ++offset) {
             if (now[offset] != first[i][offset]) {
