@@ -15,6 +15,7 @@
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "layouts/config_record.h"
 #include "platform/dos/dos.h"
 #include "screen/keyboard.h"

@@ -12,6 +12,7 @@
 #include "datafiles/record_access.h"
 #include "datafiles/work_file.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "layouts/old_reminder_layout.h"
 #include "layouts/reminder_record.h"
 #include "platform/dos/dos.h"

@@ -18,17 +18,4 @@ bool RegisterUnitPart(const char* unit, const char* part, std::function<std::str
     return true;
 }
 
-bool RegisterUnitFile(const char* unit, const char* part, platform::DosFile& file) {
-    return RegisterUnitPart(
-        unit, part,
-        [&file] {
-            return file.Name + "|" + std::to_string(file.RecordSize) + "|" +
-                   std::to_string(static_cast<int>(file.Mode));
-        },
-        [&file, part] {
-            platform::AssignFile(file, std::string(part).substr(0, 8) + ".TMP", 7);
-            platform::CreateFile(file);
-        });
-}
-
 }  // namespace tb

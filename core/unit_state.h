@@ -9,8 +9,8 @@
 // first start left it; a field the start-up leaves out shows there.
 //
 // What cannot sit in such a struct (a file, a list on the heap) the unit
-// registers as a part: how to read it as a text and how to change it, so
-// that the walk covers it too.
+// registers as a part (a file through RegisterUnitFile, errors/unit_files.h): how to read it as a
+// text and how to change it, so that the walk covers it too.
 #pragma once
 
 #include <concepts>
@@ -20,8 +20,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "platform/dos/dos.h"
 
 namespace tb {
 
@@ -72,8 +70,5 @@ std::vector<RegisteredUnitPart>& RegisteredUnitParts();
 // Registers a part of a unit's state; returns true, as RegisterUnitState.
 bool RegisterUnitPart(const char* unit, const char* part, std::function<std::string()> read,
                       std::function<void()> change);
-// A file as a part: read as its name, record size and mode; changed by
-// leaving it open under another name in the current directory.
-bool RegisterUnitFile(const char* unit, const char* part, platform::DosFile& file);
 
 }  // namespace tb

@@ -1,6 +1,7 @@
 #include "datafiles/account_files.h"
 
 #include "core/unit_state.h"
+#include "errors/unit_files.h"
 
 #include "datafiles/category_cache.h"
 #include "datafiles/record_access.h"

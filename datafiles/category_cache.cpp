@@ -6,6 +6,7 @@
 
 #include "core/unit_state.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "platform/machine/machine.h"
 
 namespace tb {

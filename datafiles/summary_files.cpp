@@ -8,6 +8,7 @@
 #include "datafiles/record_access.h"
 #include "datafiles/settings_file.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "input/dates.h"
 #include "screen/message_lines.h"
 

@@ -9,6 +9,7 @@
 #include "driver/program_home.h"
 #include "driver/start_checks.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "platform/dos/dos.h"
 #include "popups/print_control.h"
 #include "screen/video.h"

@@ -9,19 +9,19 @@
 #include <string>
 
 #include "core/real6.h"
-#include "inspect/field_values.h"
-#include "inspect/real6_text.h"
+#include "text/field_values.h"
+#include "text/real6_text.h"
 
 namespace {
 
 void Compare(const tb::Real6& value) {
     std::string plain;
-    tb::inspect::AppendReal6TextByDoubles(plain, value);
+    tb::text::AppendReal6TextByDoubles(plain, value);
     std::string exact;
-    if (tb::inspect::AppendReal6TextExactly(exact, value) && exact != plain) std::abort();
+    if (tb::text::AppendReal6TextExactly(exact, value) && exact != plain) std::abort();
     std::string cents;
-    if (tb::inspect::AppendReal6TextOfCents(cents, value) && cents != plain) std::abort();
-    if (tb::inspect::Real6Text(value) != plain) std::abort();
+    if (tb::text::AppendReal6TextOfCents(cents, value) && cents != plain) std::abort();
+    if (tb::text::Real6Text(value) != plain) std::abort();
     tb::Real6 back{};
     if (tb::Real6FromDecimal(plain, back) != tb::Real6Status::Ok) std::abort();
     if (!tb::Real6IsZero(value) && !(back == value)) std::abort();

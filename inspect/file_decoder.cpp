@@ -9,8 +9,8 @@
 #include "convert/old_amount.h"
 #include "core/date5.h"
 #include "core/real6.h"
-#include "inspect/field_values.h"
 #include "inspect/record_layouts.h"
+#include "text/field_values.h"
 
 namespace tb::inspect {
 
@@ -126,17 +126,17 @@ void DecodeValue(const FieldSpec& field, std::string_view name, std::span<const 
             AddInteger(record, used, name, ValueAt<LeI16>(bytes).Get());
             break;
         case FieldKind::Date:
-            AppendDateText(NextField(record, used, name, ValueType::Date).Text,
-                           ValueAt<Date5>(bytes));
+            text::AppendDateText(NextField(record, used, name, ValueType::Date).Text,
+                                 ValueAt<Date5>(bytes));
             break;
         case FieldKind::Real6Value:
-            AppendReal6Text(NextField(record, used, name, ValueType::Number).Text,
-                            ValueAt<Real6>(bytes));
+            text::AppendReal6Text(NextField(record, used, name, ValueType::Number).Text,
+                                  ValueAt<Real6>(bytes));
             break;
         case FieldKind::OldAmountValue: {
             bool invalid = false;
-            AppendOldAmountText(NextField(record, used, name, ValueType::Number).Text,
-                                ValueAt<OldAmount>(bytes), invalid);
+            text::AppendOldAmountText(NextField(record, used, name, ValueType::Number).Text,
+                                      ValueAt<OldAmount>(bytes), invalid);
             if (invalid) {
                 record.Problems.push_back(
                     {offset,
@@ -153,12 +153,12 @@ void DecodeValue(const FieldSpec& field, std::string_view name, std::span<const 
                                  " past its field of " + std::to_string(capacity) + " characters"});
                 length = capacity;
             }
-            AppendCp437Text(NextField(record, used, name, ValueType::Text).Text,
-                            bytes.subspan(1, length));
+            text::AppendCp437Text(NextField(record, used, name, ValueType::Text).Text,
+                                  bytes.subspan(1, length));
             break;
         }
         case FieldKind::Bytes:
-            AppendHexText(NextField(record, used, name, ValueType::Bytes).Text, bytes);
+            text::AppendHexText(NextField(record, used, name, ValueType::Bytes).Text, bytes);
             break;
         case FieldKind::Corner:
             NextField(record, used, name, ValueType::Text).Text =

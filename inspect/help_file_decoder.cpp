@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "inspect/field_values.h"
 #include "inspect/file_decoder.h"
 #include "layouts/help_file_layout.h"
+#include "text/field_values.h"
 
 namespace tb::inspect {
 
@@ -61,7 +61,7 @@ struct HelpReader {
                 lines.back() += ColourMarks[c];
             } else {
                 const uint8_t one[] = {c};
-                lines.back() += Cp437Text(one);
+                lines.back() += text::Cp437Text(one);
                 ++width;
             }
         }

@@ -6,6 +6,7 @@
 #include "core/colour_text.h"
 #include "core/unit_state.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "platform/dos/dos.h"
 #include "screen/key_hook.h"
 #include "screen/keyboard.h"

@@ -4,6 +4,7 @@
 
 #include "core/unit_state.h"
 #include "errors/file_errors.h"
+#include "errors/unit_files.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "screen/keyboard.h"

@@ -19,8 +19,9 @@ layouts
 screen input errors popups
 datafiles
 convert
-driver
-app oldwriter inspect export
+text
+driver inspect precheck export
+app oldwriter
 fuzz bench tests'
 
 # Includes of a higher layer that are allowed: "FROM-FILE TO-FILE" globs.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/dos/image_drives.h"
+#include "platform/images/image_drives.h"
 #include "platform/journal/dos_journal.h"
 
 namespace tb::platform {
