@@ -10,11 +10,11 @@
 
 #include "datafiles/account_files.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/data_files_test_fixture.h"
 #include "layouts/account_record.h"
 #include "layouts/category_record.h"
 #include "layouts/register_record.h"
 #include "layouts/summary_record.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

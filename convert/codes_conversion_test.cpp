@@ -8,12 +8,12 @@
 
 #include "core/real6.h"
 #include "datafiles/category_cache.h"
-#include "datafiles/data_files_test_fixture.h"
 #include "datafiles/summary_files.h"
 #include "layouts/category_record.h"
 #include "layouts/summary_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/phone_conversion_test_fixture.h"
 #include "layouts/config_record.h"
 #include "oldwriter/old_data_set.h"
 #include "screen/keyboard.h"
 #include "screen/message_lines.h"
+#include "support/phone_conversion_fixture.h"
 #include "support/temp_drive.h"
 
 namespace tb {

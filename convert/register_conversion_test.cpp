@@ -8,11 +8,11 @@
 
 #include "core/real6.h"
 #include "datafiles/account_files.h"
-#include "datafiles/data_files_test_fixture.h"
 #include "layouts/account_record.h"
 #include "layouts/register_record.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_writer.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

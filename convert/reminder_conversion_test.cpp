@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/phone_conversion_test_fixture.h"
 #include "oldwriter/old_data_set.h"
 #include "screen/message_lines.h"
+#include "support/phone_conversion_fixture.h"
 #include "support/temp_drive.h"
 #include "support/written_files.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/data_files_test_fixture.h"
 #include "datafiles/shared_tables.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/data_files_test_fixture.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/data_files_test_fixture.h"
 #include "layouts/register_record.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

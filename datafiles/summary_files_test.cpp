@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/real6.h"
-#include "datafiles/data_files_test_fixture.h"
+#include "support/data_files_fixture.h"
 
 namespace tb {
 namespace {

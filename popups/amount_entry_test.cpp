@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "popups/calculator_test_fixture.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
+#include "support/calculator_fixture.h"
 
 namespace tb {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "popups/amount_entry.h"
-#include "popups/calculator_test_fixture.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
+#include "support/calculator_fixture.h"
 
 namespace tb {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/machine_fixture.h"
 #include "support/screens_at_waits.h"
 #include "support/temp_drive.h"
-#include "support/window_image.h"
+#include "support/window_image_text.h"
 
 namespace tb {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos/dos_host_paths.h"
-#include "platform/dos/dos_test_fixture.h"
+#include "support/dos_fixture.h"
 
 namespace tb::platform::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos_status.h"
-#include "platform/dos/dos_test_fixture.h"
+#include "support/dos_fixture.h"
 
 namespace tb::platform::testing {
 namespace {

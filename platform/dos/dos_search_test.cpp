@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_test_fixture.h"
+#include "support/dos_fixture.h"
 
 namespace tb::platform {
 namespace {
