@@ -12,7 +12,7 @@ namespace {
 [[maybe_unused]] const bool Registered = RegisterUnitState("video", VideoLayer);
 
 // Settles a drawing put off and notes that the screen state changes.
-void Changing() {
+void SettleBeforeChange() {
     platform::TheMachine().NoteScreenChange();
 }
 
@@ -43,7 +43,7 @@ uint8_t Byte(int value) {
 }  // namespace
 
 void InitVideo() {
-    Changing();
+    SettleBeforeChange();
     VideoLayer = {};
     VideoLayer.WindowTable.fill(WindowRect{1, 1, 80, 25});
     VideoLayer.WindowTable[MessageWindow] = {1, 24, 80, 25};
@@ -74,17 +74,17 @@ void InitVideo() {
 }
 
 void SetRetraceWait(bool on) {
-    Changing();
+    SettleBeforeChange();
     VideoLayer.RetraceWait = on;
 }
 
 void SetCurrentAttr(uint8_t attr) {
-    Changing();
+    SettleBeforeChange();
     VideoLayer.CurrentAttr = attr;
 }
 
 void SetWindowRect(uint16_t window, const WindowRect& rect) {
-    Changing();
+    SettleBeforeChange();
     VideoLayer.WindowTable[window] = rect;
 }
 
@@ -99,14 +99,14 @@ void Beep(uint16_t frequency, uint16_t duration) {
 }
 
 void SetCursorShape(uint8_t shape) {
-    Changing();
+    SettleBeforeChange();
     VideoLayer.CursorShape = shape;
     platform::TheMachine().SetCursorLines(VideoLayer.CursorShapes[shape].Start,
                                           VideoLayer.CursorShapes[shape].End);
 }
 
 void GotoWin(uint8_t x, uint8_t y) {
-    Changing();
+    SettleBeforeChange();
     const WindowRect& rect = Current();
     VideoLayer.CursorCol = Byte(rect.Left + x - 2);
     VideoLayer.CursorRow = Byte(rect.Top + y - 2);
@@ -116,7 +116,7 @@ void GotoWin(uint8_t x, uint8_t y) {
 }
 
 void ReadCursor() {
-    Changing();
+    SettleBeforeChange();
     platform::Machine& machine = platform::TheMachine();
     VideoLayer.CursorRow = machine.CursorRow();
     VideoLayer.CursorCol = machine.CursorCol();
@@ -146,14 +146,14 @@ void ClearWindow() {
 }
 
 void MeasureWindow(uint16_t window) {
-    Changing();
+    SettleBeforeChange();
     const WindowRect& rect = VideoLayer.WindowTable[window];
     VideoLayer.WindowHeight = Byte(rect.Bottom - rect.Top + 1);
     VideoLayer.WindowWidth = Byte(rect.Right - rect.Left + 1);
 }
 
 void PushWindow(uint16_t window) {
-    Changing();
+    SettleBeforeChange();
     if (VideoLayer.WindowStackTop < WindowStackSize - 1) {
         ++VideoLayer.WindowStackTop;
         VideoLayer.WindowStack[VideoLayer.WindowStackTop] = Byte(VideoLayer.CurrentWindow);
@@ -163,7 +163,7 @@ void PushWindow(uint16_t window) {
 }
 
 void PopWindow() {
-    Changing();
+    SettleBeforeChange();
     VideoLayer.CurrentWindow = VideoLayer.WindowStack[VideoLayer.WindowStackTop];
     if (VideoLayer.WindowStackTop > 0) --VideoLayer.WindowStackTop;
     MeasureWindow(VideoLayer.CurrentWindow);

@@ -11,7 +11,7 @@ namespace tb::testing {
 
 // The journal of the latest run of the one data set in the undo
 // directory; empty when there is none.
-inline std::string LatestJournal(const std::string& undoDir) {
+inline std::string LatestRunJournalPath(const std::string& undoDir) {
     std::string latest;
     long number = 0;
     if (!std::filesystem::is_directory(undoDir)) return latest;
