@@ -12,7 +12,7 @@
 
 #include "export/data_set_reader.h"
 #include "export/export_plan.h"
-#include "export/export_writers.h"
+#include "export/export_writer.h"
 #include "layouts/settings_record.h"
 
 namespace {
@@ -198,10 +198,12 @@ int main(int argc, char** argv) {
     const TextSink sink = [&out](std::string_view text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
-    if (options.Format == ExportFormat::Qif) {
-        WriteQif(set, plan, sink, ExportThreads());
-    } else {
-        WriteJournal(set, plan, options.Commodity, Heading(options, set), sink, ExportThreads());
+    std::string writeError;
+    const WriteSettings settings{options.Commodity, Heading(options, set), options.OutputFile,
+                                 ExportThreads()};
+    if (!WriterFor(options.Format)->Write(set, plan, settings, sink, writeError)) {
+        std::cerr << "tbexport: " << writeError << "\n";
+        return Disagreement;
     }
     out.flush();
     if (!out) {
