@@ -50,10 +50,48 @@ class BeancountText {
         text_ += commodity_;
     }
 
+    // A posting's metadata, indented under it.
+    void PostingMetadata(const char* key, const std::string& value) {
+        text_ += "    ";
+        Metadata(key, value);
+    }
+
+    void ByteMetadata(const ExportEntry* entry) {
+        if (!entry) return;
+        for (const auto& [key, value] :
+             {std::pair("byte55", entry->Byte55), {"byte56", entry->Byte56}}) {
+            if (value == 0) continue;
+            text_ += "      ";
+            text_ += key;
+            text_ += ": ";
+            AppendDigits(text_, value, 1);
+            text_ += '\n';
+        }
+    }
+
+    void Balance(const PlanPoint& point) {
+        std::string& text = text_;
+        const bool checked = point.State == AssertionState::Holds && point.LastOfDay;
+        if (!checked) text += "; ";
+        nextDays_.AppendTo(text, point.Day + 1);
+        text += " balance ";
+        text += plan_.Accounts[point.Account].Path;
+        text += "  ";
+        AppendAmount(point.Balance);
+        if (!checked) {
+            text += " (";
+            text += CommentedReason(point);
+            text += ')';
+        }
+        text += '\n';
+    }
+
     void WriteTransaction(const PlanPoint& point) {
+        if (point.Role == PointRole::Omitted || point.Role == PointRole::PairWithin) return;
         std::string& text = text_;
         const ExportEntry* entry = EntryOf(set_, point);
-        const std::string& accountPath = plan_.Accounts[point.Account].Path;
+        const PlanPoint* pair =
+            point.Role == PointRole::PairWrites ? &plan_.Points[point.Pair] : nullptr;
         static const std::string Opening = "Opening balance";
         const std::string& description = entry ? entry->Description : Opening;
         days_.AppendTo(text, point.Day);
@@ -64,24 +102,27 @@ class BeancountText {
         text += "\n  register: \"";
         AppendPlace(text, set_, point);
         text += "\"\n";
-        AppendPosting(text, accountPath, point.Amount, commodity_);
+        AppendPosting(text, plan_.Accounts[point.Account].Path, point.Amount, commodity_);
         text += '\n';
-        AppendPosting(text, plan_.Counterparts[point.Counterpart].Path, Negated(point.Amount),
-                      commodity_);
-        text += '\n';
-        const bool checked = point.State == AssertionState::Holds && point.LastOfDay;
-        if (!checked) text += "; ";
-        nextDays_.AppendTo(text, point.Day + 1);
-        text += " balance ";
-        text += accountPath;
-        text += "  ";
-        AppendAmount(point.Balance);
-        if (!checked) {
-            text += " (";
-            text += CommentedReason(point);
-            text += ')';
+        ByteMetadata(entry);
+        if (pair) {
+            const ExportEntry* other = EntryOf(set_, *pair);
+            AppendPosting(text, plan_.Accounts[pair->Account].Path, pair->Amount, commodity_);
+            text += '\n';
+            std::string place;
+            AppendPlace(place, set_, *pair);
+            PostingMetadata("register", place);
+            if (other->Description != description)
+                PostingMetadata("description", other->Description);
+            ByteMetadata(other);
+        } else {
+            AppendPosting(text, plan_.Counterparts[point.Counterpart].Path, Negated(point.Amount),
+                          commodity_);
+            text += '\n';
         }
-        text += "\n\n";
+        Balance(point);
+        if (pair) Balance(*pair);
+        text += '\n';
     }
 
     const ExportDataSet& set_;
@@ -99,6 +140,15 @@ class Beancount : public ExportWriter {
         {
             std::string head;
             AppendHeading(head, settings.Heading, "; ");
+            if (!settings.Commodity.empty()) {
+                long first = LONG_MAX;
+                for (const PlanAccount& account : plan.Accounts)
+                    first = std::min(first, account.FirstDay);
+                if (first != LONG_MAX) {
+                    DayText(DateForm::Iso).AppendTo(head, first);
+                    head += " commodity " + settings.Commodity + "\n\n";
+                }
+            }
             BeancountText(set, plan, settings.Commodity, head).WriteAccounts();
             sink(head);
         }

@@ -12,7 +12,7 @@ class PlainText {
               std::string& text)
         : set_(set),
           plan_(plan),
-          commodity_(commodity.empty() ? "" : " " + commodity),
+          commodity_(commodity.empty() ? "" : " " + CommodityText(commodity)),
           text_(text) {}
 
     void WriteAccounts() {
@@ -46,23 +46,10 @@ class PlainText {
         text_ += commodity_;
     }
 
-    void WriteTransaction(const PlanPoint& point) {
+    // The account's posting with its assertion, and the entry's bytes
+    // of unknown meaning as tags where they are not zero.
+    void AccountPosting(const PlanPoint& point, const ExportEntry* entry) {
         std::string& text = text_;
-        const ExportEntry* entry = EntryOf(set_, point);
-        static const std::string Opening = "Opening balance";
-        const std::string& description = entry ? entry->Description : Opening;
-        days_.AppendTo(text, point.Day);
-        text += " (";
-        AppendPlace(text, set_, point);
-        text += ") ";
-        if (NeedsDescriptionText(plan_.Format, description)) {
-            text += DescriptionText(plan_.Format, description);
-            text += '\n';
-            Metadata("description", description);
-        } else {
-            text += description;
-            text += '\n';
-        }
         AppendPosting(text, plan_.Accounts[point.Account].Path, point.Amount, commodity_);
         text += point.State == AssertionState::Holds ? " = " : "  ; = ";
         AppendAmount(point.Balance);
@@ -72,9 +59,53 @@ class PlainText {
             text += ')';
         }
         text += '\n';
-        AppendPosting(text, plan_.Counterparts[point.Counterpart].Path, Negated(point.Amount),
-                      commodity_);
-        text += "\n\n";
+        if (entry && entry->Byte55 != 0) ByteTag("byte55", entry->Byte55);
+        if (entry && entry->Byte56 != 0) ByteTag("byte56", entry->Byte56);
+    }
+
+    void ByteTag(const char* key, uint8_t value) {
+        text_ += "    ; ";
+        text_ += key;
+        text_ += ": ";
+        AppendDigits(text_, value, 1);
+        text_ += '\n';
+    }
+
+    void WriteTransaction(const PlanPoint& point) {
+        if (point.Role == PointRole::Omitted || point.Role == PointRole::PairWithin) return;
+        std::string& text = text_;
+        const ExportEntry* entry = EntryOf(set_, point);
+        const PlanPoint* pair =
+            point.Role == PointRole::PairWrites ? &plan_.Points[point.Pair] : nullptr;
+        static const std::string Opening = "Opening balance";
+        const std::string& description = entry ? entry->Description : Opening;
+        days_.AppendTo(text, point.Day);
+        text += " (";
+        AppendPlace(text, set_, point);
+        if (pair) {
+            text += ", ";
+            AppendPlace(text, set_, *pair);
+        }
+        text += ") ";
+        if (NeedsDescriptionText(plan_.Format, description)) {
+            text += DescriptionText(plan_.Format, description);
+            text += '\n';
+            Metadata("description", description);
+        } else {
+            text += description;
+            text += '\n';
+        }
+        AccountPosting(point, entry);
+        if (pair) {
+            const ExportEntry* other = EntryOf(set_, *pair);
+            AccountPosting(*pair, other);
+            if (other->Description != description) Metadata("description", other->Description);
+        } else {
+            AppendPosting(text, plan_.Counterparts[point.Counterpart].Path, Negated(point.Amount),
+                          commodity_);
+            text += '\n';
+        }
+        text += '\n';
     }
 
     const ExportDataSet& set_;

@@ -1,5 +1,6 @@
 #include "export/writer_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <climits>
 
@@ -94,6 +95,19 @@ void DeclareAccounts(const ExportPlan& plan,
         open(counterpart.Path, counterpart.FirstDay);
         if (!counterpart.Original.empty()) metadata("category", counterpart.Original);
     }
+}
+
+std::string CommodityText(const std::string& symbol) {
+    for (const char ch : symbol) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80 && ch != '$' && !std::isalpha(c)) return QuotedText(symbol);
+    }
+    return symbol;
+}
+
+std::string CommoditySample(const ExportPlan& plan, const std::string& symbolText) {
+    std::string sample = "1000." + std::string(static_cast<std::size_t>(plan.Decimals), '0');
+    return symbolText.empty() ? sample : sample + " " + symbolText;
 }
 
 void AppendHeading(std::string& text, const std::string& heading, const char* mark) {

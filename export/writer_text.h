@@ -56,6 +56,14 @@ void DeclareAccounts(const ExportPlan& plan,
                      const std::function<void(const std::string&, long)>& open,
                      const std::function<void(const char*, const std::string&)>& metadata);
 
+// A commodity as hledger and ledger read it: as it is when it is letters
+// (of any script) or "$", else in double quotes.
+std::string CommodityText(const std::string& symbol);
+
+// "commodity 1000.00 USD": the form a commodity's amounts are shown in,
+// with the plan's decimals.
+std::string CommoditySample(const ExportPlan& plan, const std::string& symbolText);
+
 // Each line of heading after mark ("; "), then an empty line.
 void AppendHeading(std::string& text, const std::string& heading, const char* mark);
 

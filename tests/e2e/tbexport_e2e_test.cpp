@@ -139,6 +139,13 @@ std::string Body(const std::string& journal) {
     return journal.substr(journal.find("\n\n") + 2);
 }
 
+// The number of transfers tbexport said it paired.
+int PairedTransfers(const std::string& stderrText) {
+    std::smatch match;
+    if (!std::regex_search(stderrText, match, std::regex(R"(transfers paired: (\d+))"))) return -1;
+    return std::stoi(match[1]);
+}
+
 // Every account type; names that each format has to map (a colon, a
 // semicolon, a leading digit, code page 437); a category code of no
 // category; an amount of a tenth of a cent; two entries on one day; an
@@ -227,7 +234,8 @@ class TbexportTest : public DataSetFixture {
 
     // hledger check and ledger balance pass with every assertion, each
     // account ends at its stored Balance, and there is one transaction for
-    // each register entry besides the openings.
+    // each register entry besides the openings, one for both entries of a
+    // paired transfer.
     void CheckJournals() {
         REQUIRE_PROGRAM(hledger, "hledger");
         REQUIRE_PROGRAM(ledger, "ledger");
@@ -258,8 +266,10 @@ class TbexportTest : public DataSetFixture {
             }
             const ProgramResult printed =
                 RunProgram({hledger, "-f", Output(format), "print", "not:equity"}, "/");
+            const int paired = PairedTransfers(exported.Stderr);
+            ASSERT_GE(paired, 0) << exported.Stderr;
             EXPECT_EQ(CountMatches(printed.Stdout, std::regex(R"((^|\n)\d{4}-\d\d-\d\d )")),
-                      entries);
+                      entries - paired);
         }
     }
 
@@ -272,8 +282,9 @@ class TbexportTest : public DataSetFixture {
         EXPECT_EQ(checked.Stdout + checked.Stderr, "");
     }
 
-    // Finance::QIF reads every account with its opening balance and its
-    // entries, whose amounts add up to the stored Balance.
+    // Finance::QIF reads every account with its entries, whose amounts and
+    // its openings (those that change the balance) add up to the stored
+    // Balance.
     void CheckQif() {
         REQUIRE_PROGRAM(perl, "perl");
         if (RunProgram({perl, "-MFinance::QIF", "-e", "1"}, "/").ExitCode != 0)
@@ -284,8 +295,10 @@ class TbexportTest : public DataSetFixture {
             RunProgram({perl, "-MFinance::QIF", "-e",
                         R"(my $q = Finance::QIF->new(file => shift); my ($a, %n, %s, %d);
                 while (my $r = $q->next) {
+                    next if $r->{header} eq "Type:Cat";
                     if ($r->{header} eq "Account") { $a = $r->{name}; $d{$a} = $r->{description}; next }
-                    $n{$a}++; $s{$a} += $r->{transaction}; }
+                    $n{$a} += $r->{payee} ne "Opening Balance"; $s{$a} += $r->{transaction}; }
+                $n{$_} //= 0, $s{$_} //= 0 for keys %d;
                 printf "%s\t%d\t%.6f\n", $d{$_}, $n{$_}, $s{$_} for sort keys %n;)",
                         Output("qif")},
                        "/");
@@ -305,7 +318,7 @@ class TbexportTest : public DataSetFixture {
                 return item.first.starts_with(account.Name + " ");
             });
             ASSERT_NE(found, shown.end()) << account.Name << " in\n" << read.Stdout;
-            EXPECT_EQ(found->second.first, account.Entries + 1) << account.Name;
+            EXPECT_EQ(found->second.first, account.Entries) << account.Name;
             EXPECT_NEAR(found->second.second, account.Balance, 1e-9) << account.Name;
         }
     }
@@ -335,7 +348,7 @@ TEST_F(TbexportTest, NamesAreMappedWithTheOriginalKept) {
           "account assets:Regular:2nd Savings\n",
           "account expenses:Home- Bills:Rent- Lease\n"
           "    ; category: \"Home: Bills:Rent; Lease\"\n",
-          "account expenses:Caf\xc3\xa9\n", "account income:Income:Salary\n",
+          "account expenses:Caf\xc3\xa9\n", "account income:Salary\n",
           "account expenses:Uncategorised\n",
           "(1989/Account.001/0) Salary, January\n"
           "    ; description: \"Salary; January\"\n"}) {
@@ -346,7 +359,7 @@ TEST_F(TbexportTest, NamesAreMappedWithTheOriginalKept) {
     for (const std::string expected :
          {"open Assets:Checking:Checking-Main\n  name: \"Checking: Main\"\n",
           "open Liabilities:Credit-Card:Visa\n", "open Expenses:Home-Bills:Rent-Lease\n",
-          "open Assets:Regular:2nd-Savings\n", "open Expenses:Caf\n"}) {
+          "open Assets:Regular:2nd-Savings\n", "open Expenses:Caf\xc3\xa9\n"}) {
         EXPECT_NE(beancount.find(expected), std::string::npos) << expected;
     }
     ASSERT_EQ(Export("qif").ExitCode, 0);
@@ -411,11 +424,9 @@ TEST_F(TbexportTest, FiscalYearsOfBothVersionsMakeOneJournal) {
     const std::string journal = ReadText(Output("hledger"));
     EXPECT_NE(journal.find("1989 (version 3), 1990 (earlier version)"), std::string::npos);
     EXPECT_NE(journal.find("registers: \"1989 Account.001, 1990 Account.001\""), std::string::npos);
-    // 1990 opens at 1450.25: no change against the end of 1989.
-    EXPECT_NE(journal.find("1990-01-01 (1990/Account.001/opening) Opening balance\n"
-                           "    assets:Checking:Checking- Main  0.00 = 1450.25\n"),
-              std::string::npos)
-        << journal;
+    // 1990 opens at 1450.25: no change against the end of 1989, so no
+    // opening is written.
+    EXPECT_EQ(journal.find("(1990/Account.001/opening)"), std::string::npos) << journal;
     const ProgramResult checked = RunProgram({hledger, "-f", Output("hledger"), "check"}, "/");
     EXPECT_EQ(checked.ExitCode, 0) << checked.Stderr;
     EXPECT_NEAR(HledgerBalances(hledger, Output("hledger"))["assets:Checking:Checking- Main"],
