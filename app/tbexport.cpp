@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     PlanExport(set, options.Format, plan, ExportThreads(), {options.PairTransfers});
     if (options.PairTransfers) {
         std::cerr << "tbexport: transfers paired: " << plan.PairedTransfers
-                  << "; entries left unpaired, having more than one counterpart: "
+                  << "; entries left unpaired, their counterparts ambiguous: "
                   << plan.UnpairedTransfers << "\n";
     }
 

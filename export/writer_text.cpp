@@ -90,10 +90,12 @@ void DeclareAccounts(const ExportPlan& plan,
         if (!account.Number.empty()) metadata("number", account.Number);
         metadata("registers", account.Registers);
     }
-    for (const PlanCounterpart& counterpart : plan.Counterparts) {
+    for (std::size_t k = 0; k < plan.Counterparts.size(); ++k) {
+        const PlanCounterpart& counterpart = plan.Counterparts[k];
         if (counterpart.FirstDay == LONG_MAX) continue;  // never used
         open(counterpart.Path, counterpart.FirstDay);
-        if (!counterpart.Original.empty()) metadata("category", counterpart.Original);
+        // The categories follow the two counterparts of our own.
+        if (k > UncategorisedCounterpart) metadata("category", counterpart.Original);
     }
 }
 
