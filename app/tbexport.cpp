@@ -68,9 +68,8 @@ struct Options {
 
 // A commodity each format reads: beancount's currencies are a capital,
 // then capitals, digits and ' . _ -, ending in a capital or digit, 2 to 24
-// characters; hledger and ledger take any text, quoted where it is not
-// letters or "$", that holds no double quote, control character or
-// digit (which would be read as part of the amount).
+// characters; hledger and ledger take any text that holds no double quote
+// or control character, quoted where it is not letters or "$".
 bool ValidCommodity(const std::string& symbol, ExportFormat format) {
     if (symbol.empty() || symbol.size() > 24) return false;
     if (format == ExportFormat::Beancount) {
@@ -85,7 +84,7 @@ bool ValidCommodity(const std::string& symbol, ExportFormat format) {
     }
     return std::none_of(symbol.begin(), symbol.end(), [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
-        return c < 0x20 || c == 0x7F || ch == '"' || (ch >= '0' && ch <= '9');
+        return c < 0x20 || c == 0x7F || ch == '"';
     });
 }
 

@@ -530,6 +530,47 @@ TEST_F(TbexportTest, QifReadsBackWithCategoriesYearsAndTransfers) {
     EXPECT_EQ(transfers.size(), 2u) << read.Stdout;
 }
 
+// A commodity each format can hold is written (quoted where it needs it)
+// and passes the program's strict check; another is refused in one line.
+TEST_F(TbexportTest, ACommodityIsTakenWhereTheFormatHoldsIt) {
+    struct Case {
+        std::string Format, Symbol;
+        bool Taken;
+        std::string Written;  // after an amount
+    };
+    const std::vector<Case> cases = {
+        {"hledger", "$", true, "2000.00 $"},
+        {"hledger", "\xc2\xa3", true, "2000.00 \xc2\xa3"},
+        {"hledger", "EUR 2", true, "2000.00 \"EUR 2\""},
+        {"ledger", "EUR", true, "2000.00 EUR"},
+        {"ledger", "US1", true, "2000.00 \"US1\""},
+        {"ledger", "a\tb", false, ""},
+        {"hledger", "a\"b", false, ""},
+        {"beancount", "$", false, ""},
+        {"beancount", "EUR.X", true, "2000.00 EUR.X"},
+        {"beancount", "E", false, ""},
+        {"qif", "USD", false, ""},
+    };
+    Write(EveryAccountType());
+    const std::string hledger = OnPath("hledger");
+    for (const Case& c : cases) {
+        const ProgramResult exported = Export(c.Format, {"--commodity", c.Symbol});
+        if (!c.Taken) {
+            EXPECT_EQ(exported.ExitCode, 2) << c.Symbol;
+            EXPECT_EQ(std::count(exported.Stderr.begin(), exported.Stderr.end(), '\n'), 1)
+                << exported.Stderr;
+            continue;
+        }
+        ASSERT_EQ(exported.ExitCode, 0) << c.Symbol << exported.Stderr;
+        EXPECT_NE(ReadText(Output(c.Format)).find(c.Written), std::string::npos) << c.Symbol;
+        if (c.Format == "hledger" && !hledger.empty()) {
+            const ProgramResult checked =
+                RunProgram({hledger, "check", "--strict", "-f", Output(c.Format)}, "/");
+            EXPECT_EQ(checked.ExitCode, 0) << c.Symbol << checked.Stderr;
+        }
+    }
+}
+
 TEST_F(TbexportTest, SampleDataSetPassesEveryProgram) {
     WriteSample();
     CheckJournals();
