@@ -5,8 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <map>
-#include <span>
-#include <tuple>
 #include <unordered_map>
 
 #include "core/calendar.h"
@@ -96,6 +94,17 @@ class UniqueNames {
   private:
     std::unordered_map<std::string, std::string> owners_;
 };
+
+// 10^scale, from a table for the scales amounts have.
+long double PowerOfTen(int32_t scale) {
+    static const auto Table = [] {
+        std::array<long double, 64> table{};
+        for (int k = 0; k < 64; ++k) table[k] = std::pow(10.0L, static_cast<long double>(k - 32));
+        return table;
+    }();
+    if (scale >= -32 && scale < 32) return Table[static_cast<std::size_t>(scale + 32)];
+    return std::pow(10.0L, static_cast<long double>(scale));
+}
 
 // Entries of a category code and sub-category number in the points, while
 // planning, before the sides are known: the record's index after the two
@@ -226,8 +235,7 @@ class Planner {
         for (const PlanPoint& point : plan_.Points) {
             if (point.Counterpart < FirstRecordMark || point.Pair != NoPair) continue;
             totals[mainOfRecord[point.Year][point.Counterpart - FirstRecordMark]] +=
-                static_cast<long double>(point.Amount.Coefficient) *
-                std::pow(10.0L, -static_cast<long double>(point.Amount.Scale));
+                static_cast<long double>(point.Amount.Coefficient) / PowerOfTen(point.Amount.Scale);
         }
         std::unordered_map<std::string, uint32_t> byOwner;
         std::unordered_map<std::string, std::pair<std::string, std::string>> mainNames;
@@ -297,19 +305,33 @@ class Planner {
 
     void PairTransfers() {
         std::vector<PlanPoint, DefaultInitAllocator<PlanPoint>>& points = plan_.Points;
-        std::vector<uint32_t> candidates;
-        for (uint32_t i = 0; i < points.size(); ++i) {
-            if (points[i].Entry >= 0 && points[i].Amount.Coefficient != 0) candidates.push_back(i);
-        }
-        const auto magnitude = [&](uint32_t i) {
-            const ExactDecimal& amount = points[i].Amount;
-            return std::tuple(points[i].Day,
-                              amount.Coefficient < 0 ? -amount.Coefficient : amount.Coefficient,
-                              amount.Scale);
+        // The entries that may pair, by day (Order is by day), then by
+        // magnitude within the day.
+        struct Candidate {
+            int64_t Magnitude;
+            int32_t Scale;
+            uint32_t Index;
+            auto operator<=>(const Candidate&) const = default;
         };
-        std::sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
-            return std::tuple(magnitude(a), a) < std::tuple(magnitude(b), b);
-        });
+        std::vector<Candidate> candidates;
+        std::vector<std::size_t> dayStarts;
+        for (std::size_t k = 0; k < plan_.Order.size(); ++k) {
+            const uint32_t i = plan_.Order[k];
+            const ExactDecimal& amount = points[i].Amount;
+            if (points[i].Entry < 0 || amount.Coefficient == 0) continue;
+            if (candidates.empty() || points[candidates.back().Index].Day != points[i].Day)
+                dayStarts.push_back(candidates.size());
+            candidates.push_back({amount.Coefficient < 0 ? -amount.Coefficient : amount.Coefficient,
+                                  amount.Scale, i});
+        }
+        dayStarts.push_back(candidates.size());
+        for (std::size_t d = 0; d + 1 < dayStarts.size(); ++d)
+            std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(dayStarts[d]),
+                      candidates.begin() + static_cast<std::ptrdiff_t>(dayStarts[d + 1]));
+        const auto sameGroup = [&](const Candidate& a, const Candidate& b) {
+            return a.Magnitude == b.Magnitude && a.Scale == b.Scale &&
+                   points[a.Index].Day == points[b.Index].Day;
+        };
         // Whether another point of the account lies on the same day before
         // (or after) this one.
         std::vector<uint32_t> position(points.size());
@@ -324,12 +346,12 @@ class Planner {
             }
             return false;
         };
+        std::vector<uint32_t> group;
         for (std::size_t begin = 0; begin < candidates.size();) {
             std::size_t end = begin + 1;
-            while (end < candidates.size() &&
-                   magnitude(candidates[end]) == magnitude(candidates[begin]))
-                ++end;
-            const std::span<const uint32_t> group(candidates.data() + begin, end - begin);
+            while (end < candidates.size() && sameGroup(candidates[end], candidates[begin])) ++end;
+            group.clear();
+            for (std::size_t k = begin; k < end; ++k) group.push_back(candidates[k].Index);
             begin = end;
             if (group.size() < 2) continue;
             std::vector<uint32_t> only(group.size(), NoPair);
