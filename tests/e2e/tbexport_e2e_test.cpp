@@ -530,6 +530,67 @@ TEST_F(TbexportTest, QifReadsBackWithCategoriesYearsAndTransfers) {
     EXPECT_EQ(transfers.size(), 2u) << read.Stdout;
 }
 
+// GnuCash's own QIF import (its Scheme modules run in guile, without its
+// window, tests/e2e/gnucash_qif_import.scm) takes the QIF of
+// TwoYearsOfTransfers: every account ends at its stored Balance, every
+// opening is against an Equity account, the transfer is one transaction,
+// the categories that map alike stay two, each on its side.
+TEST_F(TbexportTest, GnucashsQifImportKeepsBalancesOpeningsAndTransfers) {
+    REQUIRE_PROGRAM(guile, "guile");
+    const std::string libraries = "/usr/lib/x86_64-linux-gnu/gnucash";
+    if (!fs::exists("/usr/share/guile/site/3.0/gnucash/qif-import.scm") || !fs::exists(libraries))
+        GTEST_SKIP() << "GnuCash is not installed (scripts/install_deps.sh installs it)";
+    Write(TwoYearsOfTransfers());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(TheYearAfter(), Data(), Data() + "/1990", error))
+        << error;
+    ASSERT_EQ(Export("qif").ExitCode, 0);
+    fs::create_directories(std::string(work / "home"));
+    const ProgramResult imported = RunProgram(
+        {"/usr/bin/env", "HOME=" + std::string(work / "home"), "LD_LIBRARY_PATH=" + libraries,
+         "GUILE_AUTO_COMPILE=0", guile,
+         std::string(TB_SOURCE_DIR) + "/tests/e2e/gnucash_qif_import.scm", Output("qif")},
+        work.Path());
+    ASSERT_EQ(imported.ExitCode, 0) << imported.Stderr;
+    std::map<std::string, std::pair<std::string, double>> accounts;  // type, balance
+    std::vector<std::vector<std::string>> transactions;
+    std::istringstream lines(imported.Stdout);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+        if (fields.size() == 5 && fields[0] == "account") {
+            accounts[fields[1]] = {fields[2], std::stod(fields[3])};
+        } else if (fields.size() >= 2 && fields[0] == "transaction") {
+            transactions.emplace_back(fields.begin() + 1, fields.end());
+        }
+    }
+    std::set<std::string> ours;
+    for (const StoredAccount& account : StoredAccounts(Data() + "/1990")) {
+        ASSERT_TRUE(accounts.contains(account.Name)) << account.Name << "\n" << imported.Stdout;
+        EXPECT_NEAR(accounts[account.Name].second, account.Balance, 1e-9) << account.Name;
+        ours.insert(account.Name);
+    }
+    const std::string qif = ReadText(Output("qif"));
+    const int openings = CountMatches(qif, std::regex("\nPOpening Balance\n"));
+    int againstEquity = 0, transfers = 0;
+    for (const std::vector<std::string>& splits : transactions) {
+        ASSERT_EQ(splits.size(), 2u);
+        const bool equity = accounts[splits[0]].first == "EQUITY";
+        if (equity || accounts[splits[1]].first == "EQUITY") {
+            ++againstEquity;
+            EXPECT_TRUE(ours.contains(splits[equity ? 1 : 0]));
+        }
+        if (splits == std::vector<std::string>{"Checking", "Savings"}) ++transfers;
+    }
+    EXPECT_EQ(againstEquity, openings) << imported.Stdout;
+    EXPECT_EQ(transfers, 1) << imported.Stdout;
+    EXPECT_NEAR(accounts["Auto-Gas"].second, 20, 1e-9);
+    EXPECT_NEAR(accounts["Auto Gas"].second, 30, 1e-9);
+    EXPECT_EQ(accounts["Medical"].first, "EXPENSE");
+    EXPECT_EQ(accounts["Income:Bonus"].first, "INCOME");
+}
+
 // A commodity each format can hold is written (quoted where it needs it)
 // and passes the program's strict check; another is refused in one line.
 TEST_F(TbexportTest, ACommodityIsTakenWhereTheFormatHoldsIt) {
