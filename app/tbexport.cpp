@@ -3,7 +3,10 @@
 // assertion after every entry so that the accounting program checks the
 // export against the balances the suite stored. It never writes to the
 // data set.
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +212,36 @@ bool ReadDataSetAnywhere(const Options& options, ExportDataSet& set,
     return read;
 }
 
+// A bar on standard error while the export is written, when that is a
+// terminal and the export has taken more than a second so far; wiped at
+// the end.
+class ProgressBar {
+  public:
+    ProgressBar() : terminal_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+    ~ProgressBar() {
+        if (drawn_) std::cerr << "\r" << std::string(Width + 30, ' ') << "\r" << std::flush;
+    }
+
+    void Show(double share) {
+        if (!terminal_ || Clock::now() - start_ < std::chrono::seconds(1)) return;
+        const int percent = static_cast<int>(share * 100);
+        if (drawn_ && percent == percent_) return;
+        drawn_ = true;
+        percent_ = percent;
+        const auto filled = static_cast<std::size_t>(share * Width);
+        std::cerr << "\rtbexport: writing [" << std::string(filled, '#')
+                  << std::string(Width - filled, ' ') << "] " << percent << "%" << std::flush;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t Width = 40;
+    bool terminal_;
+    Clock::time_point start_;
+    bool drawn_ = false;
+    int percent_ = -1;
+};
+
 // True when FILE would be written over the data set, or over the image
 // that holds it.
 bool WritesOverData(const Options& options) {
@@ -225,6 +258,7 @@ bool WritesOverData(const Options& options) {
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    ProgressBar bar;
     if (WritesOverData(options))
         Refuse("-o " + options.OutputFile +
                " lies in the data set, which tbexport never writes to");
@@ -268,7 +302,7 @@ int main(int argc, char** argv) {
     };
     std::string writeError;
     const WriteSettings settings{options.Commodity, Heading(options, set), options.OutputFile,
-                                 ExportThreads()};
+                                 ExportThreads(), [&bar](double share) { bar.Show(share); }};
     if (!WriterFor(options.Format)->Write(set, plan, settings, sink, writeError)) {
         std::cerr << "tbexport: " << writeError << "\n";
         return Disagreement;

@@ -157,7 +157,8 @@ class Beancount : public ExportWriter {
             [&](std::size_t begin, std::size_t end, std::string& text) {
                 BeancountText(set, plan, settings.Commodity, text).WriteTransactions(begin, end);
             },
-            sink);
+            WithProgress(sink, (plan.Order.size() + TransactionsPerRun - 1) / TransactionsPerRun,
+                         settings));
         return true;
     }
 };

@@ -4,6 +4,7 @@
 // writer that makes a file of its own (a database), into that file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct WriteSettings {
     std::string Heading;     // lines said first, as comments where the format has them
     std::string OutputFile;  // for a writer that makes its own file
     unsigned Threads = 1;    // the text is made on this many threads, the same text as on one
+    // Called now and then with the share of the export written so far
+    // (0 to 1); may be empty.
+    std::function<void(double)> Progress;
 };
 
 class ExportWriter {

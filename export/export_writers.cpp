@@ -21,13 +21,19 @@ std::unique_ptr<ExportWriter> WriterFor(ExportFormat format) {
 void WriteJournal(const ExportDataSet& set, const ExportPlan& plan, const std::string& commodity,
                   const std::string& heading, const TextSink& sink, unsigned threads) {
     std::string error;
-    WriterFor(plan.Format)->Write(set, plan, {commodity, heading, "", threads}, sink, error);
+    WriteSettings settings;
+    settings.Commodity = commodity;
+    settings.Heading = heading;
+    settings.Threads = threads;
+    WriterFor(plan.Format)->Write(set, plan, settings, sink, error);
 }
 
 void WriteQif(const ExportDataSet& set, const ExportPlan& plan, const TextSink& sink,
               unsigned threads) {
     std::string error;
-    QifWriter()->Write(set, plan, {"", "", "", threads}, sink, error);
+    WriteSettings settings;
+    settings.Threads = threads;
+    QifWriter()->Write(set, plan, settings, sink, error);
 }
 
 }  // namespace tb::exports

@@ -132,7 +132,8 @@ bool PlainJournalWriter::Write(const ExportDataSet& set, const ExportPlan& plan,
         [&](std::size_t begin, std::size_t end, std::string& text) {
             PlainText(set, plan, settings.Commodity, text).WriteTransactions(begin, end);
         },
-        sink);
+        WithProgress(sink, (plan.Order.size() + TransactionsPerRun - 1) / TransactionsPerRun,
+                     settings));
     return true;
 }
 

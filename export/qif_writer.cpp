@@ -105,7 +105,7 @@ class Qif : public ExportWriter {
             [&](std::size_t begin, std::size_t end, std::string& text) {
                 for (std::size_t a = begin; a < end; ++a) writeAccount(a, text);
             },
-            sink);
+            WithProgress(sink, plan.Accounts.size(), settings));
         return true;
     }
 };

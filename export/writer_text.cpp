@@ -1,8 +1,10 @@
 #include "export/writer_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <memory>
 
 #include "core/calendar.h"
 
@@ -110,6 +112,15 @@ std::string CommodityText(const std::string& symbol) {
 std::string CommoditySample(const ExportPlan& plan, const std::string& symbolText) {
     std::string sample = "1000." + std::string(static_cast<std::size_t>(plan.Decimals), '0');
     return symbolText.empty() ? sample : sample + " " + symbolText;
+}
+
+TextSink WithProgress(const TextSink& sink, std::size_t pieces, const WriteSettings& settings) {
+    if (!settings.Progress) return sink;
+    auto done = std::make_shared<std::size_t>(0);
+    return [sink, pieces, done, progress = settings.Progress](std::string_view text) {
+        sink(text);
+        progress(std::min(1.0, static_cast<double>(++*done) / static_cast<double>(pieces)));
+    };
 }
 
 void AppendHeading(std::string& text, const std::string& heading, const char* mark) {

@@ -7,6 +7,7 @@
 
 #include "export/export_data_set.h"
 #include "export/export_plan.h"
+#include "export/export_writer.h"
 
 namespace tb::exports {
 
@@ -63,6 +64,9 @@ std::string CommodityText(const std::string& symbol);
 // "commodity 1000.00 USD": the form a commodity's amounts are shown in,
 // with the plan's decimals.
 std::string CommoditySample(const ExportPlan& plan, const std::string& symbolText);
+
+// sink, calling settings.Progress after each of about pieces pieces.
+TextSink WithProgress(const TextSink& sink, std::size_t pieces, const WriteSettings& settings);
 
 // Each line of heading after mark ("; "), then an empty line.
 void AppendHeading(std::string& text, const std::string& heading, const char* mark);
