@@ -11,8 +11,8 @@
 
 namespace tb::exports {
 
-// Transactions formatted by one thread at a time: about 3 MB of text.
-constexpr std::size_t TransactionsPerRun = 16384;
+// Transactions formatted by one thread at a time: about 0.7 MB of text.
+constexpr std::size_t TransactionsPerRun = 4096;
 
 // value in decimal, with leading zeros up to width digits.
 void AppendDigits(std::string& text, int value, int width);
