@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -288,8 +289,10 @@ int main(int argc, char** argv) {
         return Disagreement;
     }
 
+    const std::unique_ptr<ExportWriter> writer = WriterFor(options.Format);
     std::ofstream file;
-    if (!options.OutputFile.empty()) {
+    // A writer that makes its own file (a database) is given its name only.
+    if (!options.OutputFile.empty() && writer->WritesText()) {
         file.open(options.OutputFile, std::ios::binary | std::ios::trunc);
         if (!file) {
             std::cerr << "tbexport: cannot write " << options.OutputFile << "\n";
@@ -303,7 +306,7 @@ int main(int argc, char** argv) {
     std::string writeError;
     const WriteSettings settings{options.Commodity, Heading(options, set), options.OutputFile,
                                  ExportThreads(), [&bar](double share) { bar.Show(share); }};
-    if (!WriterFor(options.Format)->Write(set, plan, settings, sink, writeError)) {
+    if (!writer->Write(set, plan, settings, sink, writeError)) {
         std::cerr << "tbexport: " << writeError << "\n";
         return Disagreement;
     }
