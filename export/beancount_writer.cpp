@@ -38,11 +38,7 @@ class BeancountText {
     }
 
     void Metadata(const char* key, const std::string& value) {
-        text_ += "  ";
-        text_ += key;
-        text_ += ": ";
-        text_ += QuotedText(value);
-        text_ += '\n';
+        AppendMetadata(text_, "  ", key, value);
     }
 
     void AppendAmount(const ExactDecimal& amount) {
@@ -52,21 +48,7 @@ class BeancountText {
 
     // A posting's metadata, indented under it.
     void PostingMetadata(const char* key, const std::string& value) {
-        text_ += "    ";
-        Metadata(key, value);
-    }
-
-    void ByteMetadata(const ExportEntry* entry) {
-        if (!entry) return;
-        for (const auto& [key, value] :
-             {std::pair("byte55", entry->Byte55), {"byte56", entry->Byte56}}) {
-            if (value == 0) continue;
-            text_ += "      ";
-            text_ += key;
-            text_ += ": ";
-            AppendDigits(text_, value, 1);
-            text_ += '\n';
-        }
+        AppendMetadata(text_, "      ", key, value);
     }
 
     void Balance(const PlanPoint& point) {
@@ -104,7 +86,7 @@ class BeancountText {
         text += "\"\n";
         AppendPosting(text, plan_.Accounts[point.Account].Path, point.Amount, commodity_);
         text += '\n';
-        ByteMetadata(entry);
+        AppendEntryBytes(text, "      ", entry);
         if (pair) {
             const ExportEntry* other = EntryOf(set_, *pair);
             AppendPosting(text, plan_.Accounts[pair->Account].Path, pair->Amount, commodity_);
@@ -114,7 +96,7 @@ class BeancountText {
             PostingMetadata("register", place);
             if (other->Description != description)
                 PostingMetadata("description", other->Description);
-            ByteMetadata(other);
+            AppendEntryBytes(text, "      ", other);
         } else {
             AppendPosting(text, plan_.Counterparts[point.Counterpart].Path, Negated(point.Amount),
                           commodity_);

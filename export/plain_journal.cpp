@@ -34,11 +34,7 @@ class PlainText {
     }
 
     void Metadata(const char* key, const std::string& value) {
-        text_ += "    ; ";
-        text_ += key;
-        text_ += ": ";
-        text_ += QuotedText(value);
-        text_ += '\n';
+        AppendMetadata(text_, "    ; ", key, value);
     }
 
     void AppendAmount(const ExactDecimal& amount) {
@@ -59,16 +55,7 @@ class PlainText {
             text += ')';
         }
         text += '\n';
-        if (entry && entry->Byte55 != 0) ByteTag("byte55", entry->Byte55);
-        if (entry && entry->Byte56 != 0) ByteTag("byte56", entry->Byte56);
-    }
-
-    void ByteTag(const char* key, uint8_t value) {
-        text_ += "    ; ";
-        text_ += key;
-        text_ += ": ";
-        AppendDigits(text_, value, 1);
-        text_ += '\n';
+        AppendEntryBytes(text, "    ; ", entry);
     }
 
     void WriteTransaction(const PlanPoint& point) {

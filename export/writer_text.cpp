@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "core/calendar.h"
 
@@ -72,6 +73,28 @@ const char* CommentedReason(const PlanPoint& point) {
     if (point.State == AssertionState::Disagrees) return "disagrees";
     if (point.State == AssertionState::OutOfOrder) return "out of date order";
     return "not the day's last entry";
+}
+
+void AppendMetadata(std::string& text, const char* lead, const char* key,
+                    const std::string& value) {
+    text += lead;
+    text += key;
+    text += ": ";
+    text += QuotedText(value);
+    text += '\n';
+}
+
+void AppendEntryBytes(std::string& text, const char* lead, const ExportEntry* entry) {
+    if (!entry) return;
+    for (const auto& [key, value] :
+         {std::pair("byte55", entry->Byte55), std::pair("byte56", entry->Byte56)}) {
+        if (value == 0) continue;
+        text += lead;
+        text += key;
+        text += ": ";
+        AppendDigits(text, value, 1);
+        text += '\n';
+    }
 }
 
 void AppendPosting(std::string& text, const std::string& path, const ExactDecimal& amount,

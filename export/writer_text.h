@@ -47,6 +47,13 @@ void AppendPlace(std::string& text, const ExportDataSet& set, const PlanPoint& p
 // Why an assertion is written as a comment.
 const char* CommentedReason(const PlanPoint& point);
 
+// "LEADkey: "value"" and a new line: the suite's text beside what holds it.
+void AppendMetadata(std::string& text, const char* lead, const char* key, const std::string& value);
+
+// The entry's bytes of unknown meaning that are not zero, each as
+// "LEADbyte55: 7" and a new line.
+void AppendEntryBytes(std::string& text, const char* lead, const ExportEntry* entry);
+
 // "    PATH  AMOUNT" followed by unit (" USD", or empty).
 void AppendPosting(std::string& text, const std::string& path, const ExactDecimal& amount,
                    const std::string& unit);
