@@ -3,17 +3,24 @@
 // assertion after every entry so that the accounting program checks the
 // export against the balances the suite stored. It never writes to the
 // data set.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/data_set_reader.h"
 #include "export/export_plan.h"
-#include "export/export_writers.h"
+#include "export/export_writer.h"
 #include "layouts/settings_record.h"
+#include "platform/images/disk_image.h"
+#include "platform/images/image_drives.h"
 
 namespace {
 
@@ -25,16 +32,21 @@ constexpr int BadOptions = 2;
 
 constexpr const char* Usage =
     "Usage: tbexport --format hledger|ledger|beancount|qif [--year YEAR]...\n"
-    "                [--commodity SYMBOL] [--strict] DATA-DIR [-o FILE]\n"
+    "                [--commodity SYMBOL] [--strict] [--no-pair-transfers]\n"
+    "                DATA-DIR [-o FILE]\n"
     "Writes every account, register entry and category of the data set in\n"
-    "DATA-DIR (its fiscal-year directories, of either version) for an accounting\n"
-    "program: one transaction an entry, an opening balance per account and fiscal\n"
-    "year, and a balance assertion after every entry from the stored balance.\n"
+    "DATA-DIR (its fiscal-year directories, of either version; FILE.img::\\DIR for\n"
+    "one inside a disk image) for an accounting program: one transaction an entry\n"
+    "(a transfer between two accounts one transaction for both), an opening\n"
+    "balance per account and fiscal year, and a balance assertion after every entry\n"
+    "from the stored balance. Every category is declared, with entries or not.\n"
     "  --format F      hledger, ledger, beancount or qif\n"
     "  --year YEAR     only this fiscal year; repeatable (default: every one)\n"
-    "  --commodity S   write S after every amount (beancount: default XXX, the\n"
-    "                  code for no currency, as it needs one)\n"
+    "  --commodity S   write S after every amount: letters or a currency sign such\n"
+    "                  as $ or \u00a3 (beancount: capitals, digits and ' . _ -, two\n"
+    "                  or more, default XXX, the code for no currency)\n"
     "  --strict        a stored balance that the amounts do not give is an error\n"
+    "  --no-pair-transfers  each entry of a transfer its own transaction\n"
     "  -o FILE         write to FILE instead of standard output\n"
     "  --help          this text\n"
     "  --version       the version\n"
@@ -48,6 +60,7 @@ struct Options {
     std::vector<int> Years;
     std::string Commodity;
     bool Strict = false;
+    bool PairTransfers = true;
     std::string DataDir;
     std::string OutputFile;
 };
@@ -57,15 +70,26 @@ struct Options {
     std::exit(BadOptions);
 }
 
+// A commodity each format reads: beancount's currencies are a capital,
+// then capitals, digits and ' . _ -, ending in a capital or digit, 2 to 24
+// characters; hledger and ledger take any text that holds no double quote
+// or control character, quoted where it is not letters or "$".
 bool ValidCommodity(const std::string& symbol, ExportFormat format) {
     if (symbol.empty() || symbol.size() > 24) return false;
-    for (const char c : symbol) {
-        const bool upper = c >= 'A' && c <= 'Z';
-        const bool lower = c >= 'a' && c <= 'z';
-        if (!upper && !(lower && format != ExportFormat::Beancount)) return false;
+    if (format == ExportFormat::Beancount) {
+        const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (symbol.size() < 2 || !capital(symbol.front()) ||
+            !(capital(symbol.back()) || digit(symbol.back())))
+            return false;
+        return std::all_of(symbol.begin(), symbol.end(), [&](char c) {
+            return capital(c) || digit(c) || c == '\'' || c == '.' || c == '_' || c == '-';
+        });
     }
-    // beancount's currencies have at least two characters.
-    return format != ExportFormat::Beancount || symbol.size() >= 2;
+    return std::none_of(symbol.begin(), symbol.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F || ch == '"';
+    });
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -115,6 +139,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.Commodity = value();
         } else if (arg == "--strict") {
             options.Strict = true;
+        } else if (arg == "--no-pair-transfers") {
+            options.PairTransfers = false;
         } else if (arg == "-o" || arg == "--output") {
             options.OutputFile = value();
         } else if (arg.starts_with("-") && arg != "-") {
@@ -129,11 +155,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (options.DataDir.empty()) Refuse("no DATA-DIR given");
     if (options.Format == ExportFormat::Beancount && options.Commodity.empty())
         options.Commodity = "XXX";
-    if (!options.Commodity.empty() && options.Format == ExportFormat::Qif)
-        Refuse("QIF has no commodity");
-    if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format))
-        Refuse("a commodity is letters (beancount: two or more capitals), not \"" +
-               options.Commodity + "\"");
+    if (!options.Commodity.empty() && options.Format == ExportFormat::Qif) {
+        std::cerr << "tbexport: QIF has no commodity\n";
+        std::exit(BadOptions);
+    }
+    if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format)) {
+        std::cerr << "tbexport: "
+                  << (options.Format == ExportFormat::Beancount ? "beancount takes no commodity \""
+                                                                : "no commodity \"")
+                  << options.Commodity << "\"\n";
+        std::exit(BadOptions);
+    }
     return options;
 }
 
@@ -158,23 +190,94 @@ std::string Heading(const Options& options, const ExportDataSet& set) {
            "it as its assertion.";
 }
 
+// The data set read from DATA-DIR, or from a copy of the directory a disk
+// image holds ("FILE.img::\\DATA"), as tbinspect reads it.
+bool ReadDataSetAnywhere(const Options& options, ExportDataSet& set,
+                         std::vector<std::string>& notes, std::string& error) {
+    tb::platform::ImagePlace place;
+    if (!tb::platform::ParseImagePlace(options.DataDir, place))
+        return ReadDataSet(options.DataDir, options.Years, set, notes, error, ExportThreads());
+    std::string workRoot;
+    std::string treeDir;
+    bool read = tb::platform::CopyImageOut(options.DataDir, workRoot, treeDir, error) &&
+                ReadDataSet(treeDir, options.Years, set, notes, error, ExportThreads());
+    if (!workRoot.empty()) {
+        std::error_code code;
+        fs::remove_all(workRoot, code);
+    }
+    if (!read && !treeDir.empty()) {
+        // The reader names the copy; the user named the image.
+        for (std::size_t at = 0; (at = error.find(treeDir, at)) != std::string::npos;)
+            error.replace(at, treeDir.size(), options.DataDir);
+    }
+    return read;
+}
+
+// A bar on standard error while the export is written, when that is a
+// terminal and the export has taken more than a second so far; wiped at
+// the end.
+class ProgressBar {
+  public:
+    ProgressBar() : terminal_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+    ~ProgressBar() {
+        if (drawn_) std::cerr << "\r" << std::string(Width + 30, ' ') << "\r" << std::flush;
+    }
+
+    void Show(double share) {
+        if (!terminal_ || Clock::now() - start_ < std::chrono::seconds(1)) return;
+        const int percent = static_cast<int>(share * 100);
+        if (drawn_ && percent == percent_) return;
+        drawn_ = true;
+        percent_ = percent;
+        const auto filled = static_cast<std::size_t>(share * Width);
+        std::cerr << "\rtbexport: writing [" << std::string(filled, '#')
+                  << std::string(Width - filled, ' ') << "] " << percent << "%" << std::flush;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t Width = 40;
+    bool terminal_;
+    Clock::time_point start_;
+    bool drawn_ = false;
+    int percent_ = -1;
+};
+
+// True when FILE would be written over the data set, or over the image
+// that holds it.
+bool WritesOverData(const Options& options) {
+    if (options.OutputFile.empty()) return false;
+    tb::platform::ImagePlace place;
+    if (tb::platform::ParseImagePlace(options.DataDir, place)) {
+        std::error_code code;
+        return fs::equivalent(options.OutputFile, place.File, code);
+    }
+    return Inside(options.OutputFile, options.DataDir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir))
+    ProgressBar bar;
+    if (WritesOverData(options))
         Refuse("-o " + options.OutputFile +
                " lies in the data set, which tbexport never writes to");
 
     ExportDataSet set;
     std::vector<std::string> notes;
     std::string error;
-    if (!ReadDataSet(options.DataDir, options.Years, set, notes, error, ExportThreads())) {
+    if (!ReadDataSetAnywhere(options, set, notes, error)) {
         std::cerr << "tbexport: " << error << "\n";
         return Disagreement;
     }
     ExportPlan plan;
-    PlanExport(set, options.Format, plan, ExportThreads());
+    PlanExport(set, options.Format, plan, ExportThreads(), {options.PairTransfers});
+    if (options.PairTransfers) {
+        std::cerr << "tbexport: transfers paired: " << plan.PairedTransfers
+                  << "; entries left unpaired, their counterparts ambiguous: "
+                  << plan.UnpairedTransfers << "\n";
+    }
 
     for (const std::string& note : notes) std::cerr << "tbexport: note: " << note << "\n";
     for (const std::string& note : plan.Notes) std::cerr << "tbexport: note: " << note << "\n";
@@ -186,8 +289,10 @@ int main(int argc, char** argv) {
         return Disagreement;
     }
 
+    const std::unique_ptr<ExportWriter> writer = WriterFor(options.Format);
     std::ofstream file;
-    if (!options.OutputFile.empty()) {
+    // A writer that makes its own file (a database) is given its name only.
+    if (!options.OutputFile.empty() && writer->WritesText()) {
         file.open(options.OutputFile, std::ios::binary | std::ios::trunc);
         if (!file) {
             std::cerr << "tbexport: cannot write " << options.OutputFile << "\n";
@@ -198,10 +303,12 @@ int main(int argc, char** argv) {
     const TextSink sink = [&out](std::string_view text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
-    if (options.Format == ExportFormat::Qif) {
-        WriteQif(set, plan, sink, ExportThreads());
-    } else {
-        WriteJournal(set, plan, options.Commodity, Heading(options, set), sink, ExportThreads());
+    std::string writeError;
+    const WriteSettings settings{options.Commodity, Heading(options, set), options.OutputFile,
+                                 ExportThreads(), [&bar](double share) { bar.Show(share); }};
+    if (!writer->Write(set, plan, settings, sink, writeError)) {
+        std::cerr << "tbexport: " << writeError << "\n";
+        return Disagreement;
     }
     out.flush();
     if (!out) {

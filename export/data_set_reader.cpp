@@ -163,8 +163,8 @@ void ReadCategories(const std::vector<uint8_t>& list, std::vector<ExportCategory
 }
 
 ExportEntry EntryOf(const RegisterRecord& record) {
-    return {record.Date,   record.CategoryCode, record.CategorySub,
-            record.Amount, record.Balance,      TextOf(record.Description)};
+    return {record.Date,    record.CategoryCode,        record.CategorySub, record.Amount,
+            record.Balance, TextOf(record.Description), record.Byte55,      record.Byte56};
 }
 
 ExportEntry EntryOf(const OldRegisterRecord& record) {
@@ -173,7 +173,9 @@ ExportEntry EntryOf(const OldRegisterRecord& record) {
             record.CategorySub,
             OldAmountToReal6(record.Amount),
             OldAmountToReal6(record.Balance),
-            TextOf(record.Description)};
+            TextOf(record.Description),
+            record.Byte63,
+            record.Byte64};
 }
 
 template <typename Record>

@@ -150,10 +150,6 @@ bool SameDecimal(const ExactDecimal& a, const ExactDecimal& b) {
     return false;  // too far apart to be the same
 }
 
-int DecimalSign(const ExactDecimal& value) {
-    return value.Coefficient > 0 ? 1 : value.Coefficient < 0 ? -1 : 0;
-}
-
 void AppendDecimalText(std::string& text, const ExactDecimal& value) {
     char digits[24];
     const uint64_t magnitude = value.Coefficient < 0

@@ -29,7 +29,6 @@ ExactDecimal DecimalOfShortestText(const Real6& value);
 bool AddDecimals(const ExactDecimal& a, const ExactDecimal& b, ExactDecimal& result);
 bool SubtractDecimals(const ExactDecimal& a, const ExactDecimal& b, ExactDecimal& result);
 bool SameDecimal(const ExactDecimal& a, const ExactDecimal& b);
-int DecimalSign(const ExactDecimal& value);  // -1, 0 or 1
 
 // Plain decimal notation, never an exponent, at least two decimals:
 // "-650.00", "0.125", "100000000000000000000.00".

@@ -20,6 +20,10 @@ struct ExportEntry {
     Real6 Amount;
     Real6 Balance;
     std::string Description;  // UTF-8
+    // The two bytes after the balance whose meaning is not known, carried
+    // by the conversion (the earlier version's bytes 63 and 64).
+    uint8_t Byte55 = 0;
+    uint8_t Byte56 = 0;
 };
 
 struct ExportAccount {

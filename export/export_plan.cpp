@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "core/calendar.h"
 #include "export/ordered_pieces.h"
@@ -55,42 +57,64 @@ std::string JoinPath(std::initializer_list<std::string> parts) {
     return path;
 }
 
-std::string QifCategoryText(const std::string& main, const std::string& sub) {
-    return sub.empty() ? main : main + ":" + sub;
-}
-
-// What the category records of one year become.
+// What the category records of one year are in the suite's terms.
 struct YearCategories {
     CategoryLookup Lookup;
-    std::vector<std::string> MainKey;   // the main category's component, per record
-    std::vector<std::string> SubPart;   // the sub-category's component, empty for a main
-    std::vector<std::string> Original;  // "Main:Sub" in the suite's names
-    std::vector<std::string> QifMain;   // the same for QIF
-    std::vector<std::string> QifSub;
+    std::vector<uint32_t> MainRecord;   // the main category record of each record
     std::vector<uint32_t> Counterpart;  // filled once the sides are known
 };
 
-YearCategories CategoriesOf(const ExportYear& year, ExportFormat format) {
-    YearCategories result{CategoryLookup(year.Categories), {}, {}, {}, {}, {}, {}};
-    const std::size_t count = year.Categories.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        const int mainRecord = result.Lookup.MainOfRecord[k];
-        const ExportCategory& main = year.Categories[static_cast<std::size_t>(mainRecord)];
-        const bool isMain = static_cast<int>(k) == mainRecord;
-        const std::string& name = year.Categories[k].Name;
-        result.MainKey.push_back(NameComponent(format, main.Name));
-        result.SubPart.push_back(isMain ? "" : NameComponent(format, name));
-        result.Original.push_back(isMain ? main.Name : main.Name + ":" + name);
-        result.QifMain.push_back(NameComponent(ExportFormat::Qif, main.Name));
-        result.QifSub.push_back(isMain ? "" : NameComponent(ExportFormat::Qif, name));
-    }
-    result.Counterpart.assign(count, UncategorisedCounterpart);
+YearCategories CategoriesOf(const ExportYear& year) {
+    YearCategories result{CategoryLookup(year.Categories), {}, {}};
+    for (const int main : result.Lookup.MainOfRecord)
+        result.MainRecord.push_back(static_cast<uint32_t>(main));
+    result.Counterpart.assign(year.Categories.size(), UncategorisedCounterpart);
     return result;
 }
 
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Names taken in one target format: a name wanted by another owner gets
+// "-2", "-3", the first that is free.
+class UniqueNames {
+  public:
+    std::string Take(const std::string& name, const std::string& owner) {
+        for (int n = 1;; ++n) {
+            const std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+            const auto [found, added] = owners_.emplace(candidate, owner);
+            if (added || found->second == owner) return candidate;
+        }
+    }
+
+  private:
+    std::unordered_map<std::string, std::string> owners_;
+};
+
+// 10^scale, from a table for the scales amounts have.
+long double PowerOfTen(int32_t scale) {
+    static const auto Table = [] {
+        std::array<long double, 64> table{};
+        for (int k = 0; k < 64; ++k) table[k] = std::pow(10.0L, static_cast<long double>(k - 32));
+        return table;
+    }();
+    if (scale >= -32 && scale < 32) return Table[static_cast<std::size_t>(scale + 32)];
+    return std::pow(10.0L, static_cast<long double>(scale));
+}
+
+// Entries of a category code and sub-category number in the points, while
+// planning, before the sides are known: the record's index after the two
+// counterparts of our own.
+constexpr uint32_t FirstRecordMark = 2;
+
 std::string AccountPath(ExportFormat format, const ExportAccount& account, bool withFileNumber) {
     const bool liability = IsLiabilityType(account.AccountType);
-    std::string leaf = NameComponent(format, account.Name);
+    std::string leaf =
+        NameComponent(format, account.Name, "Account " + std::to_string(account.FileNumber));
     if (withFileNumber) leaf += "-" + std::to_string(account.FileNumber);
     return JoinPath({TopLevelName(format, liability ? TopLevel::Liabilities : TopLevel::Assets),
                      NameComponent(format, AccountTypeName(account.AccountType)), leaf});
@@ -154,8 +178,9 @@ void CheckDateOrder(ExportPlan& plan) {
 
 class Planner {
   public:
-    Planner(const ExportDataSet& set, ExportFormat format, ExportPlan& plan, unsigned threads)
-        : set_(set), format_(format), plan_(plan), threads_(threads) {}
+    Planner(const ExportDataSet& set, ExportFormat format, ExportPlan& plan, unsigned threads,
+            const PlanSettings& settings)
+        : set_(set), format_(format), plan_(plan), threads_(threads), settings_(settings) {}
 
     void Run() {
         plan_ = {};
@@ -166,65 +191,211 @@ class Planner {
         plan_.Counterparts.push_back({JoinPath({TopLevelName(format_, TopLevel::Expenses),
                                                 NameComponent(format_, "Uncategorised")}),
                                       "", "", LONG_MAX});
+        for (const PlanCounterpart& own : plan_.Counterparts) paths_.Take(own.Path, "");
         std::size_t points = 0;
         for (const ExportYear& year : set_.Years) {
-            years_.push_back(CategoriesOf(year, format_));
+            years_.push_back(CategoriesOf(year));
             for (const ExportAccount& account : year.Accounts) points += account.Entries.size() + 1;
         }
         plan_.Points.reserve(points);
-        ChooseSides();
         for (std::size_t y = 0; y < set_.Years.size(); ++y) PlanYear(y);
         CheckDateOrder(plan_);
         SortByDay(plan_);
+        if (settings_.PairTransfers) PairTransfers();
+        NameCategories();
+        MapCounterparts();
+        for (PlanPoint& point : plan_.Points) {
+            if (point.Entry < 0 && point.Amount.Coefficient == 0 &&
+                point.State == AssertionState::Holds)
+                point.Role = PointRole::Omitted;
+            if (point.Role != PointRole::Omitted) {
+                plan_.Decimals = std::max({plan_.Decimals, static_cast<int>(point.Amount.Scale),
+                                           static_cast<int>(point.Balance.Scale)});
+            }
+        }
     }
 
   private:
-    // Income or expenses by the sign most entries of a main category carry.
-    void ChooseSides() {
-        // Per main category: its positive entries minus its negative ones.
-        std::map<std::string, std::size_t> mains;
-        std::vector<long> balanceOfSigns;
+    // The side of each main category from the total of its entries (but
+    // the paired transfers), by the suite's name over every fiscal year;
+    // then every category named.
+    void NameCategories() {
+        std::unordered_map<std::string, std::size_t> mains;
+        std::vector<long double> totals;
         std::vector<std::vector<std::size_t>> mainOfRecord(set_.Years.size());
         for (std::size_t y = 0; y < set_.Years.size(); ++y) {
-            for (const std::string& key : years_[y].MainKey) {
-                const auto [found, added] = mains.emplace(key, balanceOfSigns.size());
-                if (added) balanceOfSigns.push_back(0);
+            const std::vector<ExportCategory>& list = set_.Years[y].Categories;
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                const auto [found, added] =
+                    mains.emplace(list[years_[y].MainRecord[k]].Name, totals.size());
+                if (added) totals.push_back(0);
                 mainOfRecord[y].push_back(found->second);
             }
         }
+        for (const PlanPoint& point : plan_.Points) {
+            if (point.Counterpart < FirstRecordMark || point.Pair != NoPair) continue;
+            totals[mainOfRecord[point.Year][point.Counterpart - FirstRecordMark]] +=
+                static_cast<long double>(point.Amount.Coefficient) / PowerOfTen(point.Amount.Scale);
+        }
+        std::unordered_map<std::string, uint32_t> byOwner;
+        std::unordered_map<std::string, std::pair<std::string, std::string>> mainNames;
         for (std::size_t y = 0; y < set_.Years.size(); ++y) {
             const ExportYear& year = set_.Years[y];
-            for (const ExportAccount& account : year.Accounts) {
-                for (const ExportEntry& entry : account.Entries) {
-                    const int record = RecordOf(y, entry);
-                    if (record < 0) continue;
-                    long& signs = balanceOfSigns[mainOfRecord[y][static_cast<std::size_t>(record)]];
-                    if (Real6IsNegative(entry.Amount)) {
-                        --signs;
-                    } else if (!Real6IsZero(entry.Amount)) {
-                        ++signs;
-                    }
+            const long yearStart = DayNumber(year.Year, 1, 1);
+            for (std::size_t k = 0; k < year.Categories.size(); ++k) {
+                const ExportCategory& main = year.Categories[years_[y].MainRecord[k]];
+                const bool isMain = years_[y].MainRecord[k] == k;
+                const std::string& name = year.Categories[k].Name;
+                const std::string owner = isMain ? main.Name : main.Name + '\x1f' + name;
+                const auto [found, added] =
+                    byOwner.emplace(owner, static_cast<uint32_t>(plan_.Counterparts.size()));
+                years_[y].Counterpart[k] = found->second;
+                if (!added) continue;
+                const bool income = totals[mainOfRecord[y][k]] > 0;
+                const std::string top =
+                    TopLevelName(format_, income ? TopLevel::Income : TopLevel::Expenses);
+                const std::string mainCode = "Category " + std::to_string(main.MainCode);
+                auto [mainName, mainQif] = mainNames[main.Name];
+                if (mainName.empty()) {
+                    mainName = paths_.Take(
+                        JoinPath({top, NameComponent(format_, main.Name, mainCode)}), main.Name);
+                    mainQif = qifNames_.Take(NameComponent(ExportFormat::Qif, main.Name, mainCode),
+                                             main.Name);
+                    mainNames[main.Name] = {mainName, mainQif};
                 }
+                std::string path = mainName;
+                std::string qif = mainQif;
+                if (!isMain) {
+                    const std::string subCode =
+                        "Sub-category " + std::to_string(k - years_[y].MainRecord[k]);
+                    const bool sideNamed =
+                        SameLetters(NameComponent(format_, main.Name, mainCode), top);
+                    path = paths_.Take(JoinPath({sideNamed ? top : mainName,
+                                                 NameComponent(format_, name, subCode)}),
+                                       owner);
+                    qif = qifNames_.Take(
+                        mainQif + ":" + NameComponent(ExportFormat::Qif, name, subCode), owner);
+                }
+                plan_.Counterparts.push_back(
+                    {path, isMain ? main.Name : main.Name + ":" + name, qif, yearStart, income});
             }
         }
-        std::map<std::string, uint32_t> counterparts;
-        for (std::size_t y = 0; y < set_.Years.size(); ++y) {
-            YearCategories& categories = years_[y];
-            for (std::size_t k = 0; k < categories.MainKey.size(); ++k) {
-                const std::string& main = categories.MainKey[k];
-                const bool income = balanceOfSigns[mainOfRecord[y][k]] > 0;
-                std::string path = JoinPath(
-                    {TopLevelName(format_, income ? TopLevel::Income : TopLevel::Expenses), main});
-                if (!categories.SubPart[k].empty()) path += ":" + categories.SubPart[k];
-                const auto [found, added] =
-                    counterparts.emplace(path, static_cast<uint32_t>(plan_.Counterparts.size()));
-                if (added) {
-                    plan_.Counterparts.push_back(
-                        {path, categories.Original[k],
-                         QifCategoryText(categories.QifMain[k], categories.QifSub[k]), LONG_MAX});
-                }
-                categories.Counterpart[k] = found->second;
+    }
+
+    // The points' counterparts from their category records, and the first
+    // day each counterpart is used.
+    void MapCounterparts() {
+        for (PlanPoint& point : plan_.Points) {
+            if (point.Counterpart >= FirstRecordMark)
+                point.Counterpart =
+                    years_[point.Year].Counterpart[point.Counterpart - FirstRecordMark];
+            PlanCounterpart& counterpart = plan_.Counterparts[point.Counterpart];
+            counterpart.FirstDay = std::min(counterpart.FirstDay, point.Day);
+        }
+    }
+
+    // An entry's counterparts: those of its group (one day, one magnitude)
+    // with the opposite sign, in another account, of the same category or
+    // one of the two without.
+    bool Counterparts(const PlanPoint& a, const PlanPoint& b) const {
+        return (a.Amount.Coefficient < 0) != (b.Amount.Coefficient < 0) && a.Account != b.Account &&
+               (a.Counterpart == b.Counterpart || a.Counterpart == UncategorisedCounterpart ||
+                b.Counterpart == UncategorisedCounterpart);
+    }
+
+    void PairTransfers() {
+        std::vector<PlanPoint, DefaultInitAllocator<PlanPoint>>& points = plan_.Points;
+        // The entries that may pair, by day (Order is by day), then by
+        // magnitude within the day.
+        struct Candidate {
+            int64_t Magnitude;
+            int32_t Scale;
+            uint32_t Index;
+            auto operator<=>(const Candidate&) const = default;
+        };
+        std::vector<Candidate> candidates;
+        std::vector<std::size_t> dayStarts;
+        for (std::size_t k = 0; k < plan_.Order.size(); ++k) {
+            const uint32_t i = plan_.Order[k];
+            const ExactDecimal& amount = points[i].Amount;
+            if (points[i].Entry < 0 || amount.Coefficient == 0) continue;
+            if (candidates.empty() || points[candidates.back().Index].Day != points[i].Day)
+                dayStarts.push_back(candidates.size());
+            candidates.push_back({amount.Coefficient < 0 ? -amount.Coefficient : amount.Coefficient,
+                                  amount.Scale, i});
+        }
+        dayStarts.push_back(candidates.size());
+        for (std::size_t d = 0; d + 1 < dayStarts.size(); ++d)
+            std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(dayStarts[d]),
+                      candidates.begin() + static_cast<std::ptrdiff_t>(dayStarts[d + 1]));
+        const auto sameGroup = [&](const Candidate& a, const Candidate& b) {
+            return a.Magnitude == b.Magnitude && a.Scale == b.Scale &&
+                   points[a.Index].Day == points[b.Index].Day;
+        };
+        // Whether another point of the account lies on the same day before
+        // (or after) this one.
+        std::vector<uint32_t> position(points.size());
+        for (uint32_t k = 0; k < plan_.Order.size(); ++k) position[plan_.Order[k]] = k;
+        const auto sameDayNeighbour = [&](uint32_t i, int step) {
+            const uint32_t k = position[i];
+            for (long at = static_cast<long>(k) + step;
+                 at >= 0 && at < static_cast<long>(plan_.Order.size()); at += step) {
+                const PlanPoint& other = points[plan_.Order[static_cast<std::size_t>(at)]];
+                if (other.Day != points[i].Day) return false;
+                if (other.Account == points[i].Account) return true;
             }
+            return false;
+        };
+        std::vector<uint32_t> group;
+        for (std::size_t begin = 0; begin < candidates.size();) {
+            std::size_t end = begin + 1;
+            while (end < candidates.size() && sameGroup(candidates[end], candidates[begin])) ++end;
+            group.clear();
+            for (std::size_t k = begin; k < end; ++k) group.push_back(candidates[k].Index);
+            begin = end;
+            if (group.size() < 2) continue;
+            std::vector<uint32_t> only(group.size(), NoPair);
+            std::vector<std::size_t> count(group.size(), 0);
+            if (group.size() > MostAlike) {
+                const auto negative = std::count_if(group.begin(), group.end(), [&](uint32_t i) {
+                    return points[i].Amount.Coefficient < 0;
+                });
+                if (negative > 0 && static_cast<std::size_t>(negative) < group.size())
+                    plan_.UnpairedTransfers += group.size();
+                continue;
+            }
+            for (std::size_t a = 0; a < group.size(); ++a) {
+                for (std::size_t b = 0; b < group.size(); ++b) {
+                    if (!Counterparts(points[group[a]], points[group[b]])) continue;
+                    ++count[a];
+                    only[a] = static_cast<uint32_t>(b);
+                }
+            }
+            for (std::size_t a = 0; a < group.size(); ++a) {
+                if (count[a] == 0) continue;
+                const std::size_t b = only[a];
+                if (count[a] > 1 || count[b] > 1) {
+                    ++plan_.UnpairedTransfers;
+                    continue;
+                }
+                if (b < a) continue;  // paired from its side
+                uint32_t first = group[a], second = group[b];
+                if (position[second] < position[first]) std::swap(first, second);
+                if (sameDayNeighbour(first, 1) || sameDayNeighbour(second, -1)) {
+                    ++apartInDay_;
+                    continue;
+                }
+                points[first].Role = PointRole::PairWrites;
+                points[second].Role = PointRole::PairWithin;
+                points[first].Pair = second;
+                points[second].Pair = first;
+                ++plan_.PairedTransfers;
+            }
+        }
+        if (apartInDay_ > 0) {
+            plan_.Notes.push_back(std::to_string(apartInDay_) +
+                                  " transfers left as two transactions, another entry of their "
+                                  "accounts on that day coming between them");
         }
     }
 
@@ -307,8 +478,10 @@ class Planner {
             point.Entry = static_cast<int32_t>(e);
             point.Day = days[e];
             const int record = RecordOf(y, entry);
-            point.Counterpart =
-                record < 0 ? UncategorisedCounterpart : years_[y].Counterpart[record];
+            point.Counterpart = record < 0 ? UncategorisedCounterpart
+                                           : FirstRecordMark + static_cast<uint32_t>(record);
+            point.Role = PointRole::Alone;
+            point.Pair = NoPair;
             point.Amount = DecimalOfReal6(entry.Amount);
             point.Balance = DecimalOfReal6(entry.Balance);
         }
@@ -372,6 +545,8 @@ class Planner {
         point.AccountInYear = static_cast<uint16_t>(a);
         point.Entry = -1;
         point.Counterpart = OpeningCounterpart;
+        point.Role = PointRole::Alone;
+        point.Pair = NoPair;
         point.Day = account.Entries.empty() ? yearStart : std::min(yearStart, slice[1].Day);
         ExactDecimal opening = DecimalOfReal6(account.Balance);
         if (!account.Entries.empty()) {
@@ -414,15 +589,17 @@ class Planner {
         running = added ? sum : point.Balance;
         PlanAccount& account = plan_.Accounts[point.Account];
         account.FirstDay = std::min(account.FirstDay, point.Day);
-        PlanCounterpart& counterpart = plan_.Counterparts[point.Counterpart];
-        counterpart.FirstDay = std::min(counterpart.FirstDay, point.Day);
     }
 
     const ExportDataSet& set_;
     ExportFormat format_;
     ExportPlan& plan_;
     unsigned threads_;
+    PlanSettings settings_;
     std::vector<YearCategories> years_;
+    UniqueNames paths_;     // of accounts' categories in the target format
+    UniqueNames qifNames_;  // of categories in QIF
+    std::size_t apartInDay_ = 0;
     std::map<std::string, uint32_t> accounts_;
     std::vector<ExactDecimal> carried_;  // what the program holds per account
     std::size_t disagreeing_ = 0;        // of the account and year being planned
@@ -430,8 +607,9 @@ class Planner {
 
 }  // namespace
 
-void PlanExport(const ExportDataSet& set, ExportFormat format, ExportPlan& plan, unsigned threads) {
-    Planner(set, format, plan, threads).Run();
+void PlanExport(const ExportDataSet& set, ExportFormat format, ExportPlan& plan, unsigned threads,
+                const PlanSettings& settings) {
+    Planner(set, format, plan, threads, settings).Run();
 }
 
 std::string PointPlace(const ExportDataSet& set, const PlanPoint& point) {

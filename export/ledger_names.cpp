@@ -36,7 +36,7 @@ std::string BeancountComponent(std::string_view name) {
     bool dash = false;
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        if (!IsAsciiAlphanumeric(c)) {
+        if (c < 0x80 && !IsAsciiAlphanumeric(c)) {
             dash = true;
             continue;
         }
@@ -50,7 +50,7 @@ std::string BeancountComponent(std::string_view name) {
 
 }  // namespace
 
-std::string NameComponent(ExportFormat format, std::string_view name) {
+std::string NameComponent(ExportFormat format, std::string_view name, std::string_view whenEmpty) {
     std::string result;
     switch (format) {
         case ExportFormat::Hledger:
@@ -64,6 +64,7 @@ std::string NameComponent(ExportFormat format, std::string_view name) {
             result = SingleBlanks(name, ":/[]");
             break;
     }
+    if (result.empty() && whenEmpty != "Unnamed") return NameComponent(format, whenEmpty);
     return result.empty() ? "Unnamed" : result;
 }
 

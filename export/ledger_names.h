@@ -3,12 +3,13 @@
 //   hledger, ledger: ":" (the separator of account names) and ";" (the
 //     start of a comment) become "-", control characters and runs of blanks
 //     one blank, leading and trailing blanks go;
-//   beancount: every run of characters other than ASCII letters and digits
-//     becomes "-", leading and trailing "-" go, the first letter is made
-//     upper case (its names start with a capital or a digit);
+//   beancount: every run of ASCII characters other than letters and digits
+//     becomes "-", leading and trailing "-" go, letters beyond ASCII stay
+//     (bean-check takes them), the first letter is made upper case (its
+//     names start with a capital, a digit or a letter beyond ASCII);
 //   QIF: ":" and "/" (the separators of its category field) and "[" "]"
 //     (its mark of a transfer) become "-", blanks as for hledger.
-// A name that maps to nothing is "Unnamed". Where a name changes, the
+// A name that maps to nothing is whenEmpty. Where a name changes, the
 // writers keep the original beside it (a comment or metadata).
 #pragma once
 
@@ -19,7 +20,8 @@ namespace tb::exports {
 
 enum class ExportFormat { Hledger, Ledger, Beancount, Qif };
 
-std::string NameComponent(ExportFormat format, std::string_view name);
+std::string NameComponent(ExportFormat format, std::string_view name,
+                          std::string_view whenEmpty = "Unnamed");
 
 enum class TopLevel { Assets, Liabilities, Equity, Income, Expenses };
 // "assets" for hledger and ledger, "Assets" for beancount.

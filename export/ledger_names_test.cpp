@@ -18,7 +18,8 @@ TEST(LedgerNamesTest, EachFormatMapsNamesByItsOneRule) {
         {"Rent; Lease", "Rent- Lease", "Rent-Lease", "Rent; Lease"},
         {"  two   blanks ", "two blanks", "Two-blanks", "two blanks"},
         {"2nd Savings", "2nd Savings", "2nd-Savings", "2nd Savings"},
-        {"Caf\xc3\xa9 Noir", "Caf\xc3\xa9 Noir", "Caf-Noir", "Caf\xc3\xa9 Noir"},
+        {"Caf\xc3\xa9 Noir", "Caf\xc3\xa9 Noir", "Caf\xc3\xa9-Noir", "Caf\xc3\xa9 Noir"},
+        {"\xc3\xbc ber", "\xc3\xbc ber", "\xc3\xbc-ber", "\xc3\xbc ber"},
         {"Car/Bike [old]", "Car/Bike [old]", "Car-Bike-old", "Car-Bike -old-"},
         {"tab\there", "tab here", "Tab-here", "tab here"},
         {"", "Unnamed", "Unnamed", "Unnamed"},
@@ -30,6 +31,13 @@ TEST(LedgerNamesTest, EachFormatMapsNamesByItsOneRule) {
         EXPECT_EQ(NameComponent(ExportFormat::Beancount, c.Name), c.Beancount) << c.Name;
         EXPECT_EQ(NameComponent(ExportFormat::Qif, c.Name), c.Qif) << c.Name;
     }
+}
+
+TEST(LedgerNamesTest, ANameThatMapsToNothingTakesTheOneGiven) {
+    EXPECT_EQ(NameComponent(ExportFormat::Beancount, "", "Category 7"), "Category-7");
+    EXPECT_EQ(NameComponent(ExportFormat::Beancount, "//", "Account 3"), "Account-3");
+    EXPECT_EQ(NameComponent(ExportFormat::Hledger, " ", "Account 3"), "Account 3");
+    EXPECT_EQ(NameComponent(ExportFormat::Hledger, "Home", "Account 3"), "Home");
 }
 
 TEST(LedgerNamesTest, DescriptionsLoseOnlyWhatEndsThem) {

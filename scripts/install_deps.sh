@@ -4,7 +4,8 @@
 # GoogleTest, ncursesw, nlohmann-json (for tbinspect), tmux, clang-format
 # (the format check of CI), python3 (its CSV test), the accounting programs
 # that read tbexport's files back in its tests: hledger, ledger, beancount
-# (bean-check) and Finance::QIF (perl), mtools and dosfstools (drives on FAT
+# (bean-check), Finance::QIF (perl) and GnuCash (its QIF import, run in
+# guile), mtools and dosfstools (drives on FAT
 # disk images: mcopy and the rest, fsck.fat and mkfs.fat), and fdisk
 # (sfdisk, for the tests' hard-disk images). What is there is found by
 # looking for the tools,
@@ -45,6 +46,7 @@ has_tool hledger || missing+=(hledger)
 has_tool ledger || missing+=(ledger)
 has_tool bean-check || missing+=(beancount)
 { has_tool perl && perl -MFinance::QIF -e 1 >/dev/null 2>&1; } || missing+=(libfinance-qif-perl)
+[ -f /usr/share/guile/site/3.0/gnucash/qif-import.scm ] || missing+=(gnucash)
 has_tool mcopy || missing+=(mtools)
 has_sbin_tool fsck.fat || missing+=(dosfstools)
 has_sbin_tool sfdisk || missing+=(fdisk)

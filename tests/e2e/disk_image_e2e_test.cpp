@@ -372,5 +372,27 @@ TEST_F(DiskImageE2eTest, TbinspectReadsAndChecksADataSetInsideAnImage) {
     EXPECT_TRUE(ReadBytes(Image()) == before);
 }
 
+// tbexport reads the data set inside the image as on the host, leaves the
+// image as it was, and does not write its export over the image.
+TEST_F(DiskImageE2eTest, TbexportReadsADataSetInsideAnImage) {
+    MakeImage(HardDisk);
+    const std::string before = ReadBytes(Image());
+    const auto body = [](const std::string& text) { return text.substr(text.find('\n')); };
+    for (const std::string format : {"hledger", "qif"}) {
+        const ProgramResult inImage =
+            RunProgram({TB_EXPORT, "--format", format, "disk.img::\\DATA"}, work.Path());
+        const ProgramResult onHost =
+            RunProgram({TB_EXPORT, "--format", format, sample / "DATA"}, work.Path());
+        ASSERT_EQ(inImage.ExitCode, 0) << inImage.Stderr;
+        ASSERT_EQ(onHost.ExitCode, 0) << onHost.Stderr;
+        EXPECT_GT(onHost.Stdout.size(), 1000u);
+        EXPECT_EQ(body(inImage.Stdout), body(onHost.Stdout)) << format;
+    }
+    const ProgramResult over = RunProgram(
+        {TB_EXPORT, "--format", "qif", "disk.img::\\DATA", "-o", "disk.img"}, work.Path());
+    EXPECT_EQ(over.ExitCode, 2);
+    EXPECT_TRUE(ReadBytes(Image()) == before);
+}
+
 }  // namespace
 }  // namespace tb::testing

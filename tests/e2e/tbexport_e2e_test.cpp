@@ -13,6 +13,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,11 +95,13 @@ std::string ReadText(const std::string& path) {
 }
 
 // The account paths of a journal by the suite's name, from the metadata
-// beside each account directive.
-std::map<std::string, std::string> PathsByName(const std::string& journal) {
+// (key: "name" for accounts, "category" for categories) beside each
+// account directive.
+std::map<std::string, std::string> PathsByName(const std::string& journal,
+                                               const std::string& key = "name") {
     std::map<std::string, std::string> paths;
     const std::regex account(R"(^(?:account |\d{4}-\d\d-\d\d open )(.*)$)");
-    const std::regex name(R"re(^\s+(?:; )?name: "(.*)"$)re");
+    const std::regex name("^\\s+(?:; )?" + key + R"re(: "(.*)"$)re");
     std::istringstream lines(journal);
     std::string path;
     std::smatch match;
@@ -137,6 +140,13 @@ int CountMatches(const std::string& text, const std::regex& pattern) {
 // The journal without the heading comments that name the data set.
 std::string Body(const std::string& journal) {
     return journal.substr(journal.find("\n\n") + 2);
+}
+
+// The number of transfers tbexport said it paired.
+int PairedTransfers(const std::string& stderrText) {
+    std::smatch match;
+    if (!std::regex_search(stderrText, match, std::regex(R"(transfers paired: (\d+))"))) return -1;
+    return std::stoi(match[1]);
 }
 
 // Every account type; names that each format has to map (a colon, a
@@ -208,6 +218,68 @@ OldDataSet EveryAccountType() {
     return set;
 }
 
+// Two fiscal years whose second opens above where the first closed; a
+// ";" in a description; a transfer from checking to savings; an
+// ambiguous one (one amount out of checking, the same into savings and
+// the card); "Auto/Gas" beside "Auto Gas"; "Medical" with one large
+// negative and two positive entries; a category without entries, one
+// without a name, a main category named "Income"; an entry byte of
+// unknown meaning that is not zero.
+OldDataSet TwoYearsOfTransfers() {
+    OldDataSet set;
+    set.Control.FiscalYearStart = {1989, 1, 1};
+    set.Categories = {MainCategory(1, "Salary", 0),   MainCategory(2, "Transfers", 0),
+                      MainCategory(3, "Auto/Gas", 0), MainCategory(4, "Auto Gas", 0),
+                      MainCategory(5, "Medical", 0),  MainCategory(6, "Unused", 0),
+                      MainCategory(7, "", 0),         MainCategory(8, "Income", 1),
+                      SubCategory(8, 1, "Bonus")};
+    const auto entry = [](uint8_t day, const char* description, uint8_t code, const char* amount,
+                          const char* balance) {
+        oldwriter::OldRegisterRecord record{.Date = {1989, 1, day},
+                                            .Description = description,
+                                            .CategoryCode = code,
+                                            .Amount = amount,
+                                            .Balance = balance};
+        return record;
+    };
+    OldAccount checking{.Name = "Checking", .FileNumber = 1, .AccountType = 0, .Balance = "990"};
+    checking.Entries = {entry(2, "Salary; January", 1, "1000", "1000"),
+                        entry(5, "Transfer to savings", 2, "-100", "900"),
+                        entry(6, "Gas", 3, "-20", "880"),
+                        entry(7, "Gas too", 4, "-30", "850"),
+                        entry(8, "Doctor", 5, "-500", "350"),
+                        entry(9, "Refund", 5, "200", "550"),
+                        entry(10, "Second refund", 5, "200", "750"),
+                        entry(11, "Out, to one of two", 2, "-50", "700"),
+                        entry(12, "Unnamed category", 7, "-10", "690"),
+                        entry(13, "Bonus", 8, "300", "990")};
+    checking.Entries[9].CategorySub = 1;
+    checking.Entries[9].Byte63 = 7;
+    OldAccount savings{.Name = "Savings", .FileNumber = 2, .AccountType = 1, .Balance = "1150"};
+    savings.Entries = {entry(5, "From checking", 2, "100", "1100"),
+                       entry(11, "In, one of two", 2, "50", "1150")};
+    OldAccount card{.Name = "Visa", .FileNumber = 3, .AccountType = 3, .Balance = "50"};
+    card.Entries = {entry(11, "In, the other", 0, "50", "50")};
+    set.Accounts = {checking, savings, card};
+    return set;
+}
+
+// The next year of TwoYearsOfTransfers: checking opens at 1000, 10 above
+// where 1989 closed, then pays 100; the others have no entries.
+OldDataSet TheYearAfter() {
+    OldDataSet set = TwoYearsOfTransfers();
+    set.Control.FiscalYearStart = {1990, 1, 1};
+    set.Accounts[0].Entries = {{.Date = {1990, 2, 1},
+                                .Description = "Doctor",
+                                .CategoryCode = 5,
+                                .Amount = "-100",
+                                .Balance = "900"}};
+    set.Accounts[0].Balance = "900";
+    set.Accounts[1].Entries.clear();
+    set.Accounts[2].Entries.clear();
+    return set;
+}
+
 class TbexportTest : public DataSetFixture {
   protected:
     ProgramResult Export(const std::string& format, std::vector<std::string> extra = {}) {
@@ -227,7 +299,8 @@ class TbexportTest : public DataSetFixture {
 
     // hledger check and ledger balance pass with every assertion, each
     // account ends at its stored Balance, and there is one transaction for
-    // each register entry besides the openings.
+    // each register entry besides the openings, one for both entries of a
+    // paired transfer.
     void CheckJournals() {
         REQUIRE_PROGRAM(hledger, "hledger");
         REQUIRE_PROGRAM(ledger, "ledger");
@@ -258,8 +331,10 @@ class TbexportTest : public DataSetFixture {
             }
             const ProgramResult printed =
                 RunProgram({hledger, "-f", Output(format), "print", "not:equity"}, "/");
+            const int paired = PairedTransfers(exported.Stderr);
+            ASSERT_GE(paired, 0) << exported.Stderr;
             EXPECT_EQ(CountMatches(printed.Stdout, std::regex(R"((^|\n)\d{4}-\d\d-\d\d )")),
-                      entries);
+                      entries - paired);
         }
     }
 
@@ -272,8 +347,9 @@ class TbexportTest : public DataSetFixture {
         EXPECT_EQ(checked.Stdout + checked.Stderr, "");
     }
 
-    // Finance::QIF reads every account with its opening balance and its
-    // entries, whose amounts add up to the stored Balance.
+    // Finance::QIF reads every account with its entries, whose amounts and
+    // its openings (those that change the balance) add up to the stored
+    // Balance.
     void CheckQif() {
         REQUIRE_PROGRAM(perl, "perl");
         if (RunProgram({perl, "-MFinance::QIF", "-e", "1"}, "/").ExitCode != 0)
@@ -284,8 +360,10 @@ class TbexportTest : public DataSetFixture {
             RunProgram({perl, "-MFinance::QIF", "-e",
                         R"(my $q = Finance::QIF->new(file => shift); my ($a, %n, %s, %d);
                 while (my $r = $q->next) {
+                    next if $r->{header} eq "Type:Cat";
                     if ($r->{header} eq "Account") { $a = $r->{name}; $d{$a} = $r->{description}; next }
-                    $n{$a}++; $s{$a} += $r->{transaction}; }
+                    $n{$a} += $r->{payee} ne "Opening Balance"; $s{$a} += $r->{transaction}; }
+                $n{$_} //= 0, $s{$_} //= 0 for keys %d;
                 printf "%s\t%d\t%.6f\n", $d{$_}, $n{$_}, $s{$_} for sort keys %n;)",
                         Output("qif")},
                        "/");
@@ -305,11 +383,254 @@ class TbexportTest : public DataSetFixture {
                 return item.first.starts_with(account.Name + " ");
             });
             ASSERT_NE(found, shown.end()) << account.Name << " in\n" << read.Stdout;
-            EXPECT_EQ(found->second.first, account.Entries + 1) << account.Name;
+            EXPECT_EQ(found->second.first, account.Entries) << account.Name;
             EXPECT_NEAR(found->second.second, account.Balance, 1e-9) << account.Name;
         }
     }
 };
+
+// Each program's strictest check passes, with a commodity and without;
+// every account ends at its stored Balance; the transfer is one
+// transaction, the ambiguous entries are left apart and counted; every
+// category is declared once, none merged with another, "Medical" an
+// expense by its total.
+TEST_F(TbexportTest, StrictChecksPassWithTransfersPairedAndNoCategoryMerged) {
+    REQUIRE_PROGRAM(hledger, "hledger");
+    REQUIRE_PROGRAM(ledger, "ledger");
+    REQUIRE_PROGRAM(beanCheck, "bean-check");
+    Write(TwoYearsOfTransfers());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(TheYearAfter(), Data(), Data() + "/1990", error))
+        << error;
+    const std::vector<StoredAccount> stored = StoredAccounts(Data() + "/1990");
+    ASSERT_EQ(stored.size(), 3u);
+    const std::size_t categories = TwoYearsOfTransfers().Categories.size();
+    struct Case {
+        std::string Format;
+        std::vector<std::string> Options;
+        std::vector<std::string> Check;  // the file follows
+    };
+    const std::vector<Case> cases = {
+        {"hledger", {}, {hledger, "check", "--strict", "-f"}},
+        {"hledger", {"--commodity", "USD"}, {hledger, "check", "--strict", "-f"}},
+        {"hledger", {"--commodity", "$"}, {hledger, "check", "--strict", "-f"}},
+        {"ledger", {}, {ledger, "--strict", "--pedantic", "bal", "-f"}},
+        {"ledger", {"--commodity", "USD"}, {ledger, "--strict", "--pedantic", "bal", "-f"}},
+        {"ledger", {"--commodity", "\xc2\xa3"}, {ledger, "--strict", "--pedantic", "bal", "-f"}},
+        {"beancount", {}, {beanCheck}},
+        {"beancount", {"--commodity", "EUR"}, {beanCheck}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.Format + (c.Options.empty() ? "" : " " + c.Options[1]);
+        const ProgramResult exported = Export(c.Format, c.Options);
+        ASSERT_EQ(exported.ExitCode, 0) << label << exported.Stderr;
+        EXPECT_EQ(PairedTransfers(exported.Stderr), 1) << exported.Stderr;
+        // Out of checking 50, into savings and the card 50 each.
+        EXPECT_NE(exported.Stderr.find("left unpaired, their counterparts ambiguous: 3"),
+                  std::string::npos)
+            << exported.Stderr;
+        std::vector<std::string> check = c.Check;
+        check.push_back(Output(c.Format));
+        const ProgramResult checked = RunProgram(check, "/");
+        EXPECT_EQ(checked.ExitCode, 0) << label << ": " << checked.Stdout << checked.Stderr;
+        EXPECT_EQ(checked.Stderr, "") << label;
+
+        const std::string journal = ReadText(Output(c.Format));
+        const auto paths = PathsByName(journal, "category");
+        EXPECT_EQ(paths.size(), categories) << label << "\n" << journal;
+        std::set<std::string> distinct;
+        for (const auto& [original, path] : paths) distinct.insert(path);
+        EXPECT_EQ(distinct.size(), categories) << label << ": two categories merged";
+        const bool beancount = c.Format == "beancount";
+        EXPECT_TRUE(paths.at("Medical").starts_with(beancount ? "Expenses:" : "expenses:"));
+        EXPECT_EQ(paths.at("Income:Bonus"), beancount ? "Income:Bonus" : "income:Bonus");
+        EXPECT_EQ(paths.at(""), beancount ? "Expenses:Category-7" : "expenses:Category 7");
+        EXPECT_NE(journal.find(beancount ? "      byte55: 7\n" : "    ; byte55: 7\n"),
+                  std::string::npos)
+            << label;
+        // One transaction for the transfer, both entries' places and
+        // descriptions kept.
+        EXPECT_EQ(CountMatches(journal, std::regex("Transfer to savings")), 1) << label;
+        EXPECT_EQ(CountMatches(journal, std::regex("description: \"From checking\"")), 1) << label;
+        EXPECT_NE(journal.find("1989/Account.002/0"), std::string::npos) << label;
+        if (c.Options.empty() && !beancount) {
+            const auto accounts = PathsByName(journal);
+            const auto balances = HledgerBalances(hledger, Output(c.Format));
+            for (const StoredAccount& account : stored) {
+                ASSERT_TRUE(accounts.contains(account.Name)) << account.Name;
+                EXPECT_NEAR(balances.at(accounts.at(account.Name)), account.Balance, 1e-9)
+                    << label << " " << account.Name;
+            }
+            const ProgramResult printed =
+                RunProgram({hledger, "-f", Output(c.Format), "print", "desc:Transfer to"}, "/");
+            EXPECT_NE(printed.Stdout.find(accounts.at("Savings")), std::string::npos);
+            EXPECT_EQ(printed.Stdout.find("Transfers"), std::string::npos) << printed.Stdout;
+        }
+    }
+}
+
+// Finance::QIF reads the QIF of TwoYearsOfTransfers back: every category
+// once with its side, each account's amounts adding up to its stored
+// Balance, the 1990 opening the first transaction of checking's 1990
+// block, the transfer "[Other account]" on both sides.
+TEST_F(TbexportTest, QifReadsBackWithCategoriesYearsAndTransfers) {
+    REQUIRE_PROGRAM(perl, "perl");
+    if (RunProgram({perl, "-MFinance::QIF", "-e", "1"}, "/").ExitCode != 0)
+        GTEST_SKIP() << "Finance::QIF is not installed (scripts/install_deps.sh installs it)";
+    Write(TwoYearsOfTransfers());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(TheYearAfter(), Data(), Data() + "/1990", error))
+        << error;
+    ASSERT_EQ(Export("qif").ExitCode, 0);
+    const ProgramResult read =
+        RunProgram({perl, "-MFinance::QIF", "-e",
+                    R"(my $q = Finance::QIF->new(file => shift); my ($a, $first, %s);
+            while (my $r = $q->next) {
+                if ($r->{header} eq "Type:Cat") {
+                    printf "category\t%s\t%s\n", $r->{name}, exists $r->{income} ? "I" : exists $r->{expense} ? "E" : "?";
+                } elsif ($r->{header} eq "Account") { $a = $r->{name}; $first = 1 }
+                else {
+                    printf "first\t%s\t%s\t%s\n", $a, $r->{date}, $r->{transaction} if $first;
+                    printf "transfer\t%s\t%s\n", $a, $r->{category} if $r->{category} =~ /^\[/ && $r->{payee} ne "Opening Balance";
+                    $s{$a} += $r->{transaction}; $first = 0 } }
+            printf "sum\t%s\t%.6f\n", $_, $s{$_} for sort keys %s;)",
+                    Output("qif")},
+                   "/");
+    ASSERT_EQ(read.ExitCode, 0) << read.Stderr;
+    std::map<std::string, std::string> sides;
+    std::map<std::string, double> sums;
+    std::vector<std::string> firsts, transfers;
+    std::istringstream lines(read.Stdout);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+        ASSERT_GE(fields.size(), 3u) << line;
+        if (fields[0] == "category") {
+            EXPECT_FALSE(sides.contains(fields[1])) << fields[1] << " twice";
+            sides[fields[1]] = fields[2];
+        } else if (fields[0] == "sum") {
+            sums[fields[1]] = std::stod(fields[2]);
+        } else if (fields[0] == "first") {
+            firsts.push_back(fields[1] + " " + fields[2] + " " + fields[3]);
+        } else {
+            transfers.push_back(fields[1] + " " + fields[2]);
+        }
+    }
+    EXPECT_EQ(sides.size(), TwoYearsOfTransfers().Categories.size()) << read.Stdout;
+    EXPECT_EQ(sides["Medical"], "E");
+    EXPECT_EQ(sides["Income:Bonus"], "I");
+    EXPECT_TRUE(sides.contains("Auto-Gas") && sides.contains("Auto Gas")) << read.Stdout;
+    for (const StoredAccount& account : StoredAccounts(Data() + "/1990"))
+        EXPECT_NEAR(sums[account.Name], account.Balance, 1e-9) << account.Name;
+    EXPECT_NE(std::find(firsts.begin(), firsts.end(), "Checking 01/01/1990 10.00"), firsts.end())
+        << read.Stdout;
+    EXPECT_NE(std::find(transfers.begin(), transfers.end(), "Checking [Savings]"), transfers.end());
+    EXPECT_NE(std::find(transfers.begin(), transfers.end(), "Savings [Checking]"), transfers.end());
+    EXPECT_EQ(transfers.size(), 2u) << read.Stdout;
+}
+
+// GnuCash's own QIF import (its Scheme modules run in guile, without its
+// window, tests/e2e/gnucash_qif_import.scm) takes the QIF of
+// TwoYearsOfTransfers: every account ends at its stored Balance, every
+// opening is against an Equity account, the transfer is one transaction,
+// the categories that map alike stay two, each on its side.
+TEST_F(TbexportTest, GnucashsQifImportKeepsBalancesOpeningsAndTransfers) {
+    REQUIRE_PROGRAM(guile, "guile");
+    const std::string libraries = "/usr/lib/x86_64-linux-gnu/gnucash";
+    if (!fs::exists("/usr/share/guile/site/3.0/gnucash/qif-import.scm") || !fs::exists(libraries))
+        GTEST_SKIP() << "GnuCash is not installed (scripts/install_deps.sh installs it)";
+    Write(TwoYearsOfTransfers());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(TheYearAfter(), Data(), Data() + "/1990", error))
+        << error;
+    ASSERT_EQ(Export("qif").ExitCode, 0);
+    fs::create_directories(std::string(work / "home"));
+    const ProgramResult imported = RunProgram(
+        {"/usr/bin/env", "HOME=" + std::string(work / "home"), "LD_LIBRARY_PATH=" + libraries,
+         "GUILE_AUTO_COMPILE=0", guile,
+         std::string(TB_SOURCE_DIR) + "/tests/e2e/gnucash_qif_import.scm", Output("qif")},
+        work.Path());
+    ASSERT_EQ(imported.ExitCode, 0) << imported.Stderr;
+    std::map<std::string, std::pair<std::string, double>> accounts;  // type, balance
+    std::vector<std::vector<std::string>> transactions;
+    std::istringstream lines(imported.Stdout);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+        if (fields.size() == 5 && fields[0] == "account") {
+            accounts[fields[1]] = {fields[2], std::stod(fields[3])};
+        } else if (fields.size() >= 2 && fields[0] == "transaction") {
+            transactions.emplace_back(fields.begin() + 1, fields.end());
+        }
+    }
+    std::set<std::string> ours;
+    for (const StoredAccount& account : StoredAccounts(Data() + "/1990")) {
+        ASSERT_TRUE(accounts.contains(account.Name)) << account.Name << "\n" << imported.Stdout;
+        EXPECT_NEAR(accounts[account.Name].second, account.Balance, 1e-9) << account.Name;
+        ours.insert(account.Name);
+    }
+    const std::string qif = ReadText(Output("qif"));
+    const int openings = CountMatches(qif, std::regex("\nPOpening Balance\n"));
+    int againstEquity = 0, transfers = 0;
+    for (const std::vector<std::string>& splits : transactions) {
+        ASSERT_EQ(splits.size(), 2u);
+        const bool equity = accounts[splits[0]].first == "EQUITY";
+        if (equity || accounts[splits[1]].first == "EQUITY") {
+            ++againstEquity;
+            EXPECT_TRUE(ours.contains(splits[equity ? 1 : 0]));
+        }
+        if (splits == std::vector<std::string>{"Checking", "Savings"}) ++transfers;
+    }
+    EXPECT_EQ(againstEquity, openings) << imported.Stdout;
+    EXPECT_EQ(transfers, 1) << imported.Stdout;
+    EXPECT_NEAR(accounts["Auto-Gas"].second, 20, 1e-9);
+    EXPECT_NEAR(accounts["Auto Gas"].second, 30, 1e-9);
+    EXPECT_EQ(accounts["Medical"].first, "EXPENSE");
+    EXPECT_EQ(accounts["Income:Bonus"].first, "INCOME");
+}
+
+// A commodity each format can hold is written (quoted where it needs it)
+// and passes the program's strict check; another is refused in one line.
+TEST_F(TbexportTest, ACommodityIsTakenWhereTheFormatHoldsIt) {
+    struct Case {
+        std::string Format, Symbol;
+        bool Taken;
+        std::string Written;  // after an amount
+    };
+    const std::vector<Case> cases = {
+        {"hledger", "$", true, "2000.00 $"},
+        {"hledger", "\xc2\xa3", true, "2000.00 \xc2\xa3"},
+        {"hledger", "EUR 2", true, "2000.00 \"EUR 2\""},
+        {"ledger", "EUR", true, "2000.00 EUR"},
+        {"ledger", "US1", true, "2000.00 \"US1\""},
+        {"ledger", "a\tb", false, ""},
+        {"hledger", "a\"b", false, ""},
+        {"beancount", "$", false, ""},
+        {"beancount", "EUR.X", true, "2000.00 EUR.X"},
+        {"beancount", "E", false, ""},
+        {"qif", "USD", false, ""},
+    };
+    Write(EveryAccountType());
+    const std::string hledger = OnPath("hledger");
+    for (const Case& c : cases) {
+        const ProgramResult exported = Export(c.Format, {"--commodity", c.Symbol});
+        if (!c.Taken) {
+            EXPECT_EQ(exported.ExitCode, 2) << c.Symbol;
+            EXPECT_EQ(std::count(exported.Stderr.begin(), exported.Stderr.end(), '\n'), 1)
+                << exported.Stderr;
+            continue;
+        }
+        ASSERT_EQ(exported.ExitCode, 0) << c.Symbol << exported.Stderr;
+        EXPECT_NE(ReadText(Output(c.Format)).find(c.Written), std::string::npos) << c.Symbol;
+        if (c.Format == "hledger" && !hledger.empty()) {
+            const ProgramResult checked =
+                RunProgram({hledger, "check", "--strict", "-f", Output(c.Format)}, "/");
+            EXPECT_EQ(checked.ExitCode, 0) << c.Symbol << checked.Stderr;
+        }
+    }
+}
 
 TEST_F(TbexportTest, SampleDataSetPassesEveryProgram) {
     WriteSample();
@@ -335,7 +656,7 @@ TEST_F(TbexportTest, NamesAreMappedWithTheOriginalKept) {
           "account assets:Regular:2nd Savings\n",
           "account expenses:Home- Bills:Rent- Lease\n"
           "    ; category: \"Home: Bills:Rent; Lease\"\n",
-          "account expenses:Caf\xc3\xa9\n", "account income:Income:Salary\n",
+          "account expenses:Caf\xc3\xa9\n", "account income:Salary\n",
           "account expenses:Uncategorised\n",
           "(1989/Account.001/0) Salary, January\n"
           "    ; description: \"Salary; January\"\n"}) {
@@ -346,7 +667,7 @@ TEST_F(TbexportTest, NamesAreMappedWithTheOriginalKept) {
     for (const std::string expected :
          {"open Assets:Checking:Checking-Main\n  name: \"Checking: Main\"\n",
           "open Liabilities:Credit-Card:Visa\n", "open Expenses:Home-Bills:Rent-Lease\n",
-          "open Assets:Regular:2nd-Savings\n", "open Expenses:Caf\n"}) {
+          "open Assets:Regular:2nd-Savings\n", "open Expenses:Caf\xc3\xa9\n"}) {
         EXPECT_NE(beancount.find(expected), std::string::npos) << expected;
     }
     ASSERT_EQ(Export("qif").ExitCode, 0);
@@ -411,11 +732,9 @@ TEST_F(TbexportTest, FiscalYearsOfBothVersionsMakeOneJournal) {
     const std::string journal = ReadText(Output("hledger"));
     EXPECT_NE(journal.find("1989 (version 3), 1990 (earlier version)"), std::string::npos);
     EXPECT_NE(journal.find("registers: \"1989 Account.001, 1990 Account.001\""), std::string::npos);
-    // 1990 opens at 1450.25: no change against the end of 1989.
-    EXPECT_NE(journal.find("1990-01-01 (1990/Account.001/opening) Opening balance\n"
-                           "    assets:Checking:Checking- Main  0.00 = 1450.25\n"),
-              std::string::npos)
-        << journal;
+    // 1990 opens at 1450.25: no change against the end of 1989, so no
+    // opening is written.
+    EXPECT_EQ(journal.find("(1990/Account.001/opening)"), std::string::npos) << journal;
     const ProgramResult checked = RunProgram({hledger, "-f", Output("hledger"), "check"}, "/");
     EXPECT_EQ(checked.ExitCode, 0) << checked.Stderr;
     EXPECT_NEAR(HledgerBalances(hledger, Output("hledger"))["assets:Checking:Checking- Main"],
