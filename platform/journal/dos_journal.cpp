@@ -43,6 +43,9 @@ struct RunJournal {
     uint64_t KeptCount = 0;
     std::vector<Guard> Guards;
     std::unordered_set<std::string> Guarded;
+    // The directories the run changes entries in, each with its root line
+    // and in the store's roots before the first record below it.
+    std::vector<std::string> Roots;
     // Originals kept by a hard link, by inode: the run must not change
     // them in place through the name they went on under.
     std::map<std::pair<dev_t, ino_t>, std::string> LinkedInodes;
@@ -103,25 +106,53 @@ int EnsureJournalFile() {
     return Journal.Fd >= 0 ? 0 : OpenJournalFile();
 }
 
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The directory of path among the run's roots, in the journal and in the
+// store, on disk before the record that needs it.
+int EnsureRoot(const std::string& path) {
+    const std::string directory = ParentOf(path);
+    if (WithinARoot(directory, Journal.Roots)) return 0;
+    int error = AddStoreRoot(Journal.Store, directory);
+    if (error == 0) error = WriteAll(Journal.Fd, RootLine(directory));
+    if (error == 0) Journal.Roots.push_back(directory);
+    return error;
+}
+
+// Writes the record of guard to the journal (not yet synced).
 int Record(const Guard& guard) {
     int error = EnsureJournalFile();
+    if (error == 0) error = EnsureRoot(guard.Path);
     if (error == 0) error = WriteAll(Journal.Fd, GuardLine(guard));
     if (error != 0) return error;
+    if (!guard.KeptName.empty()) ++Journal.KeptCount;
     Journal.Guards.push_back(guard);
     Journal.Guarded.insert(guard.Path);
     Journal.Unsynced = true;
     return 0;
 }
 
+// A record whose kept file could not be made guards nothing: the change
+// does not go ahead, and a later one records the path anew. Its line stays
+// in the journal, where the undo finds the file as it was.
+void ForgetLastRecord() {
+    Journal.Guarded.erase(Journal.Guards.back().Path);
+    Journal.Guards.pop_back();
+}
+
 Guard KeptGuard(const std::string& path, const std::string& name, const struct stat& info) {
     return {path,
             name,
-            info.st_mode & 07777,
+            info.st_mode & 0777,
             {true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}};
 }
 
-std::string NewKeptName() {
-    return std::to_string(++Journal.KeptCount);
+// The name the next kept file gets: the kept lines count 1, 2, 3 ...
+std::string NextKeptName() {
+    return std::to_string(Journal.KeptCount + 1);
 }
 
 // The original that went on under another name is about to change: the
@@ -192,17 +223,6 @@ bool LeavesDataSetHalfDone(const JournalContents& run, const std::string& dataSe
     return false;
 }
 
-// The drive roots of this run: the paths its journal may name; a drive on
-// a disk image names its image, which the run replaces whole.
-std::vector<std::string> DriveRoots() {
-    std::vector<std::string> roots;
-    for (char drive = 'A'; drive <= 'Z'; ++drive) {
-        if (const std::string* root = DriveRoot(drive)) roots.push_back(*root);
-    }
-    for (const std::string& image : ImageFiles()) roots.push_back(image);
-    return roots;
-}
-
 // A path whose first change the journal is still to record: the files of
 // a disk image's working tree are not, the image being kept whole.
 bool Watched(const std::string& path) {
@@ -225,8 +245,8 @@ JournalStart OpenStoreForRun(const std::string& stateDir, const std::string& dat
     if (!store.Runs.empty()) {
         refusal.Run = store.Runs.back();
         JournalContents latest;
-        int failure = ReadJournal(RunDirectory(store, refusal.Run) + "/" + JournalFile, latest,
-                                  refusal.Error);
+        int failure = ReadJournal(RunDirectory(store, refusal.Run) + "/" + JournalFile,
+                                  StoreRoots(store), latest, refusal.Error);
         if (failure != 0 && failure != ENOENT) {
             if (refusal.Error.empty()) refusal.Error = std::strerror(failure);
             result = JournalStart::Unusable;
@@ -260,7 +280,6 @@ JournalStart StartJournal(const std::string& stateDir, const std::string& dataDi
     JournalStart started = OpenStoreForRun(stateDir, dataDir, Journal.Store, refusal);
     if (started != JournalStart::Started) return started;
     Journal.Opening.DataSet = Journal.Store.DataSet;
-    Journal.Opening.Roots = DriveRoots();
     Journal.Opening.Started = time(nullptr);
     Journal.Opening.Arguments = arguments;
     LoadConverted();
@@ -290,11 +309,15 @@ std::string EnterDataSetJournal(std::string_view dataDirectory) {
             return refusal.Error;
     }
     // What the run changed so far (TB.CFG) moves with it into the history
-    // of the data set it works on.
+    // of the data set it works on, its roots first.
     if (Journal.Fd >= 0) {
         const uint32_t run = store.Runs.empty() ? 1 : store.Runs.back() + 1;
         const std::string moved = RunDirectory(store, run);
-        int error = std::rename(Journal.Directory.c_str(), moved.c_str()) == 0 ? 0 : errno;
+        int error = 0;
+        for (const std::string& root : Journal.Roots) {
+            if (error == 0) error = AddStoreRoot(store, root);
+        }
+        if (error == 0 && std::rename(Journal.Directory.c_str(), moved.c_str()) != 0) error = errno;
         Journal.Opening.DataSet = store.DataSet;
         if (error == 0)
             error = WriteAll(Journal.Fd, "data-set " + EscapePath(store.DataSet) + "\n");
@@ -343,42 +366,49 @@ int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inod
     if (!JournalOn || InImageTree(path)) return 0;
     int error = BreakKeptLink(device, inode);
     if (error != 0 || Journal.Guarded.contains(path)) return error;
-    error = EnsureJournalFile();
-    if (error != 0) return error;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return errno;
-    const std::string name = NewKeptName();
+    const std::string name = NextKeptName();
+    error = Record(KeptGuard(path, name, info));
+    if (error != 0) return error;
     error = CopyHostFile(path, KeptPath(name), 0600);
-    if (error == 0) error = Record(KeptGuard(path, name, info));
+    if (error != 0) ForgetLastRecord();
     return error == 0 ? SyncJournal() : error;
 }
 
 namespace {
 
-// Keeps the file at path in the journal by a hard link, or by a copy.
+// Keeps the file at path in the journal by a hard link, or by a copy: its
+// line first, then the kept file (not yet synced). A file others may write
+// is copied, so that no kept file is open to them.
 int KeepByLink(const std::string& path, bool wholeImage) {
-    int error = EnsureJournalFile();
-    if (error != 0) return error;
-    const std::string name = NewKeptName();
-    const std::string kept = KeptPath(name);
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return errno;
-    error = link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    const std::string name = NextKeptName();
+    Guard guard = KeptGuard(path, name, info);
+    guard.WholeImage = wholeImage;
+    int error = Record(guard);
+    if (error != 0) return error;
+    const std::string kept = KeptPath(name);
+    error = (info.st_mode & 022) != 0 ? EPERM : link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (error == 0) {
         Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
     } else if (LinkImpossible(error)) {
         error = CopyHostFile(path, kept, 0600);
     }
-    if (error != 0) return error;
-    Guard guard = KeptGuard(path, name, info);
-    guard.WholeImage = wholeImage;
-    return Record(guard);
+    if (error != 0) ForgetLastRecord();
+    return error;
 }
 
 }  // namespace
 
+// No original goes before its line and its kept file are on disk: the
+// journal and kept/ are synced here, with every record made since the last
+// sync, before the removal.
 int JournalBeforeRemoval(const std::string& path) {
-    return Watched(path) ? KeepByLink(path, false) : 0;
+    if (!Watched(path)) return 0;
+    int error = KeepByLink(path, false);
+    return error == 0 ? SyncJournal() : error;
 }
 
 int JournalBeforeImageReplace(const std::string& path) {
@@ -391,11 +421,11 @@ bool RunStopMarked() {
     return Journal.StopMarked;
 }
 
+// The source's keep and the target's absence go to disk in one sync.
 int JournalBeforeRename(const std::string& source, const std::string& target) {
-    int error = JournalBeforeRemoval(source);
-    if (error != 0 || !Watched(target)) return error;
-    // A new name within a family: noted, synced with the next family.
-    return Record({target, {}, 0, {}});
+    int error = Watched(source) ? KeepByLink(source, false) : 0;
+    if (error == 0 && Watched(target)) error = Record({target, {}, 0, {}});
+    return error == 0 ? SyncJournal() : error;
 }
 
 bool JournalKeepsLink(dev_t device, ino_t inode) {

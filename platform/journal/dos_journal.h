@@ -4,12 +4,13 @@
 // to be deleted or renamed away is kept by a hard link (a copy where the
 // file systems allow no link); a file about to be changed in place,
 // emptied or cut is copied first. Each path is guarded once, at its first
-// change, so the journal holds the state before the run. The records go
-// to the journal as they are made, before their change; they are synced
-// to disk at the start of each family of files (see JournalBeforeCreate),
-// when a file is copied, and at the end. The DOS program never sees
-// the journal: it lives in a directory of its own, outside the data, one
-// entry per run in the history of the run's data set (journal_store.h).
+// change, so the journal holds the state before the run. Write-ahead: no
+// change is made before its record, its kept file and the directory of the
+// path among the run's roots are on disk (the journal and kept/ synced; the
+// records made since the last sync go in the same sync). The DOS program
+// never sees the journal: it lives in a directory of its own, outside the
+// data, one entry per run in the history of the run's data set
+// (journal_store.h).
 #pragma once
 
 #include <sys/types.h>
