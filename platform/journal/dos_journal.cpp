@@ -155,6 +155,14 @@ std::string NextKeptName() {
     return std::to_string(Journal.KeptCount + 1);
 }
 
+// Copies the file at path to kept/name, its line on disk first: a copy
+// that a power loss cuts short is then one its journal names, of a file
+// that has not changed yet.
+int CopyKept(const std::string& path, const std::string& name) {
+    int error = SyncJournal();
+    return error == 0 ? CopyHostFile(path, KeptPath(name), 0600) : error;
+}
+
 // The original that went on under another name is about to change: the
 // journal keeps a copy of it instead of the link.
 int BreakKeptLink(dev_t device, ino_t inode) {
@@ -371,7 +379,7 @@ int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inod
     const std::string name = NextKeptName();
     error = Record(KeptGuard(path, name, info));
     if (error != 0) return error;
-    error = CopyHostFile(path, KeptPath(name), 0600);
+    error = CopyKept(path, name);
     if (error != 0) ForgetLastRecord();
     return error == 0 ? SyncJournal() : error;
 }
@@ -394,7 +402,7 @@ int KeepByLink(const std::string& path, bool wholeImage) {
     if (error == 0) {
         Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
     } else if (LinkImpossible(error)) {
-        error = CopyHostFile(path, kept, 0600);
+        error = CopyKept(path, name);
     }
     if (error != 0) ForgetLastRecord();
     return error;
