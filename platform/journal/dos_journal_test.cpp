@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 class DosJournalTest : public testing::DosFixture {
   protected:
     void TearDown() override {
-        JournalOn = false;
+        DosJournal.On = false;
         if (!journalDir.empty()) fs::remove_all(journalDir);
         DosFixture::TearDown();
     }

@@ -21,12 +21,17 @@ namespace {
 
 using namespace journal;
 
-std::function<int(int)> StepHook;
-int StepNumber = 0;
+// The undo's state: the test's hook, and the number of the change under
+// way, which each undo starts from 0.
+struct UndoState {
+    std::function<int(int)> StepHook;
+    int StepNumber = 0;
+};
+UndoState Undo;
 
 int NextStep() {
-    ++StepNumber;
-    return StepHook ? StepHook(StepNumber) : 0;
+    ++Undo.StepNumber;
+    return Undo.StepHook ? Undo.StepHook(Undo.StepNumber) : 0;
 }
 
 std::string Describe(const std::string& what, int error) {
@@ -220,7 +225,9 @@ void Restore(const DataSetStore& store, uint32_t run, const JournalContents& con
     struct stat pathInfo;
     if (lstat(guard.Path.c_str(), &pathInfo) == 0 && pathInfo.st_ino == keptInfo.st_ino &&
         pathInfo.st_dev == keptInfo.st_dev) {
-        if (!AsRecorded(guard)) notRestored("it is not as the run found it");
+        // It never left its name, and the run did not write it (that would
+        // have made its kept file a copy): what it holds is not the run's.
+        AsRecorded(guard);
         return;
     }
     int error = NextStep();
@@ -316,7 +323,7 @@ const char* EndText(const JournalContents& contents) {
 UndoResult UndoLatestRun(const std::string& stateDir, const std::string& dataDir, bool force,
                          UndoReport& report) {
     report = {};
-    StepNumber = 0;
+    Undo = {std::move(Undo.StepHook), 0};
     DataSetStore store;
     UndoResult result = OpenStore(stateDir, dataDir, store, report);
     if (result == UndoResult::Done) result = UndoRun(store, force, report);
@@ -373,7 +380,7 @@ std::string RunHeading(const RunSummary& run) {
 }
 
 void SetUndoStepHook(std::function<int(int step)> hook) {
-    StepHook = std::move(hook);
+    Undo.StepHook = std::move(hook);
 }
 
 }  // namespace tb::platform

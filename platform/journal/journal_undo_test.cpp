@@ -46,7 +46,7 @@ class JournalUndoTest : public testing::DosFixture {
         std::ofstream(decoy + "/kept/1") << "not the journal's";
     }
     void TearDown() override {
-        JournalOn = false;
+        DosJournal.On = false;
         fs::remove_all(fs::path(state).parent_path());
         fs::remove_all(decoy);
         DosFixture::TearDown();
@@ -318,7 +318,10 @@ TEST_F(JournalUndoTest, AKeepCutOffBeforeItsJournalLineIsDroppedWithTheRun) {
     // A kill between the link of a keep and its journal line leaves a kept
     // original that no line names; the file it links stays as it was.
     WriteHost("Other.Fil", "untouched");
-    ASSERT_EQ(link(Host("Other.Fil").c_str(), (RunDir() + "/kept/2").c_str()), 0);
+    size_t next = 1;
+    while (fs::exists(RunDir() + "/kept/" + std::to_string(next))) ++next;
+    ASSERT_EQ(link(Host("Other.Fil").c_str(), (RunDir() + "/kept/" + std::to_string(next)).c_str()),
+              0);
 
     UndoReport report;
     EXPECT_EQ(Undo(report), UndoResult::Done) << report.Error;

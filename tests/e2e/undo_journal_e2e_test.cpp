@@ -384,8 +384,10 @@ TEST_F(UndoJournalE2eTest, AFilePutBackByAKilledUndoAndChangedSinceIsNamedAndFor
     WriteMixedCase(WholeDataSet());
     const Tree before = Snapshot(work.Path());
     // Step 1 marks the undo; the first steps after it remove what the last
-    // family made, the later ones put originals back too.
-    for (int step : {4, 10, 19}) {
+    // family made, the later ones put originals back too: kills from the
+    // first step after a put back, then further on.
+    int tested = 0;
+    for (int step = 3; tested < 3 && step < 200; step += tested == 0 ? 1 : 7) {
         SCOPED_TRACE("killed at undo step " + std::to_string(step));
         ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
         const Tree converted = Snapshot(work.Path());
@@ -401,7 +403,13 @@ TEST_F(UndoJournalE2eTest, AFilePutBackByAKilledUndoAndChangedSinceIsNamedAndFor
                 break;
             }
         }
-        ASSERT_FALSE(touched.empty()) << "nothing was put back before the kill";
+        if (touched.empty()) {
+            // Nothing put back yet: the undo goes on as from any kill.
+            ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+            ASSERT_TRUE(Snapshot(work.Path()) == before);
+            continue;
+        }
+        ++tested;
         std::ofstream(work.Path() + "/" + touched, std::ios::app) << "typed in later";
         Tree expected = before;
         expected[touched] += "typed in later";
@@ -424,6 +432,7 @@ TEST_F(UndoJournalE2eTest, AFilePutBackByAKilledUndoAndChangedSinceIsNamedAndFor
         std::ofstream(work.Path() + "/" + touched, std::ios::trunc | std::ios::binary)
             << before.at(touched);
     }
+    EXPECT_EQ(tested, 3);
 }
 
 // Started with its standard input, output and error closed, the program
