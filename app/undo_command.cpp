@@ -78,10 +78,22 @@ int UndoLastRun(const UndoCommands& commands, const UndoPlace& place, bool force
         platform::UndoLatestRun(place.StateDir, place.DataDir, force, report);
     for (const std::string& path : report.Removed) std::cout << "removed  " << path << "\n";
     for (const std::string& path : report.PutBack) std::cout << "put back " << path << "\n";
+    for (const std::string& path : report.ChangedSincePutBack) {
+        std::cerr << commands.Program << ": changed since put back: " << path << "\n";
+    }
+    for (const std::string& what : report.NotRestored) {
+        std::cerr << commands.Program << ": not put back: " << what << "\n";
+    }
     switch (result) {
         case platform::UndoResult::Done:
-            std::cout << "Every file is as it was before " << RunOf(report.DataSet, report.Run)
-                      << ".\n";
+            if (report.ChangedSincePutBack.empty()) {
+                std::cout << "Every file is as it was before " << RunOf(report.DataSet, report.Run)
+                          << ".\n";
+            } else {
+                std::cout << RunOf(report.DataSet, report.Run)
+                          << " is undone; every file is as it was before it but those named as"
+                             " changed since put back, which stay as they are.\n";
+            }
             if (report.RunsLeft > 0) {
                 std::cout << report.RunsLeft << " earlier run(s) can be undone in turn ("
                           << commands.History << " lists them).\n";
@@ -94,6 +106,11 @@ int UndoLastRun(const UndoCommands& commands, const UndoPlace& place, bool force
             std::cerr << commands.Program << ": nothing of " << RunOf(report.DataSet, report.Run)
                       << " is undone; " << commands.Undo
                       << " --force undoes the run over these changes\n";
+            return 1;
+        case platform::UndoResult::ChangedSincePutBack:
+            std::cerr << commands.Program << ": the rest of " << RunOf(report.DataSet, report.Run)
+                      << " is put back; " << commands.Undo
+                      << " --force keeps these files as they are and finishes the undo\n";
             return 1;
         case platform::UndoResult::Failed:
             if (report.Run == 0) break;

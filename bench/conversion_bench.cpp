@@ -8,7 +8,8 @@
 // peak memory and its read and write system calls; then 35 rounds of a
 // copy and a run taking turns, and the medians; the least file work
 // any conversion in place does, timed alone; the same run with the
-// undo journal, and what the journal adds. Then it converts data
+// undo journal, and what the journal adds, also as the median of rounds of
+// a run without and one with it taking turns. Then it converts data
 // sets of a quarter and a half of the size and prints the processor time
 // per record of each size, to show that the cost grows in step with the
 // data.
@@ -43,6 +44,7 @@ namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
 constexpr int AlternatingRounds = 35;
+constexpr int JournalRounds = 15;
 
 // The records a run converts: register entries, categories, bills, phone
 // entries and reminders.
@@ -293,6 +295,30 @@ void PrintRun(const char* label, const RunResult& run, double copySeconds) {
 
 }  // namespace
 
+// Rounds of a run without and a run with the undo journal, taking turns at
+// going first: the medians of both and of their ratio within each round.
+bool PrintJournalRounds(const BenchData& data, const std::string& headless, int rounds) {
+    const std::vector<std::string> journal = {"--undo-dir", (data.Work / "UNDO").string()};
+    std::vector<double> plain, journalled, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double without = 0, with = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool withJournal = (turn + i) % 2 == 1;
+            const RunResult r =
+                RunConversion(data, withJournal ? journal : std::vector<std::string>{}, headless);
+            if (r.Status != 0) return false;
+            (withJournal ? with : without) = r.Seconds;
+        }
+        plain.push_back(without);
+        journalled.push_back(with);
+        ratios.push_back(with / without);
+    }
+    std::printf("%-24s without %.3f s, with %.3f s, the journal adds %+.1f %% (median ratio)\n",
+                ("journal, " + std::to_string(rounds) + " rounds").c_str(), Median(plain),
+                Median(journalled), (Median(ratios) - 1) * 100);
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr,
@@ -328,6 +354,7 @@ int main(int argc, char** argv) {
     std::printf("%-24s %+6.1f %% wall clock, %+6.1f %% processor time\n", "the journal adds",
                 (journalled.Seconds / run.Seconds - 1) * 100,
                 (journalled.CpuSeconds / run.CpuSeconds - 1) * 100);
+    if (!PrintJournalRounds(data, headless, JournalRounds)) return 1;
 
     // The processor time per record at a quarter, a half and the whole
     // size: less disturbed by other work on the machine than the wall clock.

@@ -175,7 +175,7 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
         if (error == 0 && entry.Exists && host->Writable) error = ReplaceAtName(entry, create);
         if (error == 0 && create && !entry.Exists) error = JournalBeforeCreate(entry.Path);
         if (error != 0) return StatusFromHostError(error, HostCall::Name);
-        host->Guarded = create || !host->Writable || !JournalOn;
+        host->Guarded = create || !host->Writable || !DosJournal.On;
         if (!host->Guarded) host->HostPath = entry.Path;
         int flags = create ? O_RDWR | O_CREAT
                            : (mode == FileMode::ReadOnly    ? O_RDONLY

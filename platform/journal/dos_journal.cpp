@@ -1,5 +1,6 @@
 #include "platform/journal/dos_journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,38 +27,14 @@
 
 namespace tb::platform {
 
-bool JournalOn = false;
+DosJournalState DosJournal;
 
 namespace {
 
 using namespace journal;
 
-struct RunJournal {
-    std::string StateDirectory;
-    std::vector<std::string> StartUpFiles;  // see StartJournal
-    DataSetStore Store;
-    JournalContents Opening;  // data set, drive roots, start, parameters
-    std::string Directory;    // the run's own directory, made at the first change
-    int Fd = -1;              // the journal file, made at the first change
-    int KeptFd = -1;
-    uint64_t KeptCount = 0;
-    std::vector<Guard> Guards;
-    std::unordered_set<std::string> Guarded;
-    // Originals kept by a hard link, by inode: the run must not change
-    // them in place through the name they went on under.
-    std::map<std::pair<dev_t, ino_t>, std::string> LinkedInodes;
-    bool Unsynced = false;
-    bool StopMarked = false;
-    bool Finished = false;
-    RunOutcome Outcome = RunOutcome::NoChanges;
-    // What completed runs left, by host path.
-    std::unordered_map<std::string, FileStamp> Converted;
-};
-
-RunJournal Journal;
-
 std::string KeptPath(const std::string& name) {
-    return Journal.Directory + "/" + KeptDirectory + "/" + name;
+    return DosJournal.Directory + "/" + KeptDirectory + "/" + name;
 }
 
 int WriteAll(int fd, const std::string& text) {
@@ -73,68 +50,104 @@ int WriteAll(int fd, const std::string& text) {
 // journal file and the directory of kept originals, on disk.
 int OpenJournalFile() {
     uint32_t run = 0;
-    int error = MakeRunDirectory(Journal.Store, run);
+    int error = MakeRunDirectory(DosJournal.Store, run);
     if (error != 0) return error;
-    Journal.Directory = RunDirectory(Journal.Store, run);
-    const std::string kept = Journal.Directory + "/" + KeptDirectory;
-    Journal.KeptFd = open(kept.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (Journal.KeptFd < 0) return errno;
-    const std::string path = Journal.Directory + "/" + JournalFile;
-    Journal.Fd =
+    DosJournal.Directory = RunDirectory(DosJournal.Store, run);
+    const std::string kept = DosJournal.Directory + "/" + KeptDirectory;
+    DosJournal.KeptFd = open(kept.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DosJournal.KeptFd < 0) return errno;
+    const std::string path = DosJournal.Directory + "/" + JournalFile;
+    DosJournal.Fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Journal.Fd < 0) return errno;
-    error = WriteAll(Journal.Fd, OpeningLines(Journal.Opening));
-    if (error == 0 && fdatasync(Journal.Fd) != 0) error = errno;
-    if (error == 0) error = SyncDirectory(Journal.Directory);
-    if (error == 0) error = SyncDirectory(Journal.Store.Directory);
+    if (DosJournal.Fd < 0) return errno;
+    error = WriteAll(DosJournal.Fd, OpeningLines(DosJournal.Opening));
+    if (error == 0 && fdatasync(DosJournal.Fd) != 0) error = errno;
+    if (error == 0) error = SyncDirectory(DosJournal.Directory);
+    if (error == 0) error = SyncDirectory(DosJournal.Store.Directory);
     return error;
 }
 
 // Puts every record made so far on disk, with the kept links.
 int SyncJournal() {
-    if (!Journal.Unsynced) return 0;
-    if (fdatasync(Journal.Fd) != 0 || fsync(Journal.KeptFd) != 0) return errno;
-    Journal.Unsynced = false;
+    if (!DosJournal.Unsynced) return 0;
+    if (fdatasync(DosJournal.Fd) != 0 || fsync(DosJournal.KeptFd) != 0) return errno;
+    DosJournal.Unsynced = false;
     return 0;
 }
 
 // The journal of this run, made at its first change.
 int EnsureJournalFile() {
-    return Journal.Fd >= 0 ? 0 : OpenJournalFile();
+    return DosJournal.Fd >= 0 ? 0 : OpenJournalFile();
 }
 
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The directory of path among the run's roots, in the journal and in the
+// store, on disk before the record that needs it.
+int EnsureRoot(const std::string& path) {
+    const std::string directory = ParentOf(path);
+    if (WithinARoot(directory, DosJournal.Roots)) return 0;
+    int error = AddStoreRoot(DosJournal.Store, directory);
+    if (error == 0) error = WriteAll(DosJournal.Fd, RootLine(directory));
+    if (error == 0) DosJournal.Roots.push_back(directory);
+    return error;
+}
+
+// Writes the record of guard to the journal (not yet synced).
 int Record(const Guard& guard) {
     int error = EnsureJournalFile();
-    if (error == 0) error = WriteAll(Journal.Fd, GuardLine(guard));
+    if (error == 0) error = EnsureRoot(guard.Path);
+    if (error == 0) error = WriteAll(DosJournal.Fd, GuardLine(guard));
     if (error != 0) return error;
-    Journal.Guards.push_back(guard);
-    Journal.Guarded.insert(guard.Path);
-    Journal.Unsynced = true;
+    if (!guard.KeptName.empty()) ++DosJournal.KeptCount;
+    DosJournal.Guards.push_back(guard);
+    DosJournal.Guarded.insert(guard.Path);
+    DosJournal.Unsynced = true;
     return 0;
+}
+
+// A record whose kept file could not be made guards nothing: the change
+// does not go ahead, and a later one records the path anew. Its line stays
+// in the journal, where the undo finds the file as it was.
+void ForgetLastRecord() {
+    DosJournal.Guarded.erase(DosJournal.Guards.back().Path);
+    DosJournal.Guards.pop_back();
 }
 
 Guard KeptGuard(const std::string& path, const std::string& name, const struct stat& info) {
     return {path,
             name,
-            info.st_mode & 07777,
+            info.st_mode & 0777,
             {true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}};
 }
 
-std::string NewKeptName() {
-    return std::to_string(++Journal.KeptCount);
+// The name the next kept file gets: the kept lines count 1, 2, 3 ...
+std::string NextKeptName() {
+    return std::to_string(DosJournal.KeptCount + 1);
+}
+
+// Copies the file at path to kept/name, its line on disk first: a copy
+// that a power loss cuts short is then one its journal names, of a file
+// that has not changed yet.
+int CopyKept(const std::string& path, const std::string& name) {
+    int error = SyncJournal();
+    return error == 0 ? CopyHostFile(path, KeptPath(name), 0600) : error;
 }
 
 // The original that went on under another name is about to change: the
 // journal keeps a copy of it instead of the link.
 int BreakKeptLink(dev_t device, ino_t inode) {
-    auto linked = Journal.LinkedInodes.find({device, inode});
-    if (linked == Journal.LinkedInodes.end()) return 0;
+    auto linked = DosJournal.LinkedInodes.find({device, inode});
+    if (linked == DosJournal.LinkedInodes.end()) return 0;
     const std::string kept = KeptPath(linked->second);
     const std::string copy = kept + ".copy";
     int error = CopyHostFile(kept, copy, 0600);
     if (error == 0 && rename(copy.c_str(), kept.c_str()) != 0) error = errno;
-    if (error == 0 && fsync(Journal.KeptFd) != 0) error = errno;
-    if (error == 0) Journal.LinkedInodes.erase(linked);
+    if (error == 0 && fsync(DosJournal.KeptFd) != 0) error = errno;
+    if (error == 0) DosJournal.LinkedInodes.erase(linked);
     return error;
 }
 
@@ -146,8 +159,8 @@ bool LinkImpossible(int error) {
 // still so and that this run did not touch, and what this run left.
 std::vector<LeftEntry> ConvertedAfterRun(const std::vector<LeftEntry>& left) {
     std::vector<LeftEntry> converted;
-    for (const auto& [path, stamp] : Journal.Converted) {
-        if (!Journal.Guarded.contains(path) && StampOf(path) == stamp)
+    for (const auto& [path, stamp] : DosJournal.Converted) {
+        if (!DosJournal.Guarded.contains(path) && StampOf(path) == stamp)
             converted.push_back({path, stamp});
     }
     for (const LeftEntry& entry : left) {
@@ -158,11 +171,11 @@ std::vector<LeftEntry> ConvertedAfterRun(const std::vector<LeftEntry>& left) {
 
 // Ends the run's hold on the journal directory, so that an undo may follow.
 void ReleaseJournal() {
-    for (int* fd : {&Journal.Fd, &Journal.KeptFd}) {
+    for (int* fd : {&DosJournal.Fd, &DosJournal.KeptFd}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
-    CloseDataSetStore(Journal.Store);
+    CloseDataSetStore(DosJournal.Store);
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -192,21 +205,10 @@ bool LeavesDataSetHalfDone(const JournalContents& run, const std::string& dataSe
     return false;
 }
 
-// The drive roots of this run: the paths its journal may name; a drive on
-// a disk image names its image, which the run replaces whole.
-std::vector<std::string> DriveRoots() {
-    std::vector<std::string> roots;
-    for (char drive = 'A'; drive <= 'Z'; ++drive) {
-        if (const std::string* root = DriveRoot(drive)) roots.push_back(*root);
-    }
-    for (const std::string& image : ImageFiles()) roots.push_back(image);
-    return roots;
-}
-
 // A path whose first change the journal is still to record: the files of
 // a disk image's working tree are not, the image being kept whole.
 bool Watched(const std::string& path) {
-    return JournalOn && !Journal.Guarded.contains(path) && !InImageTree(path);
+    return DosJournal.On && !DosJournal.Guarded.contains(path) && !InImageTree(path);
 }
 
 }  // namespace
@@ -225,15 +227,15 @@ JournalStart OpenStoreForRun(const std::string& stateDir, const std::string& dat
     if (!store.Runs.empty()) {
         refusal.Run = store.Runs.back();
         JournalContents latest;
-        int failure = ReadJournal(RunDirectory(store, refusal.Run) + "/" + JournalFile, latest,
-                                  refusal.Error);
+        int failure = ReadJournal(RunDirectory(store, refusal.Run) + "/" + JournalFile,
+                                  StoreRoots(store), latest, refusal.Error);
         if (failure != 0 && failure != ENOENT) {
             if (refusal.Error.empty()) refusal.Error = std::strerror(failure);
             result = JournalStart::Unusable;
         } else if (latest.Undoing) {
             result = JournalStart::UnfinishedUndo;
         } else if (latest.End != RunEnd::Completed &&
-                   LeavesDataSetHalfDone(latest, store.DataSet, Journal.StartUpFiles)) {
+                   LeavesDataSetHalfDone(latest, store.DataSet, DosJournal.StartUpFiles)) {
             result = JournalStart::UnfinishedRun;
         }
     }
@@ -242,9 +244,9 @@ JournalStart OpenStoreForRun(const std::string& stateDir, const std::string& dat
 }
 
 void LoadConverted() {
-    Journal.Converted.clear();
-    for (const LeftEntry& entry : ReadConverted(ConvertedPath(Journal.Store)))
-        Journal.Converted[entry.Path] = entry.Stamp;
+    DosJournal.Converted.clear();
+    for (const LeftEntry& entry : ReadConverted(ConvertedPath(DosJournal.Store)))
+        DosJournal.Converted[entry.Path] = entry.Stamp;
 }
 
 }  // namespace
@@ -253,31 +255,30 @@ JournalStart StartJournal(const std::string& stateDir, const std::string& dataDi
                           const std::string& arguments,
                           const std::vector<std::string>& startUpFiles, JournalRefusal& refusal) {
     ReleaseJournal();
-    JournalOn = false;
-    Journal = RunJournal{};
-    Journal.StateDirectory = stateDir;
-    Journal.StartUpFiles = startUpFiles;
-    JournalStart started = OpenStoreForRun(stateDir, dataDir, Journal.Store, refusal);
+    // The start-up assigns the whole state: nothing of an earlier run stays.
+    DosJournal = {};
+    DosJournal.StateDirectory = stateDir;
+    DosJournal.StartUpFiles = startUpFiles;
+    JournalStart started = OpenStoreForRun(stateDir, dataDir, DosJournal.Store, refusal);
     if (started != JournalStart::Started) return started;
-    Journal.Opening.DataSet = Journal.Store.DataSet;
-    Journal.Opening.Roots = DriveRoots();
-    Journal.Opening.Started = time(nullptr);
-    Journal.Opening.Arguments = arguments;
+    DosJournal.Opening.DataSet = DosJournal.Store.DataSet;
+    DosJournal.Opening.Started = time(nullptr);
+    DosJournal.Opening.Arguments = arguments;
     LoadConverted();
-    JournalOn = true;
+    DosJournal.On = true;
     return JournalStart::Started;
 }
 
 std::string EnterDataSetJournal(std::string_view dataDirectory) {
-    if (!JournalOn) return {};
+    if (!DosJournal.On) return {};
     HostEntry entry;
     std::string ignored;
     if (ResolveHostPath(ParseDosPath(dataDirectory), entry) != 0 ||
-        ResolvedDirectory(entry.Path, ignored) == Journal.Store.DataSet)
+        ResolvedDirectory(entry.Path, ignored) == DosJournal.Store.DataSet)
         return {};
     DataSetStore store;
     JournalRefusal refusal;
-    switch (OpenStoreForRun(Journal.StateDirectory, entry.Path, store, refusal)) {
+    switch (OpenStoreForRun(DosJournal.StateDirectory, entry.Path, store, refusal)) {
         case JournalStart::Started:
             break;
         case JournalStart::UnfinishedRun:
@@ -290,27 +291,32 @@ std::string EnterDataSetJournal(std::string_view dataDirectory) {
             return refusal.Error;
     }
     // What the run changed so far (TB.CFG) moves with it into the history
-    // of the data set it works on.
-    if (Journal.Fd >= 0) {
+    // of the data set it works on, its roots first.
+    if (DosJournal.Fd >= 0) {
         const uint32_t run = store.Runs.empty() ? 1 : store.Runs.back() + 1;
         const std::string moved = RunDirectory(store, run);
-        int error = std::rename(Journal.Directory.c_str(), moved.c_str()) == 0 ? 0 : errno;
-        Journal.Opening.DataSet = store.DataSet;
+        int error = 0;
+        for (const std::string& root : DosJournal.Roots) {
+            if (error == 0) error = AddStoreRoot(store, root);
+        }
+        if (error == 0 && std::rename(DosJournal.Directory.c_str(), moved.c_str()) != 0)
+            error = errno;
+        DosJournal.Opening.DataSet = store.DataSet;
         if (error == 0)
-            error = WriteAll(Journal.Fd, "data-set " + EscapePath(store.DataSet) + "\n");
-        if (error == 0 && fdatasync(Journal.Fd) != 0) error = errno;
+            error = WriteAll(DosJournal.Fd, "data-set " + EscapePath(store.DataSet) + "\n");
+        if (error == 0 && fdatasync(DosJournal.Fd) != 0) error = errno;
         if (error == 0) error = SyncDirectory(store.Directory);
-        if (error == 0) error = SyncDirectory(Journal.Store.Directory);
+        if (error == 0) error = SyncDirectory(DosJournal.Store.Directory);
         if (error != 0) {
             CloseDataSetStore(store);
             return "cannot move the journal to " + store.Directory + ": " + std::strerror(error);
         }
-        Journal.Directory = moved;
+        DosJournal.Directory = moved;
         store.Runs.push_back(run);
     }
-    Journal.Opening.DataSet = store.DataSet;
-    CloseDataSetStore(Journal.Store);
-    Journal.Store = std::move(store);
+    DosJournal.Opening.DataSet = store.DataSet;
+    CloseDataSetStore(DosJournal.Store);
+    DosJournal.Store = std::move(store);
     LoadConverted();
     return {};
 }
@@ -321,11 +327,11 @@ std::string HostCurrentDirectory() {
 }
 
 RunOutcome JournalOutcome() {
-    return Journal.Outcome;
+    return DosJournal.Outcome;
 }
 
 std::string JournalDataSet() {
-    return Journal.Opening.DataSet;
+    return DosJournal.Opening.DataSet;
 }
 
 // A family of files begins with the first new file it makes (its output
@@ -340,104 +346,161 @@ int JournalBeforeCreate(const std::string& path) {
 }
 
 int JournalBeforeInPlaceChange(const std::string& path, dev_t device, ino_t inode) {
-    if (!JournalOn || InImageTree(path)) return 0;
+    if (!DosJournal.On || InImageTree(path)) return 0;
     int error = BreakKeptLink(device, inode);
-    if (error != 0 || Journal.Guarded.contains(path)) return error;
-    error = EnsureJournalFile();
-    if (error != 0) return error;
+    if (error != 0 || DosJournal.Guarded.contains(path)) return error;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return errno;
-    const std::string name = NewKeptName();
-    error = CopyHostFile(path, KeptPath(name), 0600);
-    if (error == 0) error = Record(KeptGuard(path, name, info));
+    const std::string name = NextKeptName();
+    error = Record(KeptGuard(path, name, info));
+    if (error != 0) return error;
+    error = CopyKept(path, name);
+    if (error != 0) ForgetLastRecord();
     return error == 0 ? SyncJournal() : error;
 }
 
 namespace {
 
-// Keeps the file at path in the journal by a hard link, or by a copy.
+// Keeps the file at path in the journal by a hard link, or by a copy: its
+// line first, then the kept file (not yet synced). A file others may write
+// is copied, so that no kept file is open to them.
 int KeepByLink(const std::string& path, bool wholeImage) {
-    int error = EnsureJournalFile();
-    if (error != 0) return error;
-    const std::string name = NewKeptName();
-    const std::string kept = KeptPath(name);
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return errno;
-    error = link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
-    if (error == 0) {
-        Journal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
-    } else if (LinkImpossible(error)) {
-        error = CopyHostFile(path, kept, 0600);
-    }
-    if (error != 0) return error;
+    const std::string name = NextKeptName();
     Guard guard = KeptGuard(path, name, info);
     guard.WholeImage = wholeImage;
-    return Record(guard);
+    int error = Record(guard);
+    if (error != 0) return error;
+    const std::string kept = KeptPath(name);
+    error = (info.st_mode & 022) != 0 ? EPERM : link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    if (error == 0) {
+        DosJournal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
+    } else if (LinkImpossible(error)) {
+        error = CopyKept(path, name);
+    }
+    if (error != 0) ForgetLastRecord();
+    return error;
 }
 
 }  // namespace
 
+namespace {
+
+constexpr size_t MostKeptAhead = 1024;
+
+// Keeps, ahead of their changes, the other files of the directory of path
+// that a link keeps (plain files closed to others' writing): a run that
+// replaces one file of a directory replaces its neighbours next, and each
+// then goes without a sync of its own. A file kept so that the run leaves
+// as it was is the same file as its kept link; the undo leaves it alone.
+void KeepNeighboursAhead(const std::string& path) {
+    const std::string directory = ParentOf(path);
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return;
+    size_t kept = 0;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        const std::string neighbour = directory + "/" + name;
+        struct stat info;
+        if (name == "." || name == ".." || !Watched(neighbour) ||
+            lstat(neighbour.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            (info.st_mode & 022) != 0 || info.st_nlink != 1)
+            continue;
+        const std::string keptName = NextKeptName();
+        if (Record(KeptGuard(neighbour, keptName, info)) != 0) break;
+        if (link(neighbour.c_str(), KeptPath(keptName).c_str()) != 0) {
+            ForgetLastRecord();
+            continue;
+        }
+        DosJournal.LinkedInodes[{info.st_dev, info.st_ino}] = keptName;
+        if (++kept == MostKeptAhead) break;
+    }
+    closedir(listing);
+}
+
+// Whether the run left the file of guard as it found it: still the file
+// its kept link is.
+bool LeftAsFound(const Guard& guard) {
+    struct stat info;
+    if (guard.KeptName.empty() || lstat(guard.Path.c_str(), &info) != 0) return false;
+    auto linked = DosJournal.LinkedInodes.find({info.st_dev, info.st_ino});
+    return linked != DosJournal.LinkedInodes.end() && linked->second == guard.KeptName;
+}
+
+}  // namespace
+
+// No original goes before its line and its kept file are on disk: the
+// journal and kept/ are synced here, with every record made since the last
+// sync (the neighbours kept ahead among them), before the removal.
 int JournalBeforeRemoval(const std::string& path) {
-    return Watched(path) ? KeepByLink(path, false) : 0;
+    if (!Watched(path)) return 0;
+    int error = KeepByLink(path, false);
+    if (error == 0) KeepNeighboursAhead(path);
+    return error == 0 ? SyncJournal() : error;
 }
 
 int JournalBeforeImageReplace(const std::string& path) {
-    if (!JournalOn || Journal.Guarded.contains(path)) return 0;
+    if (!DosJournal.On || DosJournal.Guarded.contains(path)) return 0;
     int error = KeepByLink(path, true);
     return error == 0 ? SyncJournal() : error;
 }
 
 bool RunStopMarked() {
-    return Journal.StopMarked;
+    return DosJournal.StopMarked;
 }
 
+// The source's keep and the target's absence go to disk in one sync.
 int JournalBeforeRename(const std::string& source, const std::string& target) {
-    int error = JournalBeforeRemoval(source);
-    if (error != 0 || !Watched(target)) return error;
-    // A new name within a family: noted, synced with the next family.
-    return Record({target, {}, 0, {}});
+    int error = Watched(source) ? KeepByLink(source, false) : 0;
+    if (error == 0 && Watched(target)) error = Record({target, {}, 0, {}});
+    return error == 0 ? SyncJournal() : error;
 }
 
 bool JournalKeepsLink(dev_t device, ino_t inode) {
-    return JournalOn && Journal.LinkedInodes.contains({device, inode});
+    return DosJournal.On && DosJournal.LinkedInodes.contains({device, inode});
 }
 
 void MarkRunStopped() {
-    Journal.StopMarked = true;
+    DosJournal.StopMarked = true;
 }
 
 bool LeftByCompletedRun(std::string_view path) {
-    if (!JournalOn) return false;
+    if (!DosJournal.On) return false;
     HostEntry entry;
     if (ResolveHostPath(ParseDosPath(path), entry) != 0 || !entry.Exists) return false;
-    auto converted = Journal.Converted.find(entry.Path);
-    return converted != Journal.Converted.end() && !Journal.Guarded.contains(entry.Path) &&
+    auto converted = DosJournal.Converted.find(entry.Path);
+    return converted != DosJournal.Converted.end() && !DosJournal.Guarded.contains(entry.Path) &&
            StampOf(entry.Path) == converted->second;
 }
 
 void FinishJournal(int code) {
-    if (!JournalOn || Journal.Finished) return;
-    Journal.Finished = true;
-    if (Journal.Guards.empty()) {
+    if (!DosJournal.On || DosJournal.Finished) return;
+    DosJournal.Finished = true;
+    if (DosJournal.Guards.empty()) {
         ReleaseJournal();
         return;
     }
-    const bool completed = code == 0 && !Journal.StopMarked;
+    const bool completed = code == 0 && !DosJournal.StopMarked;
     // What the open files hold reaches the host first, so that the sizes
     // and times are those the run leaves.
     WriteBackOpenFiles();
     std::vector<LeftEntry> left;
     std::string text;
-    for (const Guard& guard : Journal.Guards) {
+    // A file kept ahead and left as found has no record of what the run
+    // left: the run did not change it, and a later change of the user's
+    // does not stop the undo.
+    for (const Guard& guard : DosJournal.Guards) {
+        if (LeftAsFound(guard)) continue;
         left.push_back({guard.Path, StampOf(guard.Path)});
         text += LeftLine(left.back());
     }
     text += EndLine(completed ? RunEnd::Completed : RunEnd::Stopped);
-    WriteAll(Journal.Fd, text);
-    fdatasync(Journal.Fd);
-    if (completed) WriteConverted(ConvertedPath(Journal.Store), ConvertedAfterRun(left));
+    WriteAll(DosJournal.Fd, text);
+    fdatasync(DosJournal.Fd);
+    if (completed) WriteConverted(ConvertedPath(DosJournal.Store), ConvertedAfterRun(left));
     ReleaseJournal();
-    Journal.Outcome = completed ? RunOutcome::Completed : RunOutcome::Stopped;
+    DosJournal.Outcome = completed ? RunOutcome::Completed : RunOutcome::Stopped;
 }
 
 }  // namespace tb::platform

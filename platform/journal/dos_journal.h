@@ -4,19 +4,27 @@
 // to be deleted or renamed away is kept by a hard link (a copy where the
 // file systems allow no link); a file about to be changed in place,
 // emptied or cut is copied first. Each path is guarded once, at its first
-// change, so the journal holds the state before the run. The records go
-// to the journal as they are made, before their change; they are synced
-// to disk at the start of each family of files (see JournalBeforeCreate),
-// when a file is copied, and at the end. The DOS program never sees
-// the journal: it lives in a directory of its own, outside the data, one
-// entry per run in the history of the run's data set (journal_store.h).
+// change, so the journal holds the state before the run. Write-ahead: no
+// change is made before its record, its kept file and the directory of the
+// path among the run's roots are on disk (the journal and kept/ synced; the
+// records made since the last sync go in the same sync). The DOS program
+// never sees the journal: it lives in a directory of its own, outside the
+// data, one entry per run in the history of the run's data set
+// (journal_store.h).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "platform/journal/journal_format.h"
+#include "platform/journal/journal_store.h"
 
 namespace tb::platform {
 
@@ -61,7 +69,35 @@ std::string JournalDataSet();
 
 // ---- Inside the DOS layer ----------------------------------------------------
 
-extern bool JournalOn;
+// The journal of this run: the unit's whole state, which StartJournal
+// assigns anew. On says whether every change is journalled.
+struct DosJournalState {
+    bool On = false;
+    std::string StateDirectory;
+    std::vector<std::string> StartUpFiles;  // see StartJournal
+    journal::DataSetStore Store;
+    journal::JournalContents Opening;  // data set, start, parameters
+    std::string Directory;             // the run's own directory, made at the first change
+    int Fd = -1;                       // the journal file, made at the first change
+    int KeptFd = -1;
+    uint64_t KeptCount = 0;
+    std::vector<journal::Guard> Guards;
+    std::unordered_set<std::string> Guarded;
+    // The directories the run changes entries in, each with its root line
+    // and in the store's roots before the first record below it.
+    std::vector<std::string> Roots;
+    // Originals kept by a hard link, by inode: the run must not change
+    // them in place through the name they went on under.
+    std::map<std::pair<dev_t, ino_t>, std::string> LinkedInodes;
+    bool Unsynced = false;
+    bool StopMarked = false;
+    bool Finished = false;
+    RunOutcome Outcome = RunOutcome::NoChanges;
+    // What completed runs left, by host path.
+    std::unordered_map<std::string, journal::FileStamp> Converted;
+};
+
+extern DosJournalState DosJournal;
 
 // Each returns 0, or the errno value that fails the change before it is made.
 // An entry is about to be created at path, where there is none.

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 class DosJournalTest : public testing::DosFixture {
   protected:
     void TearDown() override {
-        JournalOn = false;
+        DosJournal.On = false;
         if (!journalDir.empty()) fs::remove_all(journalDir);
         DosFixture::TearDown();
     }
@@ -256,15 +256,15 @@ TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) 
     opening.Arguments = "UP";
     {
         std::ofstream out(path, std::ios::binary);
-        out << journal::OpeningLines(opening) << journal::GuardLine({odd, "7", 0444, stamp})
-            << journal::GuardLine({"/data/NEW.FIL", "", 0, {}}) << "kept 8 0644 1 2 3 /data/cut";
+        out << journal::OpeningLines(opening) << journal::GuardLine({odd, "1", 0444, stamp})
+            << journal::GuardLine({"/data/NEW.FIL", "", 0, {}}) << "kept 2 0644 1 2 3 /data/cut";
     }
     journal::JournalContents contents;
     std::string problem;
-    ASSERT_EQ(journal::ReadJournal(path, contents, problem), 0) << problem;
+    ASSERT_EQ(journal::ReadJournal(path, {"/data"}, contents, problem), 0) << problem;
     ASSERT_EQ(contents.Guards.size(), 2u);
     EXPECT_EQ(contents.Guards[0].Path, odd);
-    EXPECT_EQ(contents.Guards[0].KeptName, "7");
+    EXPECT_EQ(contents.Guards[0].KeptName, "1");
     EXPECT_EQ(contents.Guards[0].Mode, 0444u);
     EXPECT_EQ(contents.Guards[0].Original, stamp);
     EXPECT_EQ(contents.Guards[1].KeptName, "");
@@ -273,7 +273,7 @@ TEST(JournalFormatTest, PathsOfAnyBytesComeBackAndACutLastLineCountsForNothing) 
 
     // Cut off within its header: there is no journal.
     std::ofstream(path, std::ios::binary) << "tbupgrade undo";
-    EXPECT_EQ(journal::ReadJournal(path, contents, problem), ENOENT);
+    EXPECT_EQ(journal::ReadJournal(path, {"/data"}, contents, problem), ENOENT);
 
     const std::vector<journal::LeftEntry> left = {{odd, stamp}};
     ASSERT_EQ(journal::WriteConverted(pattern + "/converted", left), 0);

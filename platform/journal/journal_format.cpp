@@ -7,9 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <set>
-#include <sstream>
 
 namespace tb::platform::journal {
 
@@ -86,29 +83,20 @@ std::string StampText(const FileStamp& stamp) {
            std::to_string(stamp.Nanoseconds);
 }
 
-// The names the run gives its kept originals: 1, 2, 3 ...
-bool OwnKeptName(std::string_view name) {
-    if (name.empty() || name[0] == '0') return false;
-    for (char ch : name) {
-        if (ch < '0' || ch > '9') return false;
-    }
-    return true;
-}
-
 // Reads one line into contents; false when it is none of ours.
 bool ParseLine(std::string_view line, JournalContents& contents) {
     std::string_view rest = line;
     std::string_view kind = NextField(rest);
     std::string path;
+    // After the end only the mark of an undo may follow, and nothing after it.
+    if ((contents.End != RunEnd::NotEnded && kind != "undoing") || contents.Undoing) return false;
     if (kind == "data-set") {
         if (!UnescapePath(rest, path)) return false;
         contents.DataSet = path;
         return true;
     }
     if (kind == "root") {
-        // The roots come before the records they allow.
-        if (!contents.Guards.empty() || !contents.Left.empty() || !UnescapePath(rest, path))
-            return false;
+        if (!UnescapePath(rest, path)) return false;
         contents.Roots.push_back(path);
         return true;
     }
@@ -119,7 +107,7 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
         guard.KeptName = NextField(rest);
         guard.WholeImage = kind == "image";
         int64_t mode = 0;
-        if (!ParseInt(NextField(rest), mode, 8) || mode < 0 || mode > 07777) return false;
+        if (!ParseInt(NextField(rest), mode, 8) || mode < 0 || mode > 0777) return false;
         guard.Mode = static_cast<mode_t>(mode);
         if (!ParseStamp(rest, guard.Original) || !UnescapePath(rest, guard.Path)) return false;
         contents.Guards.push_back(guard);
@@ -152,6 +140,37 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
     return false;
 }
 
+// What a line that ParseLine read asks that its run did not record: a root
+// or a path outside the data set's roots, a kept name not of its making
+// (the run names its kept files 1, 2, 3 ... in the order of their lines).
+// Empty when none.
+std::string Trespass(const JournalContents& contents, size_t roots, size_t guards, size_t left,
+                     const std::vector<std::string>& allowed, size_t& keptCount) {
+    for (size_t i = roots; i < contents.Roots.size(); ++i) {
+        if (!WithinARoot(contents.Roots[i], allowed))
+            return contents.Roots[i] + " is no directory of the data set";
+    }
+    for (size_t i = guards; i < contents.Guards.size(); ++i) {
+        const Guard& guard = contents.Guards[i];
+        if (!WithinARoot(guard.Path, allowed) || guard.Path == "/")
+            return guard.Path + " lies outside the data set's directories";
+        if (guard.KeptName.empty()) continue;
+        if (guard.KeptName != std::to_string(++keptCount))
+            return "\"" + guard.KeptName + "\" is no kept name of the run";
+    }
+    for (size_t i = left; i < contents.Left.size(); ++i) {
+        if (!WithinARoot(contents.Left[i].Path, allowed))
+            return contents.Left[i].Path + " lies outside the data set's directories";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool UnescapeAbsolutePath(std::string_view text, std::string& path) {
+    return UnescapePath(text, path);
+}
+
 bool WithinARoot(const std::string& path, const std::vector<std::string>& roots) {
     for (const std::string& root : roots) {
         if (PathWithin(path, root)) return true;
@@ -159,37 +178,27 @@ bool WithinARoot(const std::string& path, const std::vector<std::string>& roots)
     return false;
 }
 
-// What a line that ParseLine read asks that its run did not record: a path
-// outside the drive roots, a kept name not of its making. Empty when none.
-std::string Trespass(const JournalContents& contents, size_t guards, size_t left,
-                     std::set<std::string>& keptNames) {
-    for (size_t i = guards; i < contents.Guards.size(); ++i) {
-        const Guard& guard = contents.Guards[i];
-        if (!WithinARoot(guard.Path, contents.Roots))
-            return guard.Path + " lies outside the run's drives";
-        if (guard.KeptName.empty()) continue;
-        if (!OwnKeptName(guard.KeptName) || !keptNames.insert(guard.KeptName).second)
-            return "\"" + guard.KeptName + "\" is no kept name of the run";
-    }
-    for (size_t i = left; i < contents.Left.size(); ++i) {
-        if (!WithinARoot(contents.Left[i].Path, contents.Roots))
-            return contents.Left[i].Path + " lies outside the run's drives";
-    }
-    return {};
-}
-
 bool ReadWhole(const std::string& path, std::string& text, int& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = errno != 0 ? errno : ENOENT;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
         return false;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    error = in.bad() ? EIO : 0;
+    text.clear();
+    error = 0;
+    char buffer[1 << 16];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
     return error == 0;
 }
+
+namespace {
 
 // The complete lines of text: a last line without its line end is left out.
 std::vector<std::string_view> CompleteLines(std::string_view text) {
@@ -234,7 +243,7 @@ bool PathWithin(std::string_view path, std::string_view directory) {
 
 std::string OpeningLines(const JournalContents& run) {
     std::string text = std::string(Header) + "\ndata-set " + EscapePath(run.DataSet) + "\n";
-    for (const std::string& root : run.Roots) text += "root " + EscapePath(root) + "\n";
+    for (const std::string& root : run.Roots) text += RootLine(root);
     return text + "started " + std::to_string(run.Started) + "\nargs " + EscapePath(run.Arguments) +
            "\n";
 }
@@ -257,31 +266,40 @@ std::string EndLine(RunEnd end) {
     return end == RunEnd::Completed ? "end completed\n" : "end stopped\n";
 }
 
-int ReadJournal(const std::string& path, JournalContents& contents, std::string& problem) {
+std::string LineName(const std::string& path, size_t line, std::string_view text) {
+    return path + ": line " + std::to_string(line) + " (" + std::string(text) + ")";
+}
+
+std::string RootLine(const std::string& root) {
+    return "root " + EscapePath(root) + "\n";
+}
+
+int ParseJournal(std::string_view text, const std::string& path,
+                 const std::vector<std::string>& roots, JournalContents& contents,
+                 std::string& problem) {
     contents = {};
     problem.clear();
-    std::string text;
-    int error = 0;
-    if (!ReadWhole(path, text, error)) return error;
     std::vector<std::string_view> lines = CompleteLines(text);
     // Cut off while it was being made: no change followed.
     if (lines.empty()) return ENOENT;
     if (lines.front() != Header) {
-        problem = path + ": line 1 is no undo journal's first line";
+        problem = path + ": line 1 is no undo journal's first line (of this version)";
         return EINVAL;
     }
-    std::set<std::string> keptNames;
+    size_t keptCount = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
+        const size_t rootCount = contents.Roots.size();
         const size_t guards = contents.Guards.size();
         const size_t left = contents.Left.size();
         std::string why = ParseLine(lines[i], contents)
-                              ? Trespass(contents, guards, left, keptNames)
+                              ? Trespass(contents, rootCount, guards, left, roots, keptCount)
                               : "it is no record of a run";
         if (!why.empty()) {
-            problem = path + ": line " + std::to_string(i + 1) + " (" + std::string(lines[i]) +
-                      "): " + why;
+            problem = LineName(path, i + 1, lines[i]) + ": " + why;
             return EINVAL;
         }
+        if (contents.Guards.size() > guards) contents.Guards.back().Line = i + 1;
+        if (contents.Left.size() > left) contents.Left.back().Line = i + 1;
     }
     // The stamps of what the run left and its end line are written and
     // synced as one record: stamps without the end are a record cut off by
@@ -289,6 +307,25 @@ int ReadJournal(const std::string& path, JournalContents& contents, std::string&
     // writes. The run counts as cut off before its end.
     if (contents.End == RunEnd::NotEnded) contents.Left.clear();
     return 0;
+}
+
+int ReadJournal(const std::string& path, const std::vector<std::string>& roots,
+                JournalContents& contents, std::string& problem) {
+    contents = {};
+    problem.clear();
+    std::string text;
+    int error = 0;
+    if (!ReadWhole(path, text, error)) return error;
+    return ParseJournal(text, path, roots, contents, problem);
+}
+
+std::vector<std::string> KeptNamesNamed(std::string_view text) {
+    std::vector<std::string> names;
+    for (std::string_view line : CompleteLines(text)) {
+        std::string_view kind = NextField(line);
+        if (kind == "kept" || kind == "image") names.emplace_back(NextField(line));
+    }
+    return names;
 }
 
 std::vector<LeftEntry> ReadConverted(const std::string& path) {

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* DataSetFile = "data-set";
 constexpr const char* LockFile = "lock";
 constexpr const char* ConvertedFile = "converted";
+constexpr const char* RootsFile = "roots";
 constexpr const char* SetPrefix = "set-";
 constexpr const char* RunPrefix = "run-";
 constexpr const char* DropPrefix = "drop-";
@@ -123,7 +124,7 @@ std::string CheckSetDirectory(DataSetStore& store) {
     for (const std::string& name : problem.empty() ? Listing(dir) : std::vector<std::string>{}) {
         const std::string path = dir + "/" + name;
         uint32_t number = 0;
-        if (name == DataSetFile || name == LockFile || name == ConvertedFile ||
+        if (name == DataSetFile || name == LockFile || name == ConvertedFile || name == RootsFile ||
             name == std::string(ConvertedFile) + ".new") {
             problem = Unsafe(path, false);
         } else if (NumberAfter(name, RunPrefix, number)) {
@@ -194,22 +195,75 @@ StoreOpen EnterSetDirectory(DataSetStore& store, bool create, std::string& error
     return error.empty() ? StoreOpen::Opened : StoreOpen::Refused;
 }
 
-// Removes what a run's directory holds of ours: the kept originals (every
-// name of our naming, also one whose journal line a kill cut off after its
-// link was made: its original never changed), the journal, then the
-// directories. Nothing is followed through a link.
-int RemoveRunDirectory(const std::string& dir) {
+// The kept files of the run in dir that a drop removes and those it leaves:
+// every kept file its journal names, a copy on its way to a kept name, and
+// a kept file with another link (a keep whose line a power loss lost: its
+// original is still at its name); left is any other, which may be the only
+// copy of a file.
+void SortKeptFiles(const std::string& dir, std::string_view journalText,
+                   std::vector<std::string>& removed, std::vector<std::string>& left) {
+    const std::vector<std::string> named = KeptNamesNamed(journalText);
     const std::string keptDir = dir + "/" + KeptDirectory;
+    for (const std::string& name : Listing(keptDir)) {
+        if (!OurKeptName(name)) continue;
+        struct stat info;
+        const bool linked = lstat((keptDir + "/" + name).c_str(), &info) == 0 &&
+                            S_ISREG(info.st_mode) && info.st_nlink > 1;
+        if (name.ends_with(".copy") || linked ||
+            std::find(named.begin(), named.end(), name) != named.end()) {
+            removed.push_back(name);
+        } else {
+            left.push_back(keptDir + "/" + name);
+        }
+    }
+}
+
+std::string JournalText(const std::string& dir) {
+    std::string text;
+    int ignored = 0;
+    ReadWhole(dir + "/" + JournalFile, text, ignored);
+    return text;
+}
+
+// Removes what a run's directory holds of ours: the kept files its journal
+// accounts for, the journal, then the directories. Nothing is followed
+// through a link. A kept file it does not account for stays, and with it
+// the directory: ENOTEMPTY, with left naming it.
+int RemoveRunDirectory(const std::string& dir, std::string* left = nullptr) {
+    const std::string keptDir = dir + "/" + KeptDirectory;
+    std::vector<std::string> removed;
+    std::vector<std::string> unknown;
+    SortKeptFiles(dir, JournalText(dir), removed, unknown);
+    if (!unknown.empty()) {
+        if (left != nullptr) {
+            *left = "no line of the run's journal names ";
+            for (size_t i = 0; i < unknown.size(); ++i) *left += (i == 0 ? "" : ", ") + unknown[i];
+            *left += ", which stays where it is";
+        }
+        return ENOTEMPTY;
+    }
     int keptFd = open(keptDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (keptFd >= 0) {
-        for (const std::string& name : Listing(keptDir)) {
-            if (OurKeptName(name)) unlinkat(keptFd, name.c_str(), 0);
-        }
+        for (const std::string& name : removed) unlinkat(keptFd, name.c_str(), 0);
         close(keptFd);
         if (rmdir(keptDir.c_str()) != 0 && errno != ENOENT) return errno;
     }
     if (unlink((dir + "/" + JournalFile).c_str()) != 0 && errno != ENOENT) return errno;
     return rmdir(dir.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int ReadRoots(DataSetStore& store) {
+    std::string text;
+    int error = 0;
+    const std::string path = store.Directory + "/" + RootsFile;
+    if (!ReadWhole(path, text, error)) return error == ENOENT ? 0 : error;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        std::string root;
+        if (UnescapeAbsolutePath(std::string_view(text).substr(start, end - start), root))
+            store.Roots.push_back(root);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -279,6 +333,11 @@ StoreOpen OpenDataSetStore(const std::string& stateDir, const std::string& dataD
         CloseDataSetStore(store);
         return busy ? StoreOpen::Busy : StoreOpen::Refused;
     }
+    if (int failure = ReadRoots(store); failure != 0) {
+        error = store.Directory + "/" + RootsFile + ": " + std::strerror(failure);
+        CloseDataSetStore(store);
+        return StoreOpen::Refused;
+    }
     // A drop that a kill cut short is finished first.
     for (const std::string& name : Listing(store.Directory)) {
         uint32_t number = 0;
@@ -300,6 +359,37 @@ std::string ConvertedPath(const DataSetStore& store) {
     return store.Directory + "/" + ConvertedFile;
 }
 
+std::vector<std::string> StoreRoots(const DataSetStore& store) {
+    std::vector<std::string> roots = store.Roots;
+    ImagePlace place;
+    roots.push_back(ParseImagePlace(store.DataSet, place) ? place.File : store.DataSet);
+    if (roots.back().empty() || roots.back()[0] != '/') roots.pop_back();
+    return roots;
+}
+
+int AddStoreRoot(DataSetStore& store, const std::string& directory) {
+    if (std::find(store.Roots.begin(), store.Roots.end(), directory) != store.Roots.end()) return 0;
+    const std::string path = store.Directory + "/" + RootsFile;
+    const bool made = access(path.c_str(), F_OK) != 0;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    const std::string line = EscapePath(directory) + "\n";
+    int error = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : EIO;
+    if (error == 0 && fdatasync(fd) != 0) error = errno;
+    close(fd);
+    if (error == 0 && made) error = SyncDirectory(store.Directory);
+    if (error == 0) store.Roots.push_back(directory);
+    return error;
+}
+
+std::vector<std::string> UnnamedKeptFiles(const std::string& runDirectory,
+                                          std::string_view journalText) {
+    std::vector<std::string> removed;
+    std::vector<std::string> left;
+    SortKeptFiles(runDirectory, journalText, removed, left);
+    return left;
+}
+
 int MakeRunDirectory(DataSetStore& store, uint32_t& run) {
     run = store.Runs.empty() ? 1 : store.Runs.back() + 1;
     const std::string dir = RunDirectory(store, run);
@@ -314,9 +404,10 @@ int DropRun(DataSetStore& store, uint32_t run, std::string& error) {
     const std::string dropped = store.Directory + "/" + DropPrefix + std::to_string(run);
     int failure = std::rename(dir.c_str(), dropped.c_str()) == 0 ? 0 : errno;
     if (failure == 0) failure = SyncDirectory(store.Directory);
-    if (failure == 0) failure = RemoveRunDirectory(dropped);
+    std::string left;
+    if (failure == 0) failure = RemoveRunDirectory(dropped, &left);
     if (failure != 0) {
-        error = "cannot drop " + dir + ": " + std::strerror(failure);
+        error = "cannot drop " + dir + ": " + (left.empty() ? std::strerror(failure) : left);
         return failure;
     }
     std::erase(store.Runs, run);

@@ -6,6 +6,10 @@
 //       data-set             the data directory's resolved host path
 //       lock                 held by the program that works on the data set
 //       converted            the files completed runs left (size, time)
+//       roots                the directories runs of the data set changed
+//                            entries in, one a line, each on disk before the
+//                            first change there: with the data directory the
+//                            only places an undo of the data set may touch
 //       run-N/               run N (1, 2, ...): its journal and kept/
 //       drop-N/              run N being dropped (undone or discarded)
 // Every directory is the user's with mode 0700, every file of ours 0600;
@@ -23,7 +27,8 @@ struct DataSetStore {
     std::string DataSet;    // the data directory, resolved
     std::string Directory;  // STATE/set-...
     int LockFd = -1;
-    std::vector<uint32_t> Runs;  // the numbers of the runs kept, ascending
+    std::vector<uint32_t> Runs;      // the numbers of the runs kept, ascending
+    std::vector<std::string> Roots;  // as the roots file lists them
 };
 
 enum class StoreOpen : uint8_t { Opened, None, Busy, Refused };
@@ -39,18 +44,31 @@ void CloseDataSetStore(DataSetStore& store);
 std::string RunDirectory(const DataSetStore& store, uint32_t run);
 std::string ConvertedPath(const DataSetStore& store);
 
+// The places an undo of the data set may touch: the data directory (for a
+// place in a disk image, the image file) and the store's roots.
+std::vector<std::string> StoreRoots(const DataSetStore& store);
+// Adds directory to the store's roots, on disk; 0 or an errno value.
+int AddStoreRoot(DataSetStore& store, const std::string& directory);
+
 // Makes the directory of a new run, after the last one, with its kept/.
 // 0 or an errno value.
 int MakeRunDirectory(DataSetStore& store, uint32_t& run);
 
 // Drops run from the store: its directory goes first under another name
-// (synced), then its kept originals the journal lists, the journal and
-// the directory. 0, or an errno value with error set.
+// (synced), then its kept originals the journal names, the journal and
+// the directory. A kept file that no line names and that has no other
+// link stays, named in error (ENOTEMPTY): it may be the only copy of a
+// file. 0, or an errno value with error set.
 int DropRun(DataSetStore& store, uint32_t run, std::string& error);
 
 // The resolved host path of directory; empty with error set when it does
 // not resolve.
 std::string ResolvedDirectory(const std::string& directory, std::string& error);
+
+// The kept files in the run's kept/ that its journal text does not name and
+// that have no other link: what a drop would leave.
+std::vector<std::string> UnnamedKeptFiles(const std::string& runDirectory,
+                                          std::string_view journalText);
 
 // fsync of a directory; 0 or an errno value.
 int SyncDirectory(const std::string& path);

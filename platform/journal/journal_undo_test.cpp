@@ -1,17 +1,22 @@
-// The undo obeys only what its run recorded: crafted journals and state
-// directories are refused with the line or path named, and a decoy tree
-// outside the drive shows that nothing there is touched.
+// The undo obeys only what its run recorded: crafted journals, kept files
+// and state directories are refused with the line or path named, and a
+// decoy tree outside the data set, like the data set itself, shows that
+// nothing is touched.
 #include "platform/journal/journal_undo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -41,16 +46,19 @@ class JournalUndoTest : public testing::DosFixture {
         std::ofstream(decoy + "/kept/1") << "not the journal's";
     }
     void TearDown() override {
-        JournalOn = false;
+        DosJournal.On = false;
         fs::remove_all(fs::path(state).parent_path());
         fs::remove_all(decoy);
         DosFixture::TearDown();
     }
 
     // A run that deletes Old.Fil and creates New.Fil: one kept original
-    // and one absent entry in run 1's journal.
+    // and one absent entry in run 1's journal. USER.TXT, the user's own,
+    // is older than the run.
     void RunOnce() {
         WriteHost("Old.Fil", "original");
+        WriteHost("USER.TXT", "the user's notes");
+        MakeOld(Host("USER.TXT"));
         JournalRefusal refusal;
         ASSERT_EQ(StartJournal(state, root, "", {}, refusal), JournalStart::Started)
             << refusal.Error;
@@ -77,10 +85,52 @@ class JournalUndoTest : public testing::DosFixture {
         std::ofstream(JournalPath(), std::ios::app) << line << "\n";
     }
 
+    // Puts line among the run's records, before what it left (the journal
+    // refuses a record after its end); insertedLine is where it went.
+    void InsertLine(const std::string& line) {
+        std::ifstream in(JournalPath());
+        std::string text;
+        size_t number = 0;
+        insertedLine = 0;
+        for (std::string each; std::getline(in, each);) {
+            ++number;
+            if (insertedLine == 0 && (each.starts_with("left ") || each.starts_with("gone "))) {
+                text += line + "\n";
+                insertedLine = number++;
+            }
+            text += each + "\n";
+        }
+        std::ofstream(JournalPath(), std::ios::trunc) << text;
+    }
+
+    // Replaces what of the journal's text the run wrote as from by to.
+    void EditJournal(const std::regex& from, const std::string& to) const {
+        std::ifstream in(JournalPath());
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string edited = std::regex_replace(text, from, to);
+        ASSERT_NE(edited, text);
+        std::ofstream(JournalPath(), std::ios::trunc) << edited;
+    }
+
+    // The kept original of Old.Fil, put aside in the decoy so that the
+    // craft can put something else at its name.
+    std::string KeptAside() const {
+        const std::string kept = RunDir() + "/kept/1";
+        fs::rename(kept, decoy + "/moved-kept");
+        return kept;
+    }
+
+    // Gives path a modification time an hour before now.
+    static void MakeOld(const std::string& path) {
+        const struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
     UndoResult Undo(UndoReport& report) const { return UndoLatestRun(state, root, false, report); }
 
     std::string state;
     std::string decoy;
+    size_t insertedLine = 0;
 };
 
 TEST_F(JournalUndoTest, CraftedJournalsAndStateDirectoriesAreRefusedAndNothingOutsideChanges) {
@@ -91,37 +141,89 @@ TEST_F(JournalUndoTest, CraftedJournalsAndStateDirectoriesAreRefusedAndNothingOu
         bool WholeStore = false;  // the store is refused, not only the journal
     };
     const std::string d = "%DECOY%";  // stands for the decoy's path below
+    const std::string n = "%LINE%";   // and for the line InsertLine made
     const Case cases[] = {
-        {"absent with a path outside the drive",
-         [](JournalUndoTest& t) { t.AppendLine("absent " + t.decoy + "/precious"); },
-         "line 11 (absent %DECOY%/precious): %DECOY%/precious lies outside the run's drives"},
-        {"kept over a path outside the drive",
-         [](JournalUndoTest& t) { t.AppendLine("kept 7 0644 1 2 3 " + t.decoy + "/precious"); },
-         "lies outside the run's drives"},
-        {"left with a path outside the drive",
-         [](JournalUndoTest& t) { t.AppendLine("left 1 2 3 " + t.decoy + "/precious"); },
-         "lies outside the run's drives"},
-        {"gone with a path outside the drive",
-         [](JournalUndoTest& t) { t.AppendLine("gone " + t.decoy + "/precious"); },
-         "lies outside the run's drives"},
-        {"a drive root added after the records",
+        {"root /", [](JournalUndoTest& t) { t.InsertLine("root /"); },
+         "line %LINE% (root /): / is no directory of the data set"},
+        {"an extra root", [](JournalUndoTest& t) { t.InsertLine("root " + t.decoy); },
+         "line %LINE% (root %DECOY%): %DECOY% is no directory of the data set"},
+        {"a root after the records",
          [](JournalUndoTest& t) {
-             t.AppendLine("root " + t.decoy);
-             t.AppendLine("absent " + t.decoy + "/precious");
+             t.InsertLine("root " + t.decoy);
+             t.InsertLine("absent " + t.decoy + "/precious");
          },
-         "line 11 (root %DECOY%): it is no record of a run"},
+         "(root %DECOY%): %DECOY% is no directory of the data set"},
+        {"absent with a path outside the data set",
+         [](JournalUndoTest& t) { t.InsertLine("absent " + t.decoy + "/precious"); },
+         "line %LINE% (absent %DECOY%/precious): %DECOY%/precious lies outside the data set's "
+         "directories"},
+        {"absent of another data set's file",
+         [](JournalUndoTest& t) { t.InsertLine("absent " + t.decoy + "/DATB/TB.PH1"); },
+         "(absent %DECOY%/DATB/TB.PH1): %DECOY%/DATB/TB.PH1 lies outside"},
+        {"absent of a user's file older than the run",
+         [](JournalUndoTest& t) { t.InsertLine("absent " + t.Root() + "/USER.TXT"); },
+         "line %LINE% (absent %ROOT%/USER.TXT): %ROOT%/USER.TXT is older than the run"},
+        {"absent of a user's file newer than the run that it left no record of",
+         [](JournalUndoTest& t) {
+             std::ofstream(t.Root() + "/LATER.TXT") << "written after the run";
+             t.InsertLine("absent " + t.Root() + "/LATER.TXT");
+         },
+         "line %LINE% (absent %ROOT%/LATER.TXT): the run recorded nothing it left at "
+         "%ROOT%/LATER.TXT"},
+        {"absent of a user's file with a record of it as left",
+         [](JournalUndoTest& t) {
+             const auto stamp = journal::StampOf(t.Root() + "/USER.TXT");
+             t.InsertLine("absent " + t.Root() + "/USER.TXT");
+             std::string left = journal::LeftLine({t.Root() + "/USER.TXT", stamp});
+             left.pop_back();
+             t.InsertLine(left);
+         },
+         "/USER.TXT is older than the run"},
+        {"absent after the end",
+         [](JournalUndoTest& t) { t.AppendLine("absent " + t.Root() + "/USER.TXT"); },
+         "(absent %ROOT%/USER.TXT): it is no record of a run"},
+        {"kept over a path outside the data set",
+         [](JournalUndoTest& t) { t.InsertLine("kept 2 0644 1 2 3 " + t.decoy + "/precious"); },
+         "lies outside the data set's directories"},
+        {"a kept line of a name the run did not make",
+         [](JournalUndoTest& t) {
+             std::ofstream(t.RunDir() + "/kept/99") << "planted";
+             t.InsertLine("kept 99 0644 7 2 3 " + t.Root() + "/New.Fil");
+         },
+         "line %LINE% (kept 99 0644 7 2 3 %ROOT%/New.Fil): \"99\" is no kept name of the run"},
+        {"left with a path outside the data set",
+         [](JournalUndoTest& t) { t.InsertLine("left 1 2 3 " + t.decoy + "/precious"); },
+         "lies outside the data set's directories"},
+        {"gone with a path outside the data set",
+         [](JournalUndoTest& t) { t.InsertLine("gone " + t.decoy + "/precious"); },
+         "lies outside the data set's directories"},
         {"a kept name with ..",
          [](JournalUndoTest& t) {
-             t.AppendLine("kept ../../x 0644 1 2 3 " + t.Root() + "/Old.Fil");
+             t.InsertLine("kept ../../x 0644 1 2 3 " + t.Root() + "/Old.Fil");
          },
          "\"../../x\" is no kept name of the run"},
         {"a kept name used twice",
-         [](JournalUndoTest& t) { t.AppendLine("kept 1 0644 1 2 3 " + t.Root() + "/Other.Fil"); },
+         [](JournalUndoTest& t) { t.InsertLine("kept 1 0644 1 2 3 " + t.Root() + "/Other.Fil"); },
          "\"1\" is no kept name of the run"},
-        {"a path with ..", [](JournalUndoTest& t) { t.AppendLine("absent " + t.Root() + "/../x"); },
+        {"a mode of 4777",
+         [](JournalUndoTest& t) { t.EditJournal(std::regex("kept 1 [0-7]{4} "), "kept 1 4777 "); },
+         "line 6 (kept 1 4777 8 "},
+        {"a kept file that is a symlink",
+         [](JournalUndoTest& t) { fs::create_symlink(t.decoy + "/precious", t.KeptAside()); },
+         "%KEPT% is no plain file"},
+        {"a kept file that is a FIFO",
+         [](JournalUndoTest& t) { ASSERT_EQ(mkfifo(t.KeptAside().c_str(), 0600), 0); },
+         "%KEPT% is no plain file"},
+        {"a kept file of another size",
+         [](JournalUndoTest& t) { std::ofstream(t.RunDir() + "/kept/1", std::ios::app) << "more"; },
+         "/kept/1 holds 12 bytes, the run kept 8"},
+        {"a kept file open to others' writing",
+         [](JournalUndoTest& t) { chmod((t.RunDir() + "/kept/1").c_str(), 0666); },
+         "/kept/1 is open to others' writing"},
+        {"a path with ..", [](JournalUndoTest& t) { t.InsertLine("absent " + t.Root() + "/../x"); },
          "it is no record of a run"},
-        {"an unknown line", [](JournalUndoTest& t) { t.AppendLine("remove /"); },
-         "line 11 (remove /): it is no record of a run"},
+        {"an unknown line", [](JournalUndoTest& t) { t.InsertLine("remove /"); },
+         "line %LINE% (remove /): it is no record of a run"},
         {"a state directory open to others",
          [](JournalUndoTest& t) { chmod(t.state.c_str(), 0777); },
          "is open to other users (mode 0777", true},
@@ -156,17 +258,25 @@ TEST_F(JournalUndoTest, CraftedJournalsAndStateDirectoriesAreRefusedAndNothingOu
         ASSERT_TRUE(InitDos({{'C', root}}, "C:\\"));
         fs::remove_all(state);
         fs::remove_all(decoy + "/moved-kept");
+        insertedLine = 0;
         RunOnce();
-        const auto drive = tb::testing::Snapshot(root);
         const auto outside = tb::testing::Snapshot(decoy);
         c.Craft(*this);
+        const auto drive = tb::testing::Snapshot(root);
         const auto crafted = tb::testing::Snapshot(decoy);
 
         UndoReport report;
         EXPECT_EQ(Undo(report), UndoResult::Failed);
         std::string named = c.Named;
-        for (size_t at; (at = named.find(d)) != std::string::npos;)
-            named.replace(at, d.size(), decoy);
+        const std::map<std::string, std::string> places = {
+            {d, decoy},
+            {n, std::to_string(insertedLine)},
+            {"%ROOT%", root},
+            {"%KEPT%", Host("Old.Fil") + "): " + RunDir() + "/kept/1"}};
+        for (const auto& [mark, text] : places) {
+            for (size_t at; (at = named.find(mark)) != std::string::npos;)
+                named.replace(at, mark.size(), text);
+        }
         EXPECT_NE(report.Error.find(named), std::string::npos) << report.Error;
         EXPECT_EQ(tb::testing::Snapshot(root), drive);
         EXPECT_EQ(tb::testing::Snapshot(decoy), crafted);
@@ -190,9 +300,9 @@ TEST_F(JournalUndoTest, AMissingKeptOriginalStopsTheUndoNamedAndResumable) {
 
     UndoReport report;
     EXPECT_EQ(Undo(report), UndoResult::Failed);
-    EXPECT_NE(report.Error.find("the kept original of " + Host("Old.Fil") + " is missing"),
-              std::string::npos)
-        << report.Error;
+    ASSERT_EQ(report.NotRestored.size(), 1u) << report.Error;
+    EXPECT_EQ(report.NotRestored[0],
+              Host("Old.Fil") + ": its kept original " + kept + " is missing");
     // The newer change before it was undone; the journal stays for a repeat.
     EXPECT_FALSE(fs::exists(Host("New.Fil")));
     EXPECT_TRUE(fs::exists(JournalPath()));
@@ -208,7 +318,10 @@ TEST_F(JournalUndoTest, AKeepCutOffBeforeItsJournalLineIsDroppedWithTheRun) {
     // A kill between the link of a keep and its journal line leaves a kept
     // original that no line names; the file it links stays as it was.
     WriteHost("Other.Fil", "untouched");
-    ASSERT_EQ(link(Host("Other.Fil").c_str(), (RunDir() + "/kept/2").c_str()), 0);
+    size_t next = 1;
+    while (fs::exists(RunDir() + "/kept/" + std::to_string(next))) ++next;
+    ASSERT_EQ(link(Host("Other.Fil").c_str(), (RunDir() + "/kept/" + std::to_string(next)).c_str()),
+              0);
 
     UndoReport report;
     EXPECT_EQ(Undo(report), UndoResult::Done) << report.Error;

@@ -377,6 +377,64 @@ TEST_F(UndoJournalE2eTest, AnUndoKilledOrFailedAtAnyStepGoesOnWhenRepeated) {
     }
 }
 
+// A killed undo, then a file it had put back changed by the user: the next
+// undo names it and puts back the rest; --force leaves it as it is and
+// finishes; every other file is as before the run.
+TEST_F(UndoJournalE2eTest, AFilePutBackByAKilledUndoAndChangedSinceIsNamedAndForcedOver) {
+    WriteMixedCase(WholeDataSet());
+    const Tree before = Snapshot(work.Path());
+    // Step 1 marks the undo; the first steps after it remove what the last
+    // family made, the later ones put originals back too: kills from the
+    // first step after a put back, then further on.
+    int tested = 0;
+    for (int step = 3; tested < 3 && step < 200; step += tested == 0 ? 1 : 7) {
+        SCOPED_TRACE("killed at undo step " + std::to_string(step));
+        ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+        const Tree converted = Snapshot(work.Path());
+        HeadlessResult cut = Undo({"--undo", "--fail-undo", std::to_string(step) + ":kill"});
+        ASSERT_NE(cut.ExitCode, 0);
+        // A file the run had changed that is as before again was put back.
+        const Tree cutTree = Snapshot(work.Path());
+        std::string touched;
+        for (const auto& [name, bytes] : cutTree) {
+            if (bytes != "/" && before.contains(name) && before.at(name) == bytes &&
+                (!converted.contains(name) || converted.at(name) != bytes)) {
+                touched = name;
+                break;
+            }
+        }
+        if (touched.empty()) {
+            // Nothing put back yet: the undo goes on as from any kill.
+            ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+            ASSERT_TRUE(Snapshot(work.Path()) == before);
+            continue;
+        }
+        ++tested;
+        std::ofstream(work.Path() + "/" + touched, std::ios::app) << "typed in later";
+        Tree expected = before;
+        expected[touched] += "typed in later";
+
+        HeadlessResult named = Undo({"--undo"});
+        EXPECT_EQ(named.ExitCode, 1);
+        EXPECT_NE(named.Stderr.find("changed since put back: " + work.Path() + "/" + touched),
+                  std::string::npos)
+            << named.Stderr;
+        EXPECT_EQ(named.Stdout.find("Every file is as it was"), std::string::npos);
+        EXPECT_TRUE(JournalExists());
+
+        HeadlessResult forced = Undo({"--undo", "--force"});
+        EXPECT_EQ(forced.ExitCode, 0) << forced.Stderr;
+        EXPECT_EQ(forced.Stdout.find("Every file is as it was"), std::string::npos);
+        EXPECT_FALSE(JournalExists());
+        const Tree after = Snapshot(work.Path());
+        EXPECT_TRUE(after == expected) << Difference(expected, after);
+        // The next round starts from the tree before the run.
+        std::ofstream(work.Path() + "/" + touched, std::ios::trunc | std::ios::binary)
+            << before.at(touched);
+    }
+    EXPECT_EQ(tested, 3);
+}
+
 // Started with its standard input, output and error closed, the program
 // opens them on /dev/null first: the journal's files never take their
 // numbers, so its messages go nowhere and the journal stays as it should.
