@@ -19,8 +19,8 @@
 #include "export/export_plan.h"
 #include "export/export_writer.h"
 #include "layouts/settings_record.h"
-#include "platform/dos/disk_image.h"
-#include "platform/dos/image_drives.h"
+#include "platform/images/disk_image.h"
+#include "platform/images/image_drives.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 
 #include "convert/old_amount.h"
 #include "export/ordered_pieces.h"
-#include "inspect/field_values.h"
-#include "inspect/host_file.h"
 #include "layouts/account_record.h"
 #include "layouts/category_record.h"
 #include "layouts/old_codes_layout.h"
@@ -20,6 +18,8 @@
 #include "layouts/old_register_layout.h"
 #include "layouts/register_record.h"
 #include "layouts/settings_record.h"
+#include "platform/host_file.h"
+#include "text/field_values.h"
 
 namespace tb::exports {
 
@@ -42,8 +42,7 @@ Record RecordAt(const std::vector<uint8_t>& bytes, std::size_t index) {
 template <std::size_t N>
 std::string TextOf(const CountedString<N>& text) {
     const std::string_view chars = text.View();
-    return inspect::Cp437Text(
-        std::span(reinterpret_cast<const uint8_t*>(chars.data()), chars.size()));
+    return text::Cp437Text(std::span(reinterpret_cast<const uint8_t*>(chars.data()), chars.size()));
 }
 
 std::string RegisterName(uint8_t fileNumber) {
@@ -212,7 +211,7 @@ YearFiles HostYearFiles(const fs::path& dir) {
         const auto found = names->find(Upper(name));
         std::string reason;
         return found != names->end() &&
-               inspect::ReadHostFile(found->second.string(), bytes, reason);
+               platform::ReadHostFile(found->second.string(), bytes, reason);
     };
 }
 

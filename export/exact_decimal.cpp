@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "inspect/field_values.h"
+#include "text/field_values.h"
 
 namespace tb::exports {
 
@@ -129,7 +129,7 @@ ExactDecimal DecimalOfReal6(const Real6& value) {
 
 ExactDecimal DecimalOfShortestText(const Real6& value) {
     if (Real6IsZero(value)) return {0, 2};
-    ExactDecimal result = ParseShortestText(inspect::Real6Text(value));
+    ExactDecimal result = ParseShortestText(text::Real6Text(value));
     // Two decimals wherever the shortest text has fewer.
     int64_t coefficient = 0;
     if (result.Scale < 2 && Rescale(result, 2, coefficient)) result = {coefficient, 2};

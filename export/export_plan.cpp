@@ -9,7 +9,7 @@
 
 #include "core/calendar.h"
 #include "export/ordered_pieces.h"
-#include "inspect/field_values.h"
+#include "text/field_values.h"
 
 namespace tb::exports {
 
@@ -121,7 +121,7 @@ std::string AccountPath(ExportFormat format, const ExportAccount& account, bool 
 }
 
 std::string EntryText(const ExportEntry& entry) {
-    return inspect::DateText(entry.Date) + " \"" + entry.Description + "\"";
+    return text::DateText(entry.Date) + " \"" + entry.Description + "\"";
 }
 
 void SortByDay(ExportPlan& plan) {
@@ -440,13 +440,13 @@ class Planner {
             if (IsValidDate(date.Year.Get(), date.Month, date.Day)) {
                 day = DayNumber(date.Year.Get(), date.Month, date.Day);
                 if (WeekdayOfDayNumber(day) != date.DayOfWeek) {
-                    note(e, inspect::DateText(date) + " stores day of the week " +
+                    note(e, text::DateText(date) + " stores day of the week " +
                                 std::to_string(date.DayOfWeek) + ", the calendar's is " +
                                 std::to_string(WeekdayOfDayNumber(day)));
                 }
             } else {
                 day = previous;
-                const std::string shown = inspect::DateText(date);
+                const std::string shown = text::DateText(date);
                 note(e, (shown.empty() ? std::string("no date") : "no valid date (" + shown + ")") +
                             ", dated as the entry before it");
             }
