@@ -22,11 +22,12 @@
 //   expenses:Uncategorised;
 // - names never merge: a category (or for QIF a category name) whose name
 //   in the target format is already taken by another gets "-2", "-3", the
-//   first that is free, in the order of the lists; the suite's name is kept
+//   first that is free, in the order of the lists (equity:Opening Balances
+//   and expenses:Uncategorised taken first); the suite's name is kept
 //   beside it as metadata;
 // - a transfer is paired: an entry whose amount is not zero and which has
-//   exactly one counterpart, an entry of another account on the same day
-//   with the opposite amount and the same category (or one of the two
+//   exactly one counterpart, an entry of another account of the same
+//   fiscal year on the same day with the opposite amount and the same category (or one of the two
 //   without a category), that itself has no other counterpart, becomes
 //   one transaction with the other; a pair is left apart when another entry
 //   of either account on that day would come between them in date order
