@@ -347,6 +347,8 @@ class Planner {
             return false;
         };
         std::vector<uint32_t> group;
+        std::vector<uint32_t> only;
+        std::vector<std::size_t> count;
         for (std::size_t begin = 0; begin < candidates.size();) {
             std::size_t end = begin + 1;
             while (end < candidates.size() && sameGroup(candidates[end], candidates[begin])) ++end;
@@ -354,8 +356,8 @@ class Planner {
             for (std::size_t k = begin; k < end; ++k) group.push_back(candidates[k].Index);
             begin = end;
             if (group.size() < 2) continue;
-            std::vector<uint32_t> only(group.size(), NoPair);
-            std::vector<std::size_t> count(group.size(), 0);
+            only.assign(group.size(), NoPair);
+            count.assign(group.size(), 0);
             if (group.size() > MostAlike) {
                 const auto negative = std::count_if(group.begin(), group.end(), [&](uint32_t i) {
                     return points[i].Amount.Coefficient < 0;

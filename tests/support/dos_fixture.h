@@ -18,16 +18,18 @@ namespace tb::platform::testing {
 class DosFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        drive.emplace("dos_test");
-        root = drive->Root();
+        testDrive.emplace("dos_test");
+        root = testDrive->Root();
     }
-    void TearDown() override { drive.reset(); }
+    void TearDown() override { testDrive.reset(); }
 
-    std::string Host(const std::string& relative) const { return drive->Host(relative); }
+    std::string Host(const std::string& relative) const { return testDrive->Host(relative); }
     void WriteHost(const std::string& relative, const std::string& bytes) const {
-        drive->WriteHost(relative, bytes);
+        testDrive->WriteHost(relative, bytes);
     }
-    std::string ReadHost(const std::string& relative) const { return drive->ReadHost(relative); }
+    std::string ReadHost(const std::string& relative) const {
+        return testDrive->ReadHost(relative);
+    }
 
     // The names in a host directory, sorted.
     std::vector<std::string> List(const std::string& relative = "") const {
@@ -39,7 +41,7 @@ class DosFixture : public ::testing::Test {
         return names;
     }
 
-    std::optional<tb::testing::TempDrive> drive;
+    std::optional<tb::testing::TempDrive> testDrive;
     std::string root;
 };
 
