@@ -285,6 +285,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         std::function<void()> Spoil;
         int ExitCode;
         std::string Reason;
+        std::vector<std::string> Options = {};
     };
     int lockFd = -1;
     const std::vector<Case> cases = {
@@ -325,6 +326,12 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
              Put(Floppy144, {work / "FILLER.BIN"}, "::");
          },
          1, "no room for the converted files"},
+        // The run's own written copy, spoilt by a hook just before its check.
+        {"the written copy damaged before its check",
+         [] {},
+         1,
+         "the written copy fails its check: fsck.fat -n finds it damaged",
+         {"--damage-image-copy", "fsck.fat"}},
     };
     std::ofstream(work / "FILLER.BIN");
     for (const Case& c : cases) {
@@ -332,7 +339,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         MakeImage(Floppy144);
         c.Spoil();
         const std::string spoilt = ReadBytes(Image());
-        HeadlessResult run = RunOn(Floppy144, WithUndo());
+        HeadlessResult run = RunOn(Floppy144, WithUndo(c.Options));
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         EXPECT_NE(run.Stderr.find(c.Reason), std::string::npos) << run.Stderr;
         EXPECT_TRUE(ReadBytes(Image()) == spoilt);
