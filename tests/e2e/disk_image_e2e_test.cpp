@@ -19,6 +19,7 @@
 #include "oldwriter/sample_data_set.h"
 #include "tests/e2e/headless_runner.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/e2e/sync_layer.h"
 
 namespace tb::testing {
 namespace {
@@ -197,7 +198,13 @@ TEST_F(DiskImageE2eTest, ConvertsInPlaceAsOnADirectoryAndUndoesToTheByte) {
         const std::string attributes = UntouchedAttributes(*kind);
         ASSERT_NE(attributes.find("HR"), std::string::npos) << attributes;
 
-        HeadlessResult run = RunOn(*kind, WithUndo());
+        HeadlessResult run;
+        {
+            // The copy must be synced as it is before it takes the image's name.
+            const SyncLayer layer(
+                std::map<std::string, std::string>{{"TB_SYNCED_BEFORE_RENAME", ".tbupgrade-new"}});
+            run = RunOn(*kind, WithUndo());
+        }
         ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
         EXPECT_EQ(run.Screen.at(23).substr(0, 37), "Congratulations!   Upgrade completed.");
         EXPECT_TRUE(FileSystemSound(*kind));
