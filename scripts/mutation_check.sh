@@ -36,7 +36,7 @@ convert/category_counts.cpp @@ std::min<uint32_t>(category.UseCount.Get() + uses
 platform/journal/journal_store.cpp @@ if (checkMode && (info.st_mode & 077) != 0) { @@ if (checkMode && (info.st_mode & 002) != 0) { @@ journal: a state directory its group or others may read (0755, 0750) taken
 platform/journal/journal_store.cpp @@ if (info.st_uid != geteuid()) return path + " belongs to another user"; @@ (void)0; @@ journal: a state directory of another user taken
 platform/journal/journal_store.cpp @@ if (mkdir(dir.c_str(), 0700) != 0) return errno; @@ if (mkdir(dir.c_str(), 0755) != 0) return errno; @@ journal: a run directory made that others may read
-platform/journal/dos_journal.cpp @@ if (fdatasync(Journal.Fd) != 0 || fsync(Journal.KeptFd) != 0) return errno; @@ if (fsync(Journal.KeptFd) != 0) return errno; @@ journal: the records not synced before the change they guard
+platform/dos/dos_files.cpp @@ int error = JournalBeforeRemoval(entry.Path); @@ int error = 0; @@ journal: a file replaced at its name not journalled before its removal
 platform/dos/dos_files.cpp @@ if (lstat(entry.Path.c_str(), &own) != 0) return errno; @@ if (stat(entry.Path.c_str(), &own) != 0) return errno; @@ links: a symbolic link opened for writing is written through
 platform/dos/dos_files.cpp @@ if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0; @@ if (!create && !S_ISLNK(own.st_mode)) return 0; @@ links: a file with other hard links opened for writing is written through
 platform/dos/dos_files.cpp @@ if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES; @@ (void)0; @@ links: a FIFO, socket or directory under the name of a file is opened
