@@ -38,10 +38,10 @@ platform/journal/journal_store.cpp @@ if (info.st_uid != geteuid()) return path 
 platform/journal/journal_store.cpp @@ if (mkdir(dir.c_str(), 0700) != 0) return errno; @@ if (mkdir(dir.c_str(), 0755) != 0) return errno; @@ journal: a run directory made that others may read
 platform/dos/dos_files.cpp @@ int error = JournalBeforeRemoval(entry.Path); @@ int error = 0; @@ journal: a file replaced at its name not journalled before its removal
 platform/dos/dos_files.cpp @@ if (lstat(entry.Path.c_str(), &own) != 0) return errno; @@ if (stat(entry.Path.c_str(), &own) != 0) return errno; @@ links: a symbolic link opened for writing is written through
-platform/dos/dos_files.cpp @@ if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0; @@ if (!create && !S_ISLNK(own.st_mode)) return 0; @@ links: a file with other hard links opened for writing is written through
+platform/dos/dos_files.cpp @@ if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0; @@ if (!create && !S_ISLNK(own.st_mode) && others >= 1) return 0; @@ links: a file with other hard links opened for writing is written through
 platform/dos/dos_files.cpp @@ if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES; @@ (void)0; @@ links: a FIFO, socket or directory under the name of a file is opened
 platform/dos/dos_files.cpp @@ if (error == 0) error = KeepMode(entry.Path, out, mode); @@ (void)0; @@ modes: a file replaced at its name takes its mode from the umask, not the old file
-platform/dos/dos_files.cpp @@ return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ return byDirectory[directory] = 0666; @@ modes: a new file ignores the mode of the files of its directory
+platform/dos/dos_files.cpp @@ return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ mode = 0666; return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ modes: a new file ignores the mode of the files of its directory
 platform/dos/image_drives.cpp @@ std::string damage = CheckFileSystem(copy, drive.WorkRoot); @@ std::string damage; @@ image write-back: the written copy not checked with fsck.fat -n
 platform/dos/image_drives.cpp @@ if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0) @@ if (int problem = 0; problem != 0) @@ image write-back: the copy not synced before it is renamed
 platform/dos/image_drives.cpp @@ if (changes.Empty()) return {}; @@ (void)0; @@ image write-back: an image rewritten when nothing in it changed

@@ -71,8 +71,8 @@ TEST_F(DosFilesTest, AnExistingLowerCaseFileIsReplacedNotDoubled) {
 
 // A name that is a link, symbolic or hard, to a file elsewhere: opened for
 // writing or created, the name becomes a file of its own (with the link's
-// bytes when opened, empty when created) and the file elsewhere keeps
-// its bytes and its one name.
+// bytes when opened, empty when created) and the file's mode, which the
+// umask would cut, and the file elsewhere keeps its bytes and its one name.
 TEST_F(DosFilesTest, WritingAtALinkLeavesTheFileItLinksToAsItWas) {
     const tb::testing::TempDirectory elsewhere("dos_test_elsewhere", ::testing::TempDir());
     const std::string target = elsewhere / "target";
@@ -91,10 +91,12 @@ TEST_F(DosFilesTest, WritingAtALinkLeavesTheFileItLinksToAsItWas) {
         {"hard, write-only", false, FileMode::WriteOnly, "XYe file elsewhere"},
         {"hard, created", false, FileMode::Closed, "XY"},
     };
+    const mode_t umaskBefore = umask(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         std::filesystem::remove(Host("LINK.FIL"));
         std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
         if (c.Symbolic) {
             std::filesystem::create_symlink(target, Host("LINK.FIL"));
         } else {
@@ -117,7 +119,11 @@ TEST_F(DosFilesTest, WritingAtALinkLeavesTheFileItLinksToAsItWas) {
         EXPECT_FALSE(std::filesystem::is_symlink(Host("LINK.FIL")));
         EXPECT_EQ(std::filesystem::hard_link_count(Host("LINK.FIL")), 1u);
         EXPECT_EQ(ReadHost("LINK.FIL"), c.After);
+        struct stat info {};
+        ASSERT_EQ(lstat(Host("LINK.FIL").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
     }
+    umask(umaskBefore);
 }
 
 TEST_F(DosFilesTest, OfSeveralCaseVariantsTheExactNameOrElseTheFirstInByteOrderIsUsed) {
