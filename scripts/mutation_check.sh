@@ -44,8 +44,7 @@ platform/dos/dos_files.cpp @@ if (error == 0) error = KeepMode(entry.Path, out, 
 platform/dos/dos_files.cpp @@ return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ mode = 0666; return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ modes: a new file ignores the mode of the files of its directory
 platform/dos/image_drives.cpp @@ std::string damage = CheckFileSystem(copy, drive.WorkRoot); @@ std::string damage; @@ image write-back: the written copy not checked with fsck.fat -n
 platform/dos/image_drives.cpp @@ if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0) @@ if (int problem = 0; problem != 0) @@ image write-back: the copy not synced before it is renamed
-platform/dos/image_drives.cpp @@ if (changes.Empty()) return {}; @@ (void)0; @@ image write-back: an image rewritten when nothing in it changed
-app/tbexport.cpp @@ if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir)) @@ if (false) @@ export: an output file inside the data set written
+app/tbexport.cpp @@ if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir)) @@ if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir) && false) @@ export: an output file inside the data set written
 app/tbexport.cpp @@ if (options.Strict && plan.DisagreementCount > 0) { @@ if (false) { @@ export: --strict writes despite disagreeing balances, exit 0
 errors/file_errors.cpp @@ platform::EndProcess(StoppedExitCode); @@ platform::EndProcess(0); @@ exit status: a run stopped on a file error exits 0
 app/tbupgrade_headless.cpp @@ return tb::RefusedToStartStatus; @@ return 0; @@ exit status: a disk image refused exits 0'
