@@ -49,7 +49,7 @@ constexpr std::string_view ConfigWorkFileName = "TEMP.CFG";
 // number: positions there, transfers the byte, checks both.
 template <typename Transfer>
 void ForEachRecordByte(platform::DosFile& file, int32_t count, Transfer transfer) {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&Config);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&ConfigUnit.Config);
     for (int32_t k = 0; k < count; ++k) {
         platform::SeekRecord(file, k);
         CheckFile(file);
@@ -68,7 +68,7 @@ std::string CurrentDirectoryPath() {
 // TB.CFG in the program directory, assigned as a file of 1-byte records.
 // A path that its field would cut names another file: the run stops.
 void AssignConfigFile() {
-    std::string path(ProgramDirectory.View());
+    std::string path(ProgramHome.ProgramDirectory.View());
     path += BaseName;
     path += ".CFG";
     StopOnCutPath(path, ConfigFileName.Capacity);
@@ -77,7 +77,7 @@ void AssignConfigFile() {
 }
 
 void SetWindowCorner(uint16_t window, WindowCorner corner) {
-    WindowRect rect = WindowTable[window];
+    WindowRect rect = VideoLayer.WindowTable[window];
     rect.Left = corner.Column;
     rect.Top = corner.Row;
     SetWindowRect(window, rect);
@@ -85,60 +85,62 @@ void SetWindowCorner(uint16_t window, WindowCorner corner) {
 
 void HandOutWorkingCopies() {
     for (int i = 0; i < ConfigWindowCount; ++i) {
-        SetWindowCorner(ConfiguredWindows[i], Config.WindowCorners[i]);
+        SetWindowCorner(ConfiguredWindows[i], ConfigUnit.Config.WindowCorners[i]);
     }
-    SetRetraceWait(Config.RetraceWait != 0);
-    PrintFormfeeds = Config.SupportFormfeed != 0;
-    PrintPauses = Config.PauseBetweenPages != 0;
-    OutputName.Assign(Config.PrinterFileName.View());
+    SetRetraceWait(ConfigUnit.Config.RetraceWait != 0);
+    PrintControl.PrintFormfeeds = ConfigUnit.Config.SupportFormfeed != 0;
+    PrintControl.PrintPauses = ConfigUnit.Config.PauseBetweenPages != 0;
+    PrintControl.OutputName.Assign(ConfigUnit.Config.PrinterFileName.View());
 }
 
 void TakeWorkingCopies() {
-    Config.RetraceWait = RetraceWait ? 1 : 0;
+    ConfigUnit.Config.RetraceWait = VideoLayer.RetraceWait ? 1 : 0;
     for (int i = 0; i < ConfigWindowCount; ++i) {
-        const WindowRect& rect = WindowTable[ConfiguredWindows[i]];
-        Config.WindowCorners[i] = {rect.Left, rect.Top};
+        const WindowRect& rect = VideoLayer.WindowTable[ConfiguredWindows[i]];
+        ConfigUnit.Config.WindowCorners[i] = {rect.Left, rect.Top};
     }
 }
 
 }  // namespace
 
 void SetConfigDefaults() {
-    Config.DataDirectory.Assign(CurrentDirectoryPath());
+    ConfigUnit.Config.DataDirectory.Assign(CurrentDirectoryPath());
     const std::string blanks(31, ' ');
-    Config.StartListingCodes.Assign(blanks);
+    ConfigUnit.Config.StartListingCodes.Assign(blanks);
     // "LPT1" over blanks, then the whole field counts.
-    Config.PrinterFileName.Assign(blanks);
-    Config.PrinterFileName.Assign("LPT1");
-    Config.PrinterFileName.SetLength(31);
-    Config.ResetCodes.Assign(blanks);
-    Config.ReturnLabelCodes.Assign(blanks);
-    Config.MailingLabelCodes.Assign(blanks);
-    Config.EnvelopeCodes.Assign(blanks);
-    Config.PauseBetweenPages = 0;
-    Config.SupportFormfeed = 0;
-    Config.PhonePrintMode = 1;
-    Config.PhonePrintFormat = 1;
-    Config.EnvelopeLeftMargin = 40;
-    Config.FormLength = 66;
-    Config.EnvelopeTopMargin = 8;
-    Config.CarriedOption = 2;
-    Config.RetraceWait = 0;
-    Config.WindowCorners = DefaultCorners;
+    ConfigUnit.Config.PrinterFileName.Assign(blanks);
+    ConfigUnit.Config.PrinterFileName.Assign("LPT1");
+    ConfigUnit.Config.PrinterFileName.SetLength(31);
+    ConfigUnit.Config.ResetCodes.Assign(blanks);
+    ConfigUnit.Config.ReturnLabelCodes.Assign(blanks);
+    ConfigUnit.Config.MailingLabelCodes.Assign(blanks);
+    ConfigUnit.Config.EnvelopeCodes.Assign(blanks);
+    ConfigUnit.Config.PauseBetweenPages = 0;
+    ConfigUnit.Config.SupportFormfeed = 0;
+    ConfigUnit.Config.PhonePrintMode = 1;
+    ConfigUnit.Config.PhonePrintFormat = 1;
+    ConfigUnit.Config.EnvelopeLeftMargin = 40;
+    ConfigUnit.Config.FormLength = 66;
+    ConfigUnit.Config.EnvelopeTopMargin = 8;
+    ConfigUnit.Config.CarriedOption = 2;
+    ConfigUnit.Config.RetraceWait = 0;
+    ConfigUnit.Config.WindowCorners = DefaultCorners;
     for (int i = 0; i < ConfigWindowCount; ++i) {
         SetWindowCorner(ConfiguredWindows[i], DefaultCorners[i]);
     }
 }
 
 void SetDefaultColours() {
-    Config.ColourAttributes = AdapterKind == 0 ? MonochromeColours : ColourColours;
+    ConfigUnit.Config.ColourAttributes =
+        VideoLayer.AdapterKind == 0 ? MonochromeColours : ColourColours;
 }
 
 void SaveConfig() {
     AssignConfigFile();
     platform::DosFile work;
-    platform::AssignFile(work,
-                         std::string(ProgramDirectory.View()) + std::string(ConfigWorkFileName), 1);
+    platform::AssignFile(
+        work, std::string(ProgramHome.ProgramDirectory.View()) + std::string(ConfigWorkFileName),
+        1);
     platform::CreateFile(work);
     CheckFile(work);
     TakeWorkingCopies();
@@ -147,7 +149,7 @@ void SaveConfig() {
     });
     CloseChecked(work);
     InstallWorkFile(work, ConfigFileName.View());
-    ConfigChanged = false;
+    ConfigUnit.ConfigChanged = false;
 }
 
 void LoadConfig() {
@@ -164,7 +166,7 @@ void LoadConfig() {
     platform::OpenFile(ConfigFile);
     CheckFile(ConfigFile);
     // The two fields without a default, for a file that ends before them.
-    Config.CfgReserved = 0;
+    ConfigUnit.Config.CfgReserved = 0;
     SetDefaultColours();
     const int32_t size = platform::FileSizeRecords(ConfigFile);
     CheckFile(ConfigFile);
@@ -175,11 +177,11 @@ void LoadConfig() {
     CheckFile(ConfigFile);
 
     HandOutWorkingCopies();
-    CountedString<67>& directory = Config.DataDirectory;
+    CountedString<67>& directory = ConfigUnit.Config.DataDirectory;
     if (directory.Length > directory.Capacity) directory.SetLength(directory.Capacity);
     if (directory.Length == 0) directory.Assign(CurrentDirectoryPath());
     if (directory.View().back() != '\\') directory.Append("\\");
-    ConfigChanged = false;
+    ConfigUnit.ConfigChanged = false;
 }
 
 void StartConfigFile() {

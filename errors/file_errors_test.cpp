@@ -29,7 +29,7 @@ TEST(IoStatusTextTest, KnownAndUnknownCodes) {
     };
     for (const auto& [code, text] : cases) {
         IoStatusText(code);
-        EXPECT_EQ(IoStatusMessage.View(), text) << code;
+        EXPECT_EQ(FileErrors.IoStatusMessage.View(), text) << code;
     }
 }
 
@@ -43,12 +43,12 @@ class CheckFileTest : public testing::MachineFixture {
 };
 
 TEST_F(CheckFileTest, SuccessChangesOnlyTheLastStatus) {
-    LastIoStatus = 77;
+    FileErrors.LastIoStatus = 77;
     platform::DosFile file;
     platform::AssignFile(file, "NEW.FIL", 4);
     platform::CreateFile(file);
     CheckFile(file);
-    EXPECT_EQ(LastIoStatus, 0);
+    EXPECT_EQ(FileErrors.LastIoStatus, 0);
     platform::CloseFile(file);
     CheckFile(file);
     EXPECT_TRUE(machine->Events().empty()) << "no alarm";
@@ -106,7 +106,7 @@ TEST_F(CheckFileTest, AnOptionalFileIsAbsentOnlyWhenNothingIsThere) {
             std::_Exit(code);
         };
         IoStatusText(c.injected == 0 ? platform::DosStatus::AccessDenied : c.injected);
-        const std::string reason(IoStatusMessage.View());
+        const std::string reason(FileErrors.IoStatusMessage.View());
         EXPECT_EXIT(
             {
                 platform::SetFileOpObserver(

@@ -47,15 +47,15 @@ std::size_t PointPositionIn(const std::string& text) {
 // Writes the shown text and the tape indicator, then puts the cursor on
 // the last character of the number.
 void ShowAmountField(const AmountField& field) {
-    std::string text = ColourSwitch(FieldColour) + field.Shown;
-    if (TapeOn) {
-        text.append(HighlightSwitch.View()).append("Pr");
+    std::string text = ColourSwitch(MessageLines.FieldColour) + field.Shown;
+    if (AmountEntry.TapeOn) {
+        text.append(MessageLines.HighlightSwitch.View()).append("Pr");
     } else {
-        text.append(NormalSwitch.View()).append("  ");
+        text.append(MessageLines.NormalSwitch.View()).append("  ");
     }
     GotoWin(field.X, field.Y);
     WriteColourText(text);
-    GotoWin(static_cast<uint8_t>(WinX - 3), WinY);
+    GotoWin(static_cast<uint8_t>(VideoLayer.WinX - 3), VideoLayer.WinY);
 }
 
 // The edit text becomes the plain digits of value, so that editing goes on
@@ -99,20 +99,20 @@ void ShowEditText(AmountField& field, Real6& working) {
 }
 
 bool StartsEditing(bool decimals) {
-    return UpKey == Keys::Backspace || IsDigit || UpKey == 'R' || UpKey == Keys::Del ||
-           (decimals && Key == '.');
+    return Keyboard.UpKey == Keys::Backspace || Keyboard.IsDigit || Keyboard.UpKey == 'R' ||
+           Keyboard.UpKey == Keys::Del || (decimals && Keyboard.Key == '.');
 }
 
 KeyOutcome HandleKey(AmountField& field, Real6& working, bool decimals) {
-    if (UpKey == 'R' && !CalculatorActive) {
+    if (Keyboard.UpKey == 'R' && !AmountEntry.CalculatorActive) {
         PickRegister(working);
-        if (IsDigit) TextFromValue(field, working);
+        if (Keyboard.IsDigit) TextFromValue(field, working);
         Beep(500, 50);
         return KeyOutcome::Taken;
     }
-    if (IsDigit || Key == '.') {
+    if (Keyboard.IsDigit || Keyboard.Key == '.') {
         if (field.EditText.size() >= EditTextCapacity) return KeyOutcome::Refused;
-        if (Key == '.') {
+        if (Keyboard.Key == '.') {
             if (!decimals || field.PointPosition != 0) return KeyOutcome::Refused;
         } else if (field.PointPosition != 0 &&
                    field.EditText.size() - field.PointPosition >= AmountDecimals) {
@@ -120,16 +120,16 @@ KeyOutcome HandleKey(AmountField& field, Real6& working, bool decimals) {
         }
         // The digit itself: with Scroll Lock on, the hot-key reader has put
         // an arrow's code in Key and left the digit in DigitValue.
-        field.EditText += IsDigit ? static_cast<char>('0' + DigitValue) : '.';
+        field.EditText += Keyboard.IsDigit ? static_cast<char>('0' + Keyboard.DigitValue) : '.';
         return KeyOutcome::Taken;
     }
-    if (Key == Keys::Backspace || Key == Keys::Del) {
+    if (Keyboard.Key == Keys::Backspace || Keyboard.Key == Keys::Del) {
         if (field.EditText.empty()) return KeyOutcome::Refused;
         field.EditText.pop_back();
         return KeyOutcome::Taken;
     }
-    if (Key == Keys::CtrlP) {
-        if (!CalculatorActive) return KeyOutcome::Refused;
+    if (Keyboard.Key == Keys::CtrlP) {
+        if (!AmountEntry.CalculatorActive) return KeyOutcome::Refused;
         ToggleTape();
         return KeyOutcome::Taken;
     }
@@ -147,21 +147,21 @@ void EditAmount(Real6& value, bool decimals) {
     field.Width = decimals ? AmountWidth : WholeWidth;
     field.Decimals = decimals ? AmountDecimals : 0;
     ReadCursor();
-    field.X = WinX;
-    field.Y = WinY;
+    field.X = VideoLayer.WinX;
+    field.Y = VideoLayer.WinY;
     Real6 working = value;
 
     for (;;) {
         field.Shown = AmountText(working, field.Width, field.Decimals);
         ShowAmountField(field);
         CallKeyHook();
-        if (Key != Keys::CtrlP) break;
+        if (Keyboard.Key != Keys::CtrlP) break;
         ToggleTape();
     }
     if (!StartsEditing(decimals)) return;
     // Backspace or Del edits the digits of the value; anything else
     // replaces it.
-    if (Key == Keys::Backspace || Key == Keys::Del) TextFromValue(field, working);
+    if (Keyboard.Key == Keys::Backspace || Keyboard.Key == Keys::Del) TextFromValue(field, working);
 
     for (;;) {
         const KeyOutcome outcome = HandleKey(field, working, decimals);
@@ -178,31 +178,31 @@ void EditAmount(Real6& value, bool decimals) {
 
 void PickRegister(Real6& value) {
     SetRegion(RegistersWindow, true);
-    ExchangeRegion(RegistersImage.data());
+    ExchangeRegion(AmountEntry.RegistersImage.data());
     PushWindow(RegistersWindow);
     SetCursorShape(HiddenCursor);
     for (int i = 0; i < RegisterCount; ++i) {
         GotoWin(1, static_cast<uint8_t>(i + 1));
         std::string line = " " + ColourSwitch(0x0F) + static_cast<char>('0' + i) + " " +
                            ColourSwitch(0x07) +
-                           AmountText(Registers[i], AmountWidth, AmountDecimals);
+                           AmountText(AmountEntry.Registers[i], AmountWidth, AmountDecimals);
         WriteColourText(line);
     }
     PopWindow();
     CallKeyHook();
-    if (IsDigit) value = Registers[DigitValue];
+    if (Keyboard.IsDigit) value = AmountEntry.Registers[Keyboard.DigitValue];
     SetRegion(RegistersWindow, true);
-    ExchangeRegion(RegistersImage.data());
+    ExchangeRegion(AmountEntry.RegistersImage.data());
     SetCursorShape(NormalCursor);
 }
 
 void ToggleTape() {
-    if (TapeOn) {
+    if (AmountEntry.TapeOn) {
         ClosePrinter();
     } else {
         OpenPrinter();
     }
-    TapeOn = !TapeOn;
+    AmountEntry.TapeOn = !AmountEntry.TapeOn;
 }
 
 }  // namespace tb

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "popups/calculator_test_fixture.h"
 #include "screen/message_lines.h"
 #include "screen/video.h"
+#include "support/calculator_fixture.h"
 
 namespace tb {
 namespace {
@@ -98,7 +98,7 @@ TEST_F(AmountEntryTest, KeySequencesGiveTheseFieldsAndValues) {
         EXPECT_EQ(Field(static_cast<int>(std::strlen(c.Shown))), c.Shown);
         EXPECT_EQ(Text(value), c.Value);
         EXPECT_EQ(Count("tone 100 100") - refusedBefore, c.Refusals);
-        EXPECT_EQ(Key, c.EndKey);
+        EXPECT_EQ(Keyboard.Key, c.EndKey);
     }
 }
 
@@ -118,10 +118,10 @@ TEST_F(AmountEntryTest, EachKeyShowsOnlyTheDecimalsTypedSoFar) {
 TEST_F(AmountEntryTest, FieldColoursAndCursorOnTheLastCharacter) {
     Edit("12.34", true, "{Enter}");
     for (int col = FieldCol; col < FieldCol + 13; ++col) {
-        EXPECT_EQ(AttrAt(FieldRow - 1, col - 1), FieldColour) << col;
+        EXPECT_EQ(AttrAt(FieldRow - 1, col - 1), MessageLines.FieldColour) << col;
     }
     EXPECT_EQ(Indicator(13), "  ");
-    EXPECT_EQ(AttrAt(FieldRow - 1, FieldCol + 13 - 1), Colours.Normal);
+    EXPECT_EQ(AttrAt(FieldRow - 1, FieldCol + 13 - 1), MessageLines.Colours.Normal);
     EXPECT_EQ(machine->CursorRow(), FieldRow - 1);
     EXPECT_EQ(machine->CursorCol(), FieldCol - 1 + 12);
 
@@ -142,8 +142,8 @@ TEST_F(AmountEntryTest, TheFieldIsWrittenInTheCurrentWindow) {
 }
 
 TEST_F(AmountEntryTest, RecallsARegisterOverTheScreen) {
-    Registers[3] = Amount("42.25");
-    Registers[9] = Amount("-1234567.5");
+    AmountEntry.Registers[3] = Amount("42.25");
+    AmountEntry.Registers[9] = Amount("-1234567.5");
     for (uint8_t row = 1; row <= 22; ++row) {
         GotoWin(1, row);
         WriteColourText(std::string(80, static_cast<char>('A' + row)));
@@ -179,34 +179,34 @@ TEST_F(AmountEntryTest, RecallsARegisterOverTheScreen) {
 }
 
 TEST_F(AmountEntryTest, RecalledDigitsAreEditedFurther) {
-    Registers[3] = Amount("42.25");
+    AmountEntry.Registers[3] = Amount("42.25");
     EXPECT_EQ(Text(Edit("1", true, "r3{BS}{Enter}")), "42.20");
     EXPECT_EQ(Text(Edit("1990", false, "R3{Enter}")), "42.00");
 }
 
 TEST_F(AmountEntryTest, EscInTheRegistersKeepsTheEntryGoing) {
-    Registers[3] = Amount("42.25");
+    AmountEntry.Registers[3] = Amount("42.25");
     const Real6 value = Edit("1", true, "R{Esc}7{Enter}");
     EXPECT_EQ(Text(value), "7.00");
-    EXPECT_EQ(Key, Keys::Enter);
+    EXPECT_EQ(Keyboard.Key, Keys::Enter);
     EXPECT_EQ(Count("tone 500 50"), 1);
 }
 
 TEST_F(AmountEntryTest, CtrlPAsTheFirstKeyOpensAndClosesTheTape) {
     Edit("1", true, "{C-P}{Enter}");
-    EXPECT_TRUE(TapeOn);
-    EXPECT_TRUE(PrinterOpen);
+    EXPECT_TRUE(AmountEntry.TapeOn);
+    EXPECT_TRUE(PrintControl.PrinterOpen);
     EXPECT_TRUE(FileExists(TapeFile));
     EXPECT_EQ(Indicator(13), "Pr");
-    EXPECT_EQ(AttrAt(FieldRow - 1, FieldCol + 13 - 1), Colours.Highlight);
+    EXPECT_EQ(AttrAt(FieldRow - 1, FieldCol + 13 - 1), MessageLines.Colours.Highlight);
     EXPECT_EQ(Row(25).substr(0, 24), "Press ESC to abort print");
     EXPECT_EQ(WaitCells(0, FieldRow, FieldCol + 13, 2), "  ");
     EXPECT_EQ(WaitCells(1, FieldRow, FieldCol + 13, 2), "Pr");
 
     // The switch persists into the next field until it is pressed again.
     const Real6 value = Edit("2", true, "{C-P}5{Enter}");
-    EXPECT_FALSE(TapeOn);
-    EXPECT_FALSE(PrinterOpen);
+    EXPECT_FALSE(AmountEntry.TapeOn);
+    EXPECT_FALSE(PrintControl.PrinterOpen);
     EXPECT_EQ(WaitCells(2, FieldRow, FieldCol + 13, 2), "Pr");
     EXPECT_EQ(Indicator(13), "  ");
     EXPECT_EQ(Text(value), "5.00");
@@ -215,11 +215,11 @@ TEST_F(AmountEntryTest, CtrlPAsTheFirstKeyOpensAndClosesTheTape) {
 }
 
 TEST_F(AmountEntryTest, ATapeThatCannotOpenIsSwitchedOnAllTheSame) {
-    OutputName.Assign("C:\\NODIR\\TAPE.TXT");
+    PrintControl.OutputName.Assign("C:\\NODIR\\TAPE.TXT");
     Edit("1", true, "{C-P}{Enter}{Enter}");
-    EXPECT_TRUE(TapeOn);
-    EXPECT_FALSE(PrinterOpen);
-    EXPECT_TRUE(PrintAborted);
+    EXPECT_TRUE(AmountEntry.TapeOn);
+    EXPECT_FALSE(PrintControl.PrinterOpen);
+    EXPECT_TRUE(PrintControl.PrintAborted);
     ASSERT_EQ(WaitScreens.size(), 3u);
     EXPECT_EQ(WaitCells(1, 24, 1, 15), "Path not found.");
     EXPECT_EQ(Indicator(13), "Pr");

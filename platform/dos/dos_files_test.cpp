@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_test_fixture.h"
+#include "support/dos_fixture.h"
 #include "support/small_file_system.h"
 
 namespace tb::platform {

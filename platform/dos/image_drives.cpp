@@ -1,4 +1,4 @@
-#include "platform/dos/image_drives.h"
+#include "platform/images/image_drives.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "platform/dos/disk_image.h"
 #include "platform/dos/dos_disk_file.h"
-#include "platform/dos/image_trees.h"
-#include "platform/dos/tree_changes.h"
+#include "platform/images/disk_image.h"
+#include "platform/images/image_trees.h"
+#include "platform/images/tree_changes.h"
 #include "platform/journal/dos_journal.h"
 
 namespace tb::platform {
@@ -212,14 +212,14 @@ void CloseImage(ImageDrive& drive) {
     drive = ImageDrive{};
 }
 
-void Step(const std::string& name, const std::string& file) {
+void NoteWriteBackStep(const std::string& name, const std::string& file) {
     if (StepObserver) StepObserver(name, file);
 }
 
 // Runs one mtools command on the copy; empty, or what failed.
 std::string Apply(const std::string& command, const DiskImage& copy,
                   const std::vector<std::string>& args) {
-    Step(command, copy.File);
+    NoteWriteBackStep(command, copy.File);
     HostCommandResult result = RunMtools(command, copy, args);
     if (result.ExitCode == 0) return {};
     if (result.ExitCode < 0) return command + " cannot be run (install mtools)";
@@ -289,7 +289,7 @@ std::string WriteBack(ImageDrive& drive) {
     const std::string copyPath = CopyPath(drive.Image.File);
     DiskImage copy = drive.Image;
     copy.File = copyPath;
-    Step("copy", copyPath);
+    NoteWriteBackStep("copy", copyPath);
     // Synced once it holds the changes.
     struct stat info {};
     int failure = fstat(drive.LockFd, &info) != 0 ? errno : 0;
@@ -299,17 +299,17 @@ std::string WriteBack(ImageDrive& drive) {
     std::string error = failure != 0 ? Describe("cannot copy the image", failure) : "";
     if (error.empty()) error = WriteChanges(drive, changes, copy);
     if (error.empty()) {
-        Step("fsck.fat", copyPath);
+        NoteWriteBackStep("fsck.fat", copyPath);
         std::string damage = CheckFileSystem(copy, drive.WorkRoot);
         if (!damage.empty()) error = "the written copy fails its check: " + damage;
     }
     if (error.empty()) {
-        Step("sync", copyPath);
+        NoteWriteBackStep("sync", copyPath);
         if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0)
             error = Describe("cannot sync the copy", problem);
     }
     if (error.empty()) {
-        Step("journal", copyPath);
+        NoteWriteBackStep("journal", copyPath);
         if (int problem = JournalBeforeImageReplace(drive.Image.File); problem != 0)
             error = Describe("the undo journal cannot keep the image", problem);
     }
@@ -319,7 +319,7 @@ std::string WriteBack(ImageDrive& drive) {
     if (error.empty() && (copyFd < 0 || flock(copyFd, LOCK_EX | LOCK_NB) != 0))
         error = Describe("cannot lock the copy", errno);
     if (error.empty()) {
-        Step("rename", copyPath);
+        NoteWriteBackStep("rename", copyPath);
         if (rename(copyPath.c_str(), drive.Image.File.c_str()) != 0)
             error = Describe("cannot put the copy in the image's place", errno);
     }
@@ -330,7 +330,7 @@ std::string WriteBack(ImageDrive& drive) {
     }
     close(drive.LockFd);
     drive.LockFd = copyFd;
-    Step("sync directory", drive.Image.File);
+    NoteWriteBackStep("sync directory", drive.Image.File);
     SyncPath(DirectoryOf(drive.Image.File), O_RDONLY | O_DIRECTORY);
     return {};
 }

@@ -144,7 +144,7 @@ class PowerLossE2eTest : public DataSetFixture {
         EXPECT_NE(last.Stderr.find("no run to undo for "), std::string::npos) << last.Stderr;
         const Tree after = Snapshot(work.Path());
         EXPECT_TRUE(after == before) << Difference(before, after);
-        EXPECT_TRUE(LatestJournal(UndoDir()).empty());
+        EXPECT_TRUE(LatestRunJournalPath(UndoDir()).empty());
         std::printf("%-5s  %-40s  %6d  %8s\n", phase.c_str(), state.Name.c_str(), undone,
                     after == before ? "yes" : "NO");
     }
