@@ -140,13 +140,32 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
     tb::platform::SetFileOpObserver(std::move(observer));
 }
 
-// The tests stop the process at each step of a disk image's write-back.
-void KillAtImageStep(const tb::HeadlessOptions& options) {
-    if (!options.KillAtImageStep) return;
+// Makes the two FATs of the FAT file system at the start of the image file
+// path differ: byte 40 of the second FAT changed.
+void DamageSecondFat(const std::string& path) {
+    std::fstream image(path, std::ios::binary | std::ios::in | std::ios::out);
+    unsigned char boot[24] = {};
+    image.read(reinterpret_cast<char*>(boot), sizeof boot);
+    const unsigned sectorBytes = boot[11] | boot[12] << 8;
+    const unsigned reserved = boot[14] | boot[15] << 8;
+    const unsigned fatSectors = boot[22] | boot[23] << 8;
+    const std::streamoff at = static_cast<std::streamoff>(reserved + fatSectors) * sectorBytes + 40;
+    image.seekg(at);
+    const int byte = image.get();
+    image.seekp(at);
+    image.put(static_cast<char>(byte ^ 0x55));
+}
+
+// The tests stop the process at each step of a disk image's write-back, or
+// damage the written copy before one.
+void WatchImageSteps(const tb::HeadlessOptions& options) {
+    if (!options.KillAtImageStep && options.DamageImageCopyAt.empty()) return;
     auto count = std::make_shared<uint32_t>(0);
     tb::platform::SetImageStepObserver(
-        [count, step = *options.KillAtImageStep](const std::string&) {
-            if (++*count == step) raise(SIGKILL);
+        [count, kill = options.KillAtImageStep.value_or(0), damage = options.DamageImageCopyAt](
+            const std::string& step, const std::string& file) {
+            if (++*count == kill) raise(SIGKILL);
+            if (step == damage) DamageSecondFat(file);
         });
 }
 
@@ -212,7 +231,7 @@ int main(int argc, char** argv) {
         std::cerr << "tbupgrade-headless: " << problem << "\n";
         return tb::RefusedToStartStatus;
     }
-    KillAtImageStep(options);
+    WatchImageSteps(options);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }

@@ -19,6 +19,7 @@
 #include "oldwriter/sample_data_set.h"
 #include "tests/e2e/headless_runner.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/e2e/sync_layer.h"
 
 namespace tb::testing {
 namespace {
@@ -197,7 +198,13 @@ TEST_F(DiskImageE2eTest, ConvertsInPlaceAsOnADirectoryAndUndoesToTheByte) {
         const std::string attributes = UntouchedAttributes(*kind);
         ASSERT_NE(attributes.find("HR"), std::string::npos) << attributes;
 
-        HeadlessResult run = RunOn(*kind, WithUndo());
+        HeadlessResult run;
+        {
+            // The copy must be synced as it is before it takes the image's name.
+            const SyncLayer layer(
+                std::map<std::string, std::string>{{"TB_SYNCED_BEFORE_RENAME", ".tbupgrade-new"}});
+            run = RunOn(*kind, WithUndo());
+        }
         ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
         EXPECT_EQ(run.Screen.at(23).substr(0, 37), "Congratulations!   Upgrade completed.");
         EXPECT_TRUE(FileSystemSound(*kind));
@@ -285,6 +292,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         std::function<void()> Spoil;
         int ExitCode;
         std::string Reason;
+        std::vector<std::string> Options = {};
     };
     int lockFd = -1;
     const std::vector<Case> cases = {
@@ -325,6 +333,12 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
              Put(Floppy144, {work / "FILLER.BIN"}, "::");
          },
          1, "no room for the converted files"},
+        // The run's own written copy, spoilt by a hook just before its check.
+        {"the written copy damaged before its check",
+         [] {},
+         1,
+         "the written copy fails its check: fsck.fat -n finds it damaged",
+         {"--damage-image-copy", "fsck.fat"}},
     };
     std::ofstream(work / "FILLER.BIN");
     for (const Case& c : cases) {
@@ -332,7 +346,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         MakeImage(Floppy144);
         c.Spoil();
         const std::string spoilt = ReadBytes(Image());
-        HeadlessResult run = RunOn(Floppy144, WithUndo());
+        HeadlessResult run = RunOn(Floppy144, WithUndo(c.Options));
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         EXPECT_NE(run.Stderr.find(c.Reason), std::string::npos) << run.Stderr;
         EXPECT_TRUE(ReadBytes(Image()) == spoilt);
