@@ -364,6 +364,16 @@ UndoResult ReadHistory(const std::string& stateDir, const std::string& dataDir,
         int failure =
             ReadJournal(JournalPath(store, number), StoreRoots(store), run.Contents, run.Problem);
         if (failure != 0 && run.Problem.empty()) run.Problem = std::strerror(failure);
+        // A run that ended recorded what it left of each file it changed:
+        // the files it kept ahead and left as found are none of those.
+        if (failure == 0 && run.Contents.End != RunEnd::NotEnded) {
+            std::erase_if(run.Contents.Guards, [&run](const Guard& guard) {
+                return !guard.KeptName.empty() &&
+                       std::none_of(
+                           run.Contents.Left.begin(), run.Contents.Left.end(),
+                           [&guard](const LeftEntry& left) { return left.Path == guard.Path; });
+            });
+        }
     }
     CloseDataSetStore(store);
     return result;
