@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_test_fixture.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_undo.h"
+#include "support/dos_fixture.h"
 #include "support/file_tree.h"
 
 namespace tb::platform {

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_test_fixture.h"
 #include "platform/journal/dos_journal.h"
+#include "support/dos_fixture.h"
 #include "support/file_tree.h"
 
 namespace tb::platform {

@@ -254,7 +254,7 @@ class PowerLossE2eTest : public DataSetFixture {
         }
         EXPECT_LE(undone, 1);
         const Tree after = Snapshot(work.Path());
-        const bool exact = after == before && LatestJournal(UndoDir()).empty();
+        const bool exact = after == before && LatestRunJournalPath(UndoDir()).empty();
         if (!exact) {
             // Every file that differs is named.
             for (const auto& [name, bytes] : before) {

@@ -68,8 +68,8 @@ class UndoJournalE2eTest : public DataSetFixture {
         }
         return runs;
     }
-    bool JournalExists() const { return !LatestJournal(UndoDir()).empty(); }
-    std::string JournalText() const { return ReadFile(LatestJournal(UndoDir())); }
+    bool JournalExists() const { return !LatestRunJournalPath(UndoDir()).empty(); }
+    std::string JournalText() const { return ReadFile(LatestRunJournalPath(UndoDir())); }
 
     void WriteMixedCase(const oldwriter::OldDataSet& set) {
         Write(set);
@@ -199,7 +199,7 @@ WatchedEnd KillAfterGuards(const std::vector<std::string>& args, const std::stri
     pid_t child = Start(args, dir);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        std::ifstream in(LatestJournal(undoDir), std::ios::binary);
+        std::ifstream in(LatestRunJournalPath(undoDir), std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (GuardCount(text) >= guards) {
             kill(child, SIGKILL);
