@@ -373,7 +373,11 @@ int KeepByLink(const std::string& path, bool wholeImage) {
     int error = Record(guard);
     if (error != 0) return error;
     const std::string kept = KeptPath(name);
-    error = (info.st_mode & 022) != 0 ? EPERM : link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    // A plain file open to others' writing, or with other links, is copied:
+    // no kept file is open to others or one with a file elsewhere. A
+    // symbolic link is kept itself.
+    const bool copied = S_ISREG(info.st_mode) && ((info.st_mode & 022) != 0 || info.st_nlink > 1);
+    error = copied ? EPERM : link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (error == 0) {
         DosJournal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
     } else if (LinkImpossible(error)) {
