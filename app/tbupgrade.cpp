@@ -7,6 +7,8 @@
 // tbupgrade --undo [--force] puts back what the latest run changed,
 // --history lists the runs, --discard-undo [--all] drops runs from the
 // history.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +27,7 @@
 #include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal_columns.h"
 
 extern char** environ;
 
@@ -143,22 +146,25 @@ std::string DrivesDescription;
 // The process is ending after the run and the terminal is given back: the
 // line under the kept screen, and why no program directory was found.
 void ShowRunOutcome() {
-    std::string line = tb::RunOutcomeLine(UndoCommands);
-    if (!line.empty()) std::cout << line << std::endl;
+    UndoCommands.Width = tb::platform::TerminalColumns(STDOUT_FILENO);
+    std::string lines = tb::RunOutcomeLine(UndoCommands);
+    if (!lines.empty()) std::cout << lines << std::flush;
     std::string missing = tb::ProgramHomeMissingLine(
         "tbupgrade", DrivesDescription, "--program-dir DIR names the directory that holds it");
     if (!missing.empty()) std::cerr << missing << std::endl;
 }
 
 // The undo commands named so that they work when pasted: the program as it
-// was started, with the journal's directory where TBUPGRADE_UNDO_DIR set it.
+// was started, with the journal's directory where TBUPGRADE_UNDO_DIR set it;
+// wrapped to the width of the terminal of standard error, where most go.
 tb::UndoCommands PastableUndoCommands(const char* argv0) {
-    std::string program = tb::ProgramAsStarted(argv0);
+    tb::UndoCommands commands{{"tbupgrade", {}}, tb::platform::TerminalColumns(STDERR_FILENO)};
     const char* given = std::getenv("TBUPGRADE_UNDO_DIR");
     if (given != nullptr && *given != 0) {
-        program = "TBUPGRADE_UNDO_DIR=" + tb::ShellWord(UndoDirectory()) + " " + program;
+        commands.Start.Words.push_back("TBUPGRADE_UNDO_DIR=" + tb::ShellWord(UndoDirectory()));
     }
-    return {"tbupgrade", program + " --undo", program + " --discard-undo", program + " --history"};
+    commands.Start.Words.push_back(tb::ProgramAsStarted(argv0));
+    return commands;
 }
 
 // The host's environment; TB, where given, names the program directory.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/headless_options.h"
 #include "app/program_commands.h"
@@ -28,6 +29,7 @@
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal_columns.h"
 
 namespace {
 
@@ -154,9 +156,8 @@ void KillAtImageStep(const tb::HeadlessOptions& options) {
 // they work when pasted: the program as it was started, the journal's
 // directory as an absolute path.
 tb::UndoCommands HeadlessUndoCommands(const char* argv0, const std::string& dir) {
-    const std::string withDir = tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
-    return {"tbupgrade-headless", withDir + " --undo", withDir + " --discard-undo",
-            withDir + " --history"};
+    return {{"tbupgrade-headless", {tb::ProgramAsStarted(argv0), "--undo-dir", tb::ShellWord(dir)}},
+            tb::platform::TerminalColumns(STDERR_FILENO)};
 }
 
 // The drives as the options gave them, for the message of a program

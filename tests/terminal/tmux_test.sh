@@ -25,6 +25,19 @@ fail() {
 # wrapped joined again.
 screen() { tm capture-pane -p -t "$session"; }
 joined_screen() { tm capture-pane -p -J -t "$session"; }
+# The command printed on the screen under the line "WHAT:", its lines as
+# the shell joins them; each of its lines fits the window's 80 columns.
+printed_command() {
+    local lines
+    lines="$(screen | awk -v what="$1:" '
+        found && /^  / { print; if ($0 !~ / \\$/) exit; next }
+        found { exit }
+        $0 == what { found = 1 }')"
+    if awk 'length($0) > 80 { bad = 1 } END { exit !bad }' <<<"$lines"; then
+        fail "a line of the command under \"$1\" is wider than the window: $lines"
+    fi
+    sed -e ':a' -e '/ \\$/{N;s/ \\\n */ /;ba' -e '}' -e 's/^  //' <<<"$lines"
+}
 
 # Types keys into the pane, in tmux's notation ("Enter", "Escape", "C-p").
 send_keys() { tm send-keys -t "$session" "$@"; }
@@ -178,7 +191,8 @@ prompt_line="$(line_of '^\$ ?$' last)"
 # Under the kept screen, how the run is undone.
 # Under the kept screen, how the run is undone, with the program's own path
 # and the journal's directory, so that it works when pasted.
-joined_screen | grep -qxF -- "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before this run." ||
+[ "$(printed_command 'To put every file back as it was before this run')" = \
+    "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA" ] ||
     fail "no line on how to undo the run"
 
 # The terminal is usable again: the shell answers, and input is back in
@@ -256,7 +270,8 @@ printf '\377\177' | dd of="$work/short/DATA/TB.PH1" conv=notrunc status=none
 run_to_phone_question "$work/short"
 send_keys y
 wait_for_exit
-joined_screen | grep -qxF -- "The run stopped: TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before the run." ||
+[ "$(printed_command 'The run stopped. To put every file back as it was before the run')" = \
+    "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA" ] ||
     fail "no line on how to undo the stopped run"
 undo_to "$work/short"
 
@@ -340,7 +355,7 @@ run_to_phone_question "$work/pristine"
 send_keys C-c
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the question"
-hint="$(joined_screen | sed -n 's/^The run stopped: \(.*\) puts every file back as it was before the run\.$/\1/p')"
+hint="$(printed_command 'The run stopped. To put every file back as it was before the run')"
 [ -n "$hint" ] || fail "no line on how to undo the run ended by Ctrl-C"
 journal="$(ls -d "$work"/undo/set-*/run-* | tail -1)/journal"
 [ "$(tail -1 "$journal")" = "end stopped" ] || fail "the journal does not say the run stopped: $(tail -1 "$journal")"
@@ -376,7 +391,7 @@ wait_for_exit
 [ "$(cat "$work/exit-status")" = 0 ] || fail "exit status $(cat "$work/exit-status") converting the newcomer's copy"
 screen | grep -q 'Congratulations!   Upgrade completed\.' || fail "the newcomer's copy was not converted"
 [ -f "$work/newcomer/dos/Tb/TB.CFG" ] || fail "no TB.CFG in the program directory"
-hint="$(joined_screen | sed -n 's/^\(.*\) puts every file back as it was before this run\.$/\1/p')"
+hint="$(printed_command 'To put every file back as it was before this run')"
 [ "$hint" = "$program --undo --data-dir $work/newcomer/dos/Data" ] || fail "the undo hint is \"$hint\""
 run_hint "$hint"
 diff -r "$work/newcomer-pristine" "$work/newcomer" >/dev/null || fail "the pasted undo hint did not put the newcomer's copy back"
