@@ -283,7 +283,6 @@ int main(int argc, char** argv) {
     UndoCommands = PastableUndoCommands(argv[0]);
     if (int status = RunUndoArguments(args); status >= 0) return status;
     const RunOptions options = ParseRunOptions(args);
-    tb::HotKeysOn = options.HotKeys;
     tb::platform::SetProgramParameters(options.Parameters);
 
     const tb::platform::DriveMap map = RunDriveMap(options);
@@ -292,7 +291,6 @@ int main(int argc, char** argv) {
     const std::string dataDir = DosDirectoryOf("--data-dir", options.DataDir);
     tb::platform::SetProgramEnvironment(ProgramEnvironment(programDir));
     // The run starts in the data directory given, as a user would start it.
-    tb::OfferedDataDirectory = dataDir;
     if (!dataDir.empty() && !tb::platform::InitDos(map, dataDir)) {
         Refuse("--data-dir: " + dataDir + " cannot be entered");
     }
@@ -314,5 +312,5 @@ int main(int argc, char** argv) {
         tb::platform::TerminalMachine::Open(error);
     if (!machine) Refuse(error);
     tb::platform::InstallMachine(*machine);
-    tb::RunUpgrade();
+    tb::RunUpgrade({options.HotKeys, dataDir});
 }

@@ -261,6 +261,5 @@ int main(int argc, char** argv) {
         std::exit(KeysExhaustedStatus);
     };
 
-    tb::HotKeysOn = options.HotKeys;
-    tb::RunUpgrade();
+    tb::RunUpgrade({options.HotKeys, {}});
 }

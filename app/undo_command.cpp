@@ -6,6 +6,7 @@
 
 #include "app/program_commands.h"
 #include "platform/journal/dos_journal.h"
+#include "platform/journal/journal_store.h"
 #include "platform/journal/journal_undo.h"
 
 namespace tb {
@@ -34,6 +35,29 @@ int Refused(const UndoCommands& commands, platform::UndoResult result,
         std::cerr << commands.Start.Name << ": " << report.Error << "\n";
     }
     return 1;
+}
+
+// A run that ended before it reached its data directory is filed under
+// the directory it started in: where the data set asked about has no run
+// to undo, the unfinished latest run of every other data set is named,
+// with the files it changed and how to undo it.
+void NameUnfinishedRunsElsewhere(const UndoCommands& commands, const UndoPlace& place,
+                                 const std::string& dataSet) {
+    for (const std::string& other : platform::journal::StoredDataSets(place.StateDir)) {
+        if (other == dataSet) continue;
+        std::vector<platform::RunSummary> runs;
+        platform::UndoReport report;
+        if (platform::ReadHistory(place.StateDir, other, runs, report) !=
+                platform::UndoResult::Done ||
+            runs.empty() || runs.back().Contents.End == platform::journal::RunEnd::Completed)
+            continue;
+        const platform::RunSummary& run = runs.back();
+        std::cerr << commands.Start.Name << ": " << RunOf(other, run.Number)
+                  << " did not complete; it changed:\n";
+        for (const auto& guard : run.Contents.Guards) std::cerr << "    " << guard.Path << "\n";
+        std::cerr << Hint(commands, "To put every file back as it was before that run", {"--undo"},
+                          other);
+    }
 }
 
 }  // namespace
@@ -108,7 +132,9 @@ int UndoLastRun(const UndoCommands& commands, const UndoPlace& place, bool force
                       << Hint(commands, "To go on from there", {"--undo"}, report.DataSet);
             return 1;
         case platform::UndoResult::NothingToUndo:
-            break;
+            Refused(commands, result, report, place.DataDir, "no run to undo for");
+            NameUnfinishedRunsElsewhere(commands, place, report.DataSet);
+            return 1;
     }
     return Refused(commands, result, report, place.DataDir, "no run to undo for");
 }

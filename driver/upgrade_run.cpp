@@ -34,10 +34,6 @@
 
 namespace tb {
 
-bool UpMode = false;
-bool HotKeysOn = false;
-std::string OfferedDataDirectory;
-
 bool IsUpParameter(std::string_view parameter) {
     return SameIgnoringCase(parameter, "UP");
 }
@@ -90,15 +86,15 @@ void EnterFiscalYear() {
 
 // The conversions in their fixed order; with UP only the phone directory
 // and the reminders.
-void RunConversions() {
-    if (!UpMode) {
+void RunConversions(bool upMode) {
+    if (!upMode) {
         ConvertControlFile();
         ConvertCodesAndSummary();
         ConvertBillsFile();
     }
     ConvertPhoneDirectory();
     ConvertReminderFile();
-    if (!UpMode) {
+    if (!upMode) {
         ConvertAccountRegisters();
         CountCategoryUse();
         SaveSettings();
@@ -133,10 +129,10 @@ void ShowCompletion() {
 
 }  // namespace
 
-void RunUpgrade() {
+void RunUpgrade(const UpgradeParameters& parameters) {
     StartSharedUnits();
     DrawTitleLine();
-    KeyHook = HotKeysOn ? HotKeyReader : PlainKeyReader;
+    KeyHook = parameters.HotKeys ? HotKeyReader : PlainKeyReader;
     ClockOn = true;
 
     LocateProgramHome(BaseName);
@@ -147,19 +143,25 @@ void RunUpgrade() {
     SavedDirectory.Assign(platform::GetCurrentDirectory());
     InitSharedTables();
     BuildLayoutTables();
-    if (HotKeysOn) PushTopic(InstallationTopic);
+    if (parameters.HotKeys) PushTopic(InstallationTopic);
     SetCursorShape(NormalCursor);
     PushWindow(WorkAreaWindow);
 
-    if (!OfferedDataDirectory.empty()) OfferDataDirectory(OfferedDataDirectory);
+    if (!parameters.OfferedDataDirectory.empty())
+        OfferDataDirectory(parameters.OfferedDataDirectory);
+    // The run is filed under the data set offered from here on, so that
+    // one that ends before the prompts are answered is found under it;
+    // where that data set may not take a run, it is refused once chosen.
+    platform::EnterDataSetJournal(platform::ExpandDosPath(Config.DataDirectory.View()));
     if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
     KeepFullDataDirectory();
     EnterDirectory(Config.DataDirectory);
     EnterFiscalYear();
 
-    UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
-    GuardDataSet(Config.DataDirectory.View(), UpMode);
-    RunConversions();
+    const bool upMode =
+        platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
+    GuardDataSet(Config.DataDirectory.View(), upMode);
+    RunConversions(upMode);
 
     SaveConfig();
     platform::ChangeDirectory(SavedDirectory.View());

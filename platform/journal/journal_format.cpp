@@ -209,6 +209,10 @@ FileStamp StampOf(const std::string& path) {
     return {true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
+bool UnescapeText(std::string_view text, std::string& path) {
+    return Unescape(text, path);
+}
+
 std::string EscapePath(std::string_view path) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text;

@@ -100,6 +100,8 @@ std::vector<LeftEntry> ReadConverted(const std::string& path);
 int WriteConverted(const std::string& path, const std::vector<LeftEntry>& entries);
 
 std::string EscapePath(std::string_view path);
+// The path that EscapePath wrote as text; false when text is no such escape.
+bool UnescapeText(std::string_view text, std::string& path);
 
 // Whether path lies in directory (or is it), both absolute host paths.
 bool PathWithin(std::string_view path, std::string_view directory);

@@ -37,6 +37,19 @@ std::string PrintedAfter(const std::string& output, const std::string& what) {
     return command;
 }
 
+// The number (from 1) of the file operation of a run's log that first
+// writes the file named; 0 when none does.
+int FirstWriteOf(const std::vector<std::string>& log, const std::string& name) {
+    int number = 0;
+    for (const std::string& line : log) {
+        if (!line.starts_with("file ")) continue;
+        ++number;
+        if (line.starts_with("file write ") && line.find("\\" + name + " ") != std::string::npos)
+            return number;
+    }
+    return 0;
+}
+
 class PrintedCommandsE2eTest : public DataSetFixture {
   protected:
     std::string UndoDir() const { return journal / "undo"; }
@@ -82,6 +95,30 @@ TEST_F(PrintedCommandsE2eTest, EachPrintedCommandDoesWhatItsLineSays) {
         EXPECT_TRUE(Snapshot(work.Path()) == before) << Difference(before, Snapshot(work.Path()));
     };
     const std::vector<PrintedCase> cases = {
+        {"an undo of the data directory after a run stopped writing TB.CFG where it started",
+         "To put every file back as it was before that run",
+         [this]() {
+             // Started in the program directory, which is the data set it
+             // is filed under until one is chosen.
+             const std::vector<std::string> inProgramDir = {"--cwd", "C:\\TB"};
+             const int write = FirstWriteOf(RunKept("{Esc}", inProgramDir).Log, "TEMP.CFG");
+             fs::remove_all(UndoDir());
+             fs::remove(work / "TB/TB.CFG");
+             std::vector<std::string> failing = inProgramDir;
+             failing.insert(failing.end(), {"--fail", std::to_string(write)});
+             EXPECT_EQ(RunKept("{Esc}", failing).ExitCode, 1);
+             const ProgramResult undo = Upgrade({"--undo"});
+             EXPECT_EQ(undo.ExitCode, 1);
+             EXPECT_NE(undo.Stderr.find("no run to undo for " + fs::canonical(Data()).string()),
+                       std::string::npos)
+                 << undo.Stderr;
+             EXPECT_NE(undo.Stderr.find("run 1 of " + fs::canonical(work / "TB").string() +
+                                        " did not complete"),
+                       std::string::npos)
+                 << undo.Stderr;
+             return undo.Stderr;
+         },
+         putBack},
         {"the refusal of a run on top of a stopped one, to undo it",
          "To put every file back as it was before that run",
          [&, this]() {
