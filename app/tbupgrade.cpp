@@ -147,7 +147,7 @@ std::string DrivesDescription;
 // line under the kept screen, and why no program directory was found.
 void ShowRunOutcome() {
     UndoCommands.Width = tb::platform::TerminalColumns(STDOUT_FILENO);
-    std::string lines = tb::RunOutcomeLine(UndoCommands);
+    std::string lines = tb::RunOutcomeLine(UndoCommands, UndoDirectory());
     if (!lines.empty()) std::cout << lines << std::flush;
     std::string missing = tb::ProgramHomeMissingLine(
         "tbupgrade", DrivesDescription, "--program-dir DIR names the directory that holds it");

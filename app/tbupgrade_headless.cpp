@@ -250,8 +250,10 @@ int main(int argc, char** argv) {
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
-    machine.OnExit = [&outputs, &machine, drives = DrivesDescription(options.Drives)](int) {
+    machine.OnExit = [&outputs, &machine, &undoCommands, &undoDir,
+                      drives = DrivesDescription(options.Drives)](int) {
         outputs.Write(machine);
+        if (!undoDir.empty()) std::cout << tb::RunOutcomeLine(undoCommands, undoDir) << std::flush;
         std::string missing = tb::ProgramHomeMissingLine("tbupgrade-headless", drives, "");
         if (!missing.empty()) std::cerr << missing << "\n";
     };

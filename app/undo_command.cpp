@@ -8,10 +8,15 @@
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_store.h"
 #include "platform/journal/journal_undo.h"
+#include "platform/journal/run_label.h"
 
 namespace tb {
 
 namespace {
+
+// What every run writes at its start, through a work file: the settings in
+// the program directory.
+const std::vector<std::string> SettingsFiles = {"TB.CFG", "TEMP.CFG"};
 
 std::string RunOf(const std::string& dataSet, uint32_t run) {
     return "run " + std::to_string(run) + " of " + dataSet;
@@ -70,8 +75,8 @@ void StartRunJournal(const UndoCommands& commands, const UndoPlace& place,
     platform::JournalRefusal refusal;
     // TB.CFG, through its work file, is written at every start: a run cut
     // off with nothing else changed leaves no data set half done.
-    switch (platform::StartJournal(place.StateDir, place.DataDir, arguments, {"TB.CFG", "TEMP.CFG"},
-                                   refusal)) {
+    switch (
+        platform::StartJournal(place.StateDir, place.DataDir, arguments, SettingsFiles, refusal)) {
         case platform::JournalStart::Started:
             return;
         case platform::JournalStart::UnfinishedRun:
@@ -159,16 +164,35 @@ int ShowHistory(const UndoCommands& commands, const UndoPlace& place) {
         return Refused(commands, result, report, place.DataDir, "no runs recorded for");
     std::cout << "Runs of " << report.DataSet << ", the latest last:\n";
     for (const platform::RunSummary& run : runs) {
-        std::cout << platform::RunHeading(run) << "\n";
+        std::cout << platform::RunHeading(run, SettingsFiles) << "\n";
         for (const auto& guard : run.Contents.Guards) std::cout << "    " << guard.Path << "\n";
     }
     std::cout << Hint(commands, "To undo the latest", {"--undo"}, report.DataSet);
     return 0;
 }
 
-std::string RunOutcomeLine(const UndoCommands& commands) {
+std::string RunOutcomeLine(const UndoCommands& commands, const std::string& stateDir) {
     const std::string dataSet = platform::JournalDataSet();
-    switch (platform::JournalOutcome()) {
+    const platform::RunOutcome outcome = platform::JournalOutcome();
+    if (outcome == platform::RunOutcome::NoChanges) return {};
+    // The run as its journal tells it: what it changed, and what is there now.
+    std::vector<platform::RunSummary> runs;
+    platform::UndoReport report;
+    if (platform::ReadHistory(stateDir, dataSet, runs, report) == platform::UndoResult::Done &&
+        !runs.empty() && runs.back().Problem.empty()) {
+        const platform::journal::JournalContents& run = runs.back().Contents;
+        // Every change failed before it was made: the run leaves no entry.
+        if (platform::ChangedNothing(run)) {
+            platform::DiscardRuns(stateDir, dataSet, false, report);
+            return "The run ended; no file was changed.\n";
+        }
+        if (platform::ChangedSettingsOnly(run, SettingsFiles)) {
+            return "Only TB.CFG was written; no data file changed.\n" +
+                   Hint(commands, "To put TB.CFG back as it was before this run", {"--undo"},
+                        dataSet);
+        }
+    }
+    switch (outcome) {
         case platform::RunOutcome::Completed:
             return Hint(commands, "To put every file back as it was before this run", {"--undo"},
                         dataSet);

@@ -44,8 +44,11 @@ int DiscardUndo(const UndoCommands& commands, const UndoPlace& place, bool all);
 int ShowHistory(const UndoCommands& commands, const UndoPlace& place);
 
 // After the program's end: the lines that say how the run can be undone,
-// or that it stopped and how to put every file back; empty when the run
-// changed nothing.
-std::string RunOutcomeLine(const UndoCommands& commands);
+// or that it stopped and how to put every file back; that only TB.CFG was
+// written, when the run ended before its first conversion; that no file
+// was changed, when every change failed (the run is then dropped from the
+// history of its data set, under stateDir); empty when the run changed
+// nothing.
+std::string RunOutcomeLine(const UndoCommands& commands, const std::string& stateDir);
 
 }  // namespace tb

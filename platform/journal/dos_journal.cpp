@@ -20,6 +20,7 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_paths.h"
 #include "platform/dos/image_trees.h"
+#include "platform/exit_codes.h"
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_store.h"
@@ -432,7 +433,9 @@ void FinishJournal(int code) {
         left.push_back({guard.Path, StampOf(guard.Path)});
         text += LeftLine(left.back());
     }
-    text += EndLine(completed ? RunEnd::Completed : RunEnd::Stopped);
+    text += EndLine(completed                     ? RunEnd::Completed
+                    : code == InterruptedExitCode ? RunEnd::Interrupted
+                                                  : RunEnd::Stopped);
     WriteAll(Journal.Fd, text);
     fdatasync(Journal.Fd);
     if (completed) WriteConverted(ConvertedPath(Journal.Store), ConvertedAfterRun(left));

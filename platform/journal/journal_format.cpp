@@ -142,8 +142,10 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
         return true;
     }
     if (kind == "end") {
-        contents.End = rest == "completed" ? RunEnd::Completed : RunEnd::Stopped;
-        return rest == "completed" || rest == "stopped";
+        contents.End = rest == "completed"     ? RunEnd::Completed
+                       : rest == "interrupted" ? RunEnd::Interrupted
+                                               : RunEnd::Stopped;
+        return rest == "completed" || rest == "stopped" || rest == "interrupted";
     }
     if (kind == "undoing") {
         contents.Undoing = true;
@@ -258,7 +260,16 @@ std::string LeftLine(const LeftEntry& entry) {
 }
 
 std::string EndLine(RunEnd end) {
-    return end == RunEnd::Completed ? "end completed\n" : "end stopped\n";
+    switch (end) {
+        case RunEnd::Completed:
+            return "end completed\n";
+        case RunEnd::Interrupted:
+            return "end interrupted\n";
+        case RunEnd::Stopped:
+        case RunEnd::NotEnded:
+            break;
+    }
+    return "end stopped\n";
 }
 
 int ReadJournal(const std::string& path, JournalContents& contents, std::string& problem) {

@@ -15,7 +15,9 @@
 //   absent PATH           nothing was at PATH before the run
 //   left SIZE S NS PATH   what the run left at PATH (size, modification time)
 //   gone PATH             the run left nothing at PATH
-//   end completed|stopped the run ended, on its own or on a failure
+//   end completed|stopped|interrupted
+//                         the run ended: on its own, on a failure, or by
+//                         Ctrl-C
 //   undoing               an undo of the run has begun (synced before its
 //                         first change); a repeat goes on with it
 // A run that never ended has no "end" line. Paths are absolute host paths
@@ -66,7 +68,7 @@ struct LeftEntry {
     FileStamp Stamp;
 };
 
-enum class RunEnd : uint8_t { NotEnded, Completed, Stopped };
+enum class RunEnd : uint8_t { NotEnded, Completed, Stopped, Interrupted };
 
 struct JournalContents {
     std::string DataSet;

@@ -348,6 +348,31 @@ send_keys C-c
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the fiscal year"
 diff -r "$work/pristine/DATA" "$work/sample/DATA" >/dev/null || fail "Ctrl-C at the fiscal year changed the data set"
+# Esc and Ctrl-C at the first prompt of a fresh data set (no TB.CFG yet):
+# the lines under the screen say that only TB.CFG was written, the history
+# marks the run "settings only", no data file changed, and the command
+# printed second puts TB.CFG back.
+for key in Escape C-c; do
+    case "$key" in
+    Escape) status=0 label="completed, settings only" ;;
+    C-c) status=130 label="ended by Ctrl-C, settings only" ;;
+    esac
+    rm -f "$work/sample/TB/TB.CFG"
+    start_run
+    wait_for 'Enter drive and directory path where the data files are going to be'
+    send_keys "$key"
+    wait_for_exit
+    [ "$(cat "$work/exit-status")" = "$status" ] || fail "exit status $(cat "$work/exit-status") after $key at the first prompt"
+    screen | grep -qxF 'Only TB.CFG was written; no data file changed.' ||
+        fail "no line saying that only TB.CFG was written after $key: $(screen)"
+    "$program" --history --data-dir "$work/sample/DATA" >"$work/history" ||
+        fail "--history failed after $key at the first prompt"
+    grep '^run ' "$work/history" | tail -1 | grep -qF "  $label  " ||
+        fail "the history does not mark the run \"$label\": $(cat "$work/history")"
+    diff -r "$work/pristine/DATA" "$work/sample/DATA" >/dev/null || fail "$key at the first prompt changed the data set"
+    run_hint "$(printed_command 'To put TB.CFG back as it was before this run')"
+    [ ! -e "$work/sample/TB/TB.CFG" ] || fail "the pasted command left TB.CFG after $key"
+done
 # Ctrl-C at the phone question, after CONTROL, CODES and BILLS were
 # converted: the run ends as stopped, the journal says so, and the line
 # under the screen says how to undo; that line, pasted, puts the files back.
@@ -358,7 +383,7 @@ wait_for_exit
 hint="$(printed_command 'The run stopped. To put every file back as it was before the run')"
 [ -n "$hint" ] || fail "no line on how to undo the run ended by Ctrl-C"
 journal="$(ls -d "$work"/undo/set-*/run-* | tail -1)/journal"
-[ "$(tail -1 "$journal")" = "end stopped" ] || fail "the journal does not say the run stopped: $(tail -1 "$journal")"
+[ "$(tail -1 "$journal")" = "end interrupted" ] || fail "the journal does not say the run was ended by Ctrl-C: $(tail -1 "$journal")"
 run_hint "$hint"
 diff -r "$work/pristine" "$work/sample" >/dev/null || fail "the pasted undo hint did not put the files back"
 
