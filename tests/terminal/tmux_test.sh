@@ -275,6 +275,22 @@ wait_for_exit
     fail "no line on how to undo the stopped run"
 undo_to "$work/short"
 
+# Ctrl-C in the middle of the error report's tones and waits (7 s in all)
+# ends the run within a second, status 130, with the line of a run stopped.
+run_to_phone_question "$work/short"
+send_keys y
+wait_for 'Error on File: C:.DATA.TB\.PH1'
+started=$(date +%s%N)
+send_keys C-c
+wait_for_exit
+took=$((($(date +%s%N) - started) / 1000000))
+((took < 1000)) || fail "Ctrl-C during the error report took ${took} ms to end the run"
+[ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C during the error report"
+[ "$(printed_command 'The run stopped. To put every file back as it was before the run')" = \
+    "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA" ] ||
+    fail "no line on how to undo the run ended during the error report"
+undo_to "$work/short"
+
 # A run whose terminal is closed half way: the run on top of it is
 # refused, and tbupgrade --undo puts every file back.
 run_to_phone_question "$work/pristine"
