@@ -53,7 +53,7 @@ struct Options {
 };
 
 [[noreturn]] void Refuse(const std::string& why) {
-    std::cerr << "tbexport: " << why << "\n" << Usage;
+    std::cerr << "tbexport: " << why << "; see tbexport --help\n";
     std::exit(BadOptions);
 }
 

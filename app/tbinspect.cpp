@@ -519,9 +519,11 @@ std::string Variable(const char* name) {
 }
 
 int RunCheck(const Options& options) {
-    const std::string& year = options.Files[0];
+    // A year as a shell's completion gives it, "1989/", is the year.
+    std::string year = options.Files[0];
+    while (year.size() > 1 && year.back() == '/') year.pop_back();
     if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
-        Refuse("FISCAL-YEAR is a year of up to four digits");
+        Refuse("FISCAL-YEAR is a year of up to four digits, not \"" + options.Files[0] + "\"");
     }
     ImageTrees images;
     RunSettings settings;

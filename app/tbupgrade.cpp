@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/next_step_report.h"
 #include "app/program_commands.h"
 #include "app/program_home_report.h"
 #include "app/program_version.h"
@@ -125,8 +127,12 @@ int RunUndoArguments(const std::vector<std::string>& args) {
                                 : args[0] == "--discard-undo" ? "--all"
                                                               : "";
     for (size_t at = 1; at < args.size(); ++at) {
-        if (args[at] == "--data-dir" && at + 1 < args.size()) {
-            place.DataDir = args[++at];
+        if (args[at] == "--data-dir" || args[at].starts_with("--data-dir=")) {
+            const bool apart = args[at] == "--data-dir";
+            if (apart && at + 1 == args.size())
+                Refuse("--data-dir needs a directory; see tbupgrade --help");
+            place.DataDir = apart ? args[++at] : args[at].substr(std::strlen("--data-dir="));
+            if (place.DataDir.empty()) Refuse("--data-dir needs a directory; see tbupgrade --help");
         } else if (!allowed.empty() && args[at] == allowed) {
             modifier = true;
         } else {
@@ -152,6 +158,8 @@ void ShowRunOutcome() {
     std::string missing = tb::ProgramHomeMissingLine(
         "tbupgrade", DrivesDescription, "--program-dir DIR names the directory that holds it");
     if (!missing.empty()) std::cerr << missing << std::endl;
+    for (const std::string& next : tb::NextStepLines("tbupgrade", DrivesDescription))
+        std::cerr << next << std::endl;
 }
 
 // The undo commands named so that they work when pasted: the program as it

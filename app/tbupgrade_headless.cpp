@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/headless_options.h"
+#include "app/next_step_report.h"
 #include "app/program_commands.h"
 #include "app/program_home_report.h"
 #include "app/program_version.h"
@@ -256,6 +257,8 @@ int main(int argc, char** argv) {
         if (!undoDir.empty()) std::cout << tb::RunOutcomeLine(undoCommands, undoDir) << std::flush;
         std::string missing = tb::ProgramHomeMissingLine("tbupgrade-headless", drives, "");
         if (!missing.empty()) std::cerr << missing << "\n";
+        for (const std::string& next : tb::NextStepLines("tbupgrade-headless", drives))
+            std::cerr << next << "\n";
     };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);

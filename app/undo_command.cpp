@@ -18,6 +18,8 @@ namespace {
 // the program directory.
 const std::vector<std::string> SettingsFiles = {"TB.CFG", "TEMP.CFG"};
 
+constexpr const char* NothingChanged = "The run ended; no file was changed.\n";
+
 std::string RunOf(const std::string& dataSet, uint32_t run) {
     return "run " + std::to_string(run) + " of " + dataSet;
 }
@@ -174,7 +176,7 @@ int ShowHistory(const UndoCommands& commands, const UndoPlace& place) {
 std::string RunOutcomeLine(const UndoCommands& commands, const std::string& stateDir) {
     const std::string dataSet = platform::JournalDataSet();
     const platform::RunOutcome outcome = platform::JournalOutcome();
-    if (outcome == platform::RunOutcome::NoChanges) return {};
+    if (outcome == platform::RunOutcome::NoChanges) return NothingChanged;
     // The run as its journal tells it: what it changed, and what is there now.
     std::vector<platform::RunSummary> runs;
     platform::UndoReport report;
@@ -184,7 +186,7 @@ std::string RunOutcomeLine(const UndoCommands& commands, const std::string& stat
         // Every change failed before it was made: the run leaves no entry.
         if (platform::ChangedNothing(run)) {
             platform::DiscardRuns(stateDir, dataSet, false, report);
-            return "The run ended; no file was changed.\n";
+            return NothingChanged;
         }
         if (platform::ChangedSettingsOnly(run, SettingsFiles)) {
             return "Only TB.CFG was written; no data file changed.\n" +

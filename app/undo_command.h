@@ -47,8 +47,7 @@ int ShowHistory(const UndoCommands& commands, const UndoPlace& place);
 // or that it stopped and how to put every file back; that only TB.CFG was
 // written, when the run ended before its first conversion; that no file
 // was changed, when every change failed (the run is then dropped from the
-// history of its data set, under stateDir); empty when the run changed
-// nothing.
+// history of its data set, under stateDir) or when the run changed none.
 std::string RunOutcomeLine(const UndoCommands& commands, const std::string& stateDir);
 
 }  // namespace tb

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/unit_state.h"
+#include "driver/next_steps.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
 #include "platform/ascii_case.h"
@@ -81,6 +82,8 @@ int16_t AskDataDirectory(CountedString<67>& path) {
         if (Key == Keys::Esc) break;
         TrimAndUpperCase(path);
         EnterDirectory(path);
+        NextSteps.MissingDataDirectory =
+            LastIoStatus == platform::DosStatus::PathNotFound ? std::string(path.View()) : "";
         if (LastIoStatus == 0) break;
         IoStatusText(LastIoStatus);
         bool showError = LastIoStatus != platform::DosStatus::PathNotFound || OfferToCreate(path);
@@ -91,6 +94,7 @@ int16_t AskDataDirectory(CountedString<67>& path) {
             Key = ' ';
         }
     } while (LastIoStatus != 0 && Key != Keys::Esc);
+    if (LastIoStatus == 0) NextSteps.MissingDataDirectory.clear();
     PopWindow();
     int16_t result = LastIoStatus;
     platform::ChangeDirectory(SavedDirectory.View());

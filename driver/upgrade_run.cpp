@@ -15,6 +15,7 @@
 #include "driver/config_file.h"
 #include "driver/configured_colours.h"
 #include "driver/data_directory_prompt.h"
+#include "driver/next_steps.h"
 #include "driver/program_home.h"
 #include "driver/shared_units.h"
 #include "driver/start_checks.h"
@@ -77,7 +78,12 @@ void EnterFiscalYear() {
         platform::ChangeDirectory(IntToText(FiscalYear, ' ', 4));
         LastIoStatus = platform::TakeIoStatus();
         if (Key == Keys::Esc) platform::EndProcess(0);
-        if (LastIoStatus == 0) return;
+        if (LastIoStatus == 0) {
+            NextSteps.MissingFiscalYear.clear();
+            return;
+        }
+        NextSteps.MissingFiscalYear = platform::ExpandDosPath(IntToText(FiscalYear, ' ', 4));
+        NextSteps.FiscalYearParent = platform::GetCurrentDirectory();
         IoStatusText(LastIoStatus);
         ErrorText.Assign(IoStatusMessage.View());
         ShowErrorAndWait();

@@ -31,6 +31,9 @@ TEST(TbupgradeOptionsE2eTest, RefusedCommandLinesEndWithStatusTwoAndOneLine) {
          "tbupgrade: --undo takes [--force] [--data-dir DIR] only; see tbupgrade --help"},
         {{"--discard-undo", "--force"},
          "tbupgrade: --discard-undo takes [--all] [--data-dir DIR] only; see tbupgrade --help"},
+        {{"--undo", "--data-dir"}, "tbupgrade: --data-dir needs a directory; see tbupgrade --help"},
+        {{"--history", "--data-dir="},
+         "tbupgrade: --data-dir needs a directory; see tbupgrade --help"},
         {{"--history", "--all"},
          "tbupgrade: --history takes [--data-dir DIR] only; see tbupgrade --help"},
     };
