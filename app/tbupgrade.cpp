@@ -1,8 +1,9 @@
-// tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]: the
+// tbupgrade [--hot-keys] [--drive X=DIR]... [--program-dir DIR]
+// [--data-dir DIR] [UP]: the
 // upgrade run on this terminal. The program sees the host's environment,
 // its own parameters, and the host's directories through the drive map of
-// TBUPGRADE_DRIVES (C: is / by default, or the directory above the ones
-// the options name). --hot-keys lets the field prompts open the pop-up
+// --drive or TBUPGRADE_DRIVES (C: is / by default, or the directory above
+// the ones the options name). --hot-keys lets the field prompts open the pop-up
 // tools. Every run keeps an undo journal in its data set's history;
 // tbupgrade --undo [--force] puts back what the latest run changed,
 // --history lists the runs, --discard-undo [--all] drops runs from the
@@ -39,7 +40,8 @@ constexpr int StartFailedStatus = 2;
 const tb::platform::DriveMap DefaultDrives = {{'C', "/"}};
 
 constexpr const char* Usage =
-    "Usage: tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]\n"
+    "Usage: tbupgrade [--hot-keys] [--drive X=DIR]... [--program-dir DIR]\n"
+    "                 [--data-dir DIR] [UP]\n"
     "       tbupgrade --undo [--force] | --history | --discard-undo [--all]\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
@@ -57,6 +59,10 @@ constexpr const char* Usage =
     "since); --history lists the runs; --discard-undo drops the latest run\n"
     "(--all: every run), keeping the files.\n"
     "\n"
+    "  --drive X=DIR      DOS drive X: is host directory DIR, or a FAT disk image:\n"
+    "                     X=FILE.img, X=FILE.img@N (partition N), X=FILE.img::\\DIR\n"
+    "                     (a directory inside it); repeatable, in place of\n"
+    "                     TBUPGRADE_DRIVES\n"
     "  --program-dir DIR  the host directory that holds the suite's TB.EXE\n"
     "                     (sets TB for the run)\n"
     "  --data-dir DIR     the host directory of the data files, offered at the\n"
@@ -189,6 +195,7 @@ std::vector<std::string> ProgramEnvironment(const std::string& tb) {
 
 struct RunOptions {
     bool HotKeys = false;
+    std::vector<std::string> Drives;  // X=DIR, X=FILE.img, ... as --drive gave them
     std::string ProgramDir;
     std::string DataDir;
     std::vector<std::string> Parameters;
@@ -212,6 +219,13 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             options.HotKeys = true;
             continue;
         }
+        if (arg == "--drive" || arg.starts_with("--drive=")) {
+            if (arg == "--drive" && i + 1 == args.size())
+                Refuse("--drive needs X=DIR or X=FILE.img; see tbupgrade --help");
+            options.Drives.push_back(arg == "--drive" ? args[++i]
+                                                      : arg.substr(std::strlen("--drive=")));
+            continue;
+        }
         bool known = false;
         for (auto [name, value] : {std::pair{"--program-dir", &options.ProgramDir},
                                    std::pair{"--data-dir", &options.DataDir}}) {
@@ -233,23 +247,28 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-// The drive map: TBUPGRADE_DRIVES; else, where the options name host
-// directories, C: on the directory above them; else C: on the host's root.
+// The drive map: --drive, else TBUPGRADE_DRIVES; else, where the options
+// name host directories, C: on the directory above them; else C: on the
+// host's root.
 tb::platform::DriveMap RunDriveMap(const RunOptions& options) {
-    const char* drives = std::getenv("TBUPGRADE_DRIVES");
+    std::string drives;
+    for (const std::string& drive : options.Drives) drives += (drives.empty() ? "" : ";") + drive;
+    const std::string source = drives.empty() ? "TBUPGRADE_DRIVES" : "--drive";
+    if (const char* set = std::getenv("TBUPGRADE_DRIVES"); drives.empty() && set != nullptr)
+        drives = set;
     tb::platform::DriveMap map;
-    if (drives != nullptr && *drives != 0) {
+    if (!drives.empty()) {
         if (!tb::platform::ParseDriveMap(drives, map)) {
-            Refuse(std::string("TBUPGRADE_DRIVES is malformed: \"") + drives +
+            Refuse(source + " is malformed: \"" + drives +
                    "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
         }
         if (std::string problem; !tb::platform::OpenImageDrives(map, problem)) {
-            Refuse("TBUPGRADE_DRIVES: " + problem);
+            Refuse(source + ": " + problem);
         }
         if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
-            Refuse("TBUPGRADE_DRIVES: " + problem);
+            Refuse(source + ": " + problem);
         }
-        DrivesDescription = std::string(drives) + " (TBUPGRADE_DRIVES)";
+        DrivesDescription = drives + " (" + source + ")";
         return map;
     }
     std::vector<std::string> dirs;

@@ -26,7 +26,9 @@ constexpr const char* Usage =
     "FISCAL-YEAR-DIR is a name inside DATA-DIR (1989), or a path when it holds\n"
     "a \"/\" (./1989).\n"
     "  --program-dir DIR  also write a program directory DIR with a stand-in TB.EXE\n"
-    "The description format is told in tbwrite-old(1).\n";
+    "The description format is told in tbwrite-old(1).\n"
+    "Exit status: 0 written; 1 a description that cannot be read or holds a\n"
+    "fault, or a file not written; 2 bad arguments.\n";
 
 constexpr const char* UsageError =
     "tbwrite-old: expected DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR or --sample DIR; see "

@@ -25,6 +25,12 @@ TEST(TbupgradeOptionsE2eTest, RefusedCommandLinesEndWithStatusTwoAndOneLine) {
         {{"UP", "-x"}, "tbupgrade: unknown option \"-x\"; see tbupgrade --help"},
         {{"--program-dir"}, "tbupgrade: --program-dir needs a directory; see tbupgrade --help"},
         {{"--data-dir="}, "tbupgrade: --data-dir needs a directory; see tbupgrade --help"},
+        {{"--drive"}, "tbupgrade: --drive needs X=DIR or X=FILE.img; see tbupgrade --help"},
+        {{"--drive", "C=" + (work / "dos/missing")},
+         "tbupgrade: --drive: drive C: is " + (work / "dos/missing") + ", which is no directory"},
+        {{"--drive=Cdos"},
+         "tbupgrade: --drive is malformed: \"Cdos\" (expected drive=directory pairs such as "
+         "C=/home/ann/dos;D=/mnt/old)"},
         {{"--program-dir", work / "dos/missing"},
          "tbupgrade: --program-dir: \"" + (work / "dos/missing") + "\" is no directory"},
         {{"--undo", "UP"},
