@@ -237,7 +237,10 @@ void RestoreTerminal() {
     terminalTaken = 0;
     endwin();
     WriteAll(term.CursorReset.data(), term.CursorReset.size());
-    if (term.Owner != nullptr) PrintLastScreen(*term.Owner);
+    // The last screen stays on the terminal; a window too small for it
+    // showed the notice instead, and the screen is not printed into it.
+    if (term.Owner != nullptr && LINES >= ScreenRows && COLS >= ScreenCols)
+        PrintLastScreen(*term.Owner);
 }
 
 // Gives back what the terminal library holds; not from a signal handler.

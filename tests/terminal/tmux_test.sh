@@ -350,6 +350,7 @@ wait_for 'needs a window of at least 80 x 25'
 send_keys C-c
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C behind the notice"
+! screen | grep -q 'B A S I C' || fail "the screen behind the notice was printed into the small window"
 terminal_sane
 tm resize-window -t "$session" -x 80 -y 25
 # The next start is not refused; Ctrl-C at the fiscal-year prompt ends it
