@@ -41,16 +41,16 @@ void TrimAndUpperCase(CountedString<67>& path) {
 // Offers to create the missing directory. Returns true when the prompt
 // should show the error line (a failed creation).
 bool OfferToCreate(CountedString<67>& path) {
-    ShowMessageLines(IoStatusMessage.View(), "Do you want to create this directory? ");
+    ShowMessageLines(FileErrors.IoStatusMessage.View(), "Do you want to create this directory? ");
     if (!ReadYesNo()) {
-        LastIoStatus = platform::DosStatus::PathNotFound;
+        FileErrors.LastIoStatus = platform::DosStatus::PathNotFound;
         return false;
     }
     if (path.Size() > 3 && EndsInBackslash(path)) path.SetLength(path.Size() - 1);
     platform::MakeDirectory(path.View());
-    LastIoStatus = platform::TakeIoStatus();
-    if (LastIoStatus == 0) return false;
-    IoStatusText(LastIoStatus);
+    FileErrors.LastIoStatus = platform::TakeIoStatus();
+    if (FileErrors.LastIoStatus == 0) return false;
+    IoStatusText(FileErrors.LastIoStatus);
     return true;
 }
 
@@ -66,38 +66,40 @@ void EnterDirectory(CountedString<67>& path) {
         status = platform::TakeIoStatus();
     }
     if (!EndsInBackslash(path)) path.Append("\\");
-    LastIoStatus = status;
+    FileErrors.LastIoStatus = status;
 }
 
 int16_t AskDataDirectory(CountedString<67>& path) {
     for (size_t i = path.Size(); i < path.Chars.size(); ++i) path.Chars[i] = ' ';
     PushWindow(MessageWindow);
     do {
-        LastIoStatus = GaveUp;
-        SetMessageText1(std::string(NormalSwitch.View()) +
+        FileErrors.LastIoStatus = GaveUp;
+        SetMessageText1(std::string(MessageLines.NormalSwitch.View()) +
                         "Enter drive and directory path where the data files are going to be");
-        ShowMessageLines(MessageText1.View(), "");
+        ShowMessageLines(MessageLines.MessageText1.View(), "");
         path.SetLength(path.Chars.size());
         FieldEdit(path, FieldKind::UpperCaseText);
-        if (Key == Keys::Esc) break;
+        if (Keyboard.Key == Keys::Esc) break;
         TrimAndUpperCase(path);
         EnterDirectory(path);
         NextSteps.MissingDataDirectory =
-            LastIoStatus == platform::DosStatus::PathNotFound ? std::string(path.View()) : "";
-        if (LastIoStatus == 0) break;
-        IoStatusText(LastIoStatus);
-        bool showError = LastIoStatus != platform::DosStatus::PathNotFound || OfferToCreate(path);
+            FileErrors.LastIoStatus == platform::DosStatus::PathNotFound ? std::string(path.View())
+                                                                         : "";
+        if (FileErrors.LastIoStatus == 0) break;
+        IoStatusText(FileErrors.LastIoStatus);
+        bool showError =
+            FileErrors.LastIoStatus != platform::DosStatus::PathNotFound || OfferToCreate(path);
         if (showError) {
-            ErrorText.Assign(IoStatusMessage.View());
+            MessageLines.ErrorText.Assign(FileErrors.IoStatusMessage.View());
             ShowErrorAndWait();
             // An Esc that dismissed the error must not end the prompt.
-            Key = ' ';
+            Keyboard.Key = ' ';
         }
-    } while (LastIoStatus != 0 && Key != Keys::Esc);
-    if (LastIoStatus == 0) NextSteps.MissingDataDirectory.clear();
+    } while (FileErrors.LastIoStatus != 0 && Keyboard.Key != Keys::Esc);
+    if (FileErrors.LastIoStatus == 0) NextSteps.MissingDataDirectory.clear();
     PopWindow();
-    int16_t result = LastIoStatus;
-    platform::ChangeDirectory(SavedDirectory.View());
+    int16_t result = FileErrors.LastIoStatus;
+    platform::ChangeDirectory(DataDirectoryPrompt.SavedDirectory.View());
     platform::TakeIoStatus();
     return result;
 }

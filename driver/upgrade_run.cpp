@@ -47,21 +47,21 @@ constexpr uint16_t InstallationTopic = 16;
 // The key procedures of the upgrade run, with the clock on: one plain key,
 // or the first key that no hot key consumes.
 void PlainKeyReader() {
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     GetKey();
 }
 
 void HotKeyReader() {
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     ReadKeyWithHotKeys();
 }
 
 void DrawTitleLine() {
-    std::string title(HighlightSwitch.View());
+    std::string title(MessageLines.HighlightSwitch.View());
     title += std::string(12, '\xCD') + " ";
-    title += NormalSwitch.View();
+    title += MessageLines.NormalSwitch.View();
     title += "UPGRADE";
-    title += HighlightSwitch.View();
+    title += MessageLines.HighlightSwitch.View();
     title += " " + std::string(13, '\xCD');
     PushWindow(WholeScreenWindow);
     GotoWin(23, 20);
@@ -72,20 +72,21 @@ void DrawTitleLine() {
 // Asks for the fiscal year until its directory can be entered. Esc ends
 // the run, even when the directory was entered.
 void EnterFiscalYear() {
-    FiscalYear = static_cast<int16_t>(Today.Year.Get());
+    FiscalYearUnit.FiscalYear = static_cast<int16_t>(Dates.Today.Year.Get());
     for (;;) {
-        PromptInteger(FiscalYear, " ", "Enter Fiscal Year: ");
-        platform::ChangeDirectory(IntToText(FiscalYear, ' ', 4));
-        LastIoStatus = platform::TakeIoStatus();
-        if (Key == Keys::Esc) platform::EndProcess(0);
-        if (LastIoStatus == 0) {
+        PromptInteger(FiscalYearUnit.FiscalYear, " ", "Enter Fiscal Year: ");
+        platform::ChangeDirectory(IntToText(FiscalYearUnit.FiscalYear, ' ', 4));
+        FileErrors.LastIoStatus = platform::TakeIoStatus();
+        if (Keyboard.Key == Keys::Esc) platform::EndProcess(0);
+        if (FileErrors.LastIoStatus == 0) {
             NextSteps.MissingFiscalYear.clear();
             return;
         }
-        NextSteps.MissingFiscalYear = platform::ExpandDosPath(IntToText(FiscalYear, ' ', 4));
+        NextSteps.MissingFiscalYear =
+            platform::ExpandDosPath(IntToText(FiscalYearUnit.FiscalYear, ' ', 4));
         NextSteps.FiscalYearParent = platform::GetCurrentDirectory();
-        IoStatusText(LastIoStatus);
-        ErrorText.Assign(IoStatusMessage.View());
+        IoStatusText(FileErrors.LastIoStatus);
+        MessageLines.ErrorText.Assign(FileErrors.IoStatusMessage.View());
         ShowErrorAndWait();
     }
 }
@@ -113,10 +114,10 @@ void RunConversions(bool upMode) {
 // blank, as the prompt leaves it; a full path longer than the field would
 // be cut to another directory's name, and the run stops.
 void KeepFullDataDirectory() {
-    const std::string full = platform::ExpandDosPath(Config.DataDirectory.View());
-    StopOnCutPath(full, Config.DataDirectory.Capacity);
-    Config.DataDirectory.Chars.fill(' ');
-    Config.DataDirectory.Assign(full);
+    const std::string full = platform::ExpandDosPath(ConfigUnit.Config.DataDirectory.View());
+    StopOnCutPath(full, ConfigUnit.Config.DataDirectory.Capacity);
+    ConfigUnit.Config.DataDirectory.Chars.fill(' ');
+    ConfigUnit.Config.DataDirectory.Assign(full);
 }
 
 // The directory the program was given, ending in "\" as the configuration
@@ -124,13 +125,13 @@ void KeepFullDataDirectory() {
 void OfferDataDirectory(std::string_view path) {
     std::string offered(path);
     if (offered.back() != '\\') offered += '\\';
-    Config.DataDirectory.Assign(offered);
+    ConfigUnit.Config.DataDirectory.Assign(offered);
 }
 
 void ShowCompletion() {
     SetMessageText1("Congratulations!   Upgrade completed.");
     SetMessageText2("You may start to enjoy Tallybook Version 3");
-    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.MessageText2.View());
 }
 
 }  // namespace
@@ -138,15 +139,15 @@ void ShowCompletion() {
 void RunUpgrade(const UpgradeParameters& parameters) {
     StartSharedUnits();
     DrawTitleLine();
-    KeyHook = parameters.HotKeys ? HotKeyReader : PlainKeyReader;
-    ClockOn = true;
+    KeyHookUnit.KeyHook = parameters.HotKeys ? HotKeyReader : PlainKeyReader;
+    KeyHookUnit.ClockOn = true;
 
     LocateProgramHome(BaseName);
-    GuardProgramHome(ProgramDirectory.View());
+    GuardProgramHome(ProgramHome.ProgramDirectory.View());
     SetConfigDefaults();
     LoadConfig();
     ApplyConfiguredColours();
-    SavedDirectory.Assign(platform::GetCurrentDirectory());
+    DataDirectoryPrompt.SavedDirectory.Assign(platform::GetCurrentDirectory());
     InitSharedTables();
     BuildLayoutTables();
     if (parameters.HotKeys) PushTopic(InstallationTopic);
@@ -158,19 +159,19 @@ void RunUpgrade(const UpgradeParameters& parameters) {
     // The run is filed under the data set offered from here on, so that
     // one that ends before the prompts are answered is found under it;
     // where that data set may not take a run, it is refused once chosen.
-    platform::EnterDataSetJournal(platform::ExpandDosPath(Config.DataDirectory.View()));
-    if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
+    platform::EnterDataSetJournal(platform::ExpandDosPath(ConfigUnit.Config.DataDirectory.View()));
+    if (AskDataDirectory(ConfigUnit.Config.DataDirectory) != 0) platform::EndProcess(0);
     KeepFullDataDirectory();
-    EnterDirectory(Config.DataDirectory);
+    EnterDirectory(ConfigUnit.Config.DataDirectory);
     EnterFiscalYear();
 
     const bool upMode =
         platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
-    GuardDataSet(Config.DataDirectory.View(), upMode);
+    GuardDataSet(ConfigUnit.Config.DataDirectory.View(), upMode);
     RunConversions(upMode);
 
     SaveConfig();
-    platform::ChangeDirectory(SavedDirectory.View());
+    platform::ChangeDirectory(DataDirectoryPrompt.SavedDirectory.View());
     platform::TakeIoStatus();
     ShowCompletion();
     platform::EndProcess(0);

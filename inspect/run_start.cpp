@@ -1,4 +1,4 @@
-#include "inspect/run_start.h"
+#include "precheck/run_start.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,14 +9,14 @@
 
 #include "driver/program_home.h"
 #include "driver/start_checks.h"
-#include "inspect/host_file.h"
 #include "layouts/config_record.h"
 #include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host_paths.h"
 #include "platform/dos/dos_path_on_host.h"
+#include "platform/host_file.h"
 
-namespace tb::inspect {
+namespace tb::precheck {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::string RunStartText(const RunStart& start, const RunSettings& settings) {
     return out;
 }
 
-}  // namespace tb::inspect
+}  // namespace tb::precheck

@@ -1,4 +1,4 @@
-#include "platform/dos/disk_image.h"
+#include "platform/images/disk_image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

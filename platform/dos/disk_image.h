@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/host_command.h"
+#include "platform/images/host_command.h"
 
 namespace tb::platform {
 

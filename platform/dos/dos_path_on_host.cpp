@@ -8,7 +8,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_paths.h"
-#include "platform/dos/image_trees.h"
+#include "platform/images/image_trees.h"
 
 namespace tb::platform {
 

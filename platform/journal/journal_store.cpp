@@ -16,8 +16,8 @@
 #include <set>
 
 #include "platform/ascii_case.h"
-#include "platform/dos/disk_image.h"
-#include "platform/dos/image_trees.h"
+#include "platform/images/disk_image.h"
+#include "platform/images/image_trees.h"
 #include "platform/journal/journal_format.h"
 
 namespace tb::platform::journal {

@@ -136,7 +136,7 @@ TEST_F(PrintedCommandsE2eTest, EachPrintedCommandDoesWhatItsLineSays) {
          [&, this](const ProgramResult& pasted) {
              EXPECT_EQ(pasted.ExitCode, 0) << pasted.Stderr;
              EXPECT_TRUE(Snapshot(work.Path()) == afterRun);
-             EXPECT_TRUE(LatestJournal(UndoDir()).empty());
+             EXPECT_TRUE(LatestRunJournalPath(UndoDir()).empty());
          }},
         {"--history, to undo the latest run", "To undo the latest",
          [this]() {
