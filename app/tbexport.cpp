@@ -66,7 +66,7 @@ struct Options {
 };
 
 [[noreturn]] void Refuse(const std::string& why) {
-    std::cerr << "tbexport: " << why << "\n" << Usage;
+    std::cerr << "tbexport: " << why << "; see tbexport --help\n";
     std::exit(BadOptions);
 }
 
@@ -155,16 +155,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (options.DataDir.empty()) Refuse("no DATA-DIR given");
     if (options.Format == ExportFormat::Beancount && options.Commodity.empty())
         options.Commodity = "XXX";
-    if (!options.Commodity.empty() && options.Format == ExportFormat::Qif) {
-        std::cerr << "tbexport: QIF has no commodity\n";
-        std::exit(BadOptions);
-    }
+    if (!options.Commodity.empty() && options.Format == ExportFormat::Qif)
+        Refuse("QIF has no commodity");
     if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format)) {
-        std::cerr << "tbexport: "
-                  << (options.Format == ExportFormat::Beancount ? "beancount takes no commodity \""
-                                                                : "no commodity \"")
-                  << options.Commodity << "\"\n";
-        std::exit(BadOptions);
+        Refuse(std::string(options.Format == ExportFormat::Beancount
+                               ? "beancount takes no commodity \""
+                               : "no commodity \"") +
+               options.Commodity + "\"");
     }
     return options;
 }

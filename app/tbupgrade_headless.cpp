@@ -15,8 +15,10 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/headless_options.h"
+#include "app/next_step_report.h"
 #include "app/program_commands.h"
 #include "app/program_home_report.h"
 #include "app/program_version.h"
@@ -28,6 +30,7 @@
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal_columns.h"
 
 namespace {
 
@@ -173,9 +176,8 @@ void WatchImageSteps(const tb::HeadlessOptions& options) {
 // they work when pasted: the program as it was started, the journal's
 // directory as an absolute path.
 tb::UndoCommands HeadlessUndoCommands(const char* argv0, const std::string& dir) {
-    const std::string withDir = tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
-    return {"tbupgrade-headless", withDir + " --undo", withDir + " --discard-undo",
-            withDir + " --history"};
+    return {{"tbupgrade-headless", {tb::ProgramAsStarted(argv0), "--undo-dir", tb::ShellWord(dir)}},
+            tb::platform::TerminalColumns(STDERR_FILENO)};
 }
 
 // The drives as the options gave them, for the message of a program
@@ -268,10 +270,14 @@ int main(int argc, char** argv) {
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
-    machine.OnExit = [&outputs, &machine, drives = DrivesDescription(options.Drives)](int) {
+    machine.OnExit = [&outputs, &machine, &undoCommands, &undoDir,
+                      drives = DrivesDescription(options.Drives)](int) {
         outputs.Write(machine);
+        if (!undoDir.empty()) std::cout << tb::RunOutcomeLine(undoCommands, undoDir) << std::flush;
         std::string missing = tb::ProgramHomeMissingLine("tbupgrade-headless", drives, "");
         if (!missing.empty()) std::cerr << missing << "\n";
+        for (const std::string& next : tb::NextStepLines("tbupgrade-headless", drives))
+            std::cerr << next << "\n";
     };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);
@@ -279,6 +285,5 @@ int main(int argc, char** argv) {
         std::exit(KeysExhaustedStatus);
     };
 
-    tb::HotKeysOn = options.HotKeys;
-    tb::RunUpgrade();
+    tb::RunUpgrade({options.HotKeys, {}});
 }

@@ -71,7 +71,9 @@ std::string AbsolutePath(const std::string& path) {
 std::string TakeImage(const std::string& file, int& fd) {
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) return Describe(file, errno);
-    const std::string readOnly = file + " is read-only: the run would change it";
+    const std::string readOnly =
+        file + " is read-only: the run would change it; copy it, make the copy writable and " +
+        "name the copy";
     if ((info.st_mode & 0222) == 0) return readOnly;
     fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)

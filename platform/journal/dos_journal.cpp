@@ -20,6 +20,7 @@
 #include "platform/dos/dos_disk_file.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/exit_codes.h"
 #include "platform/images/image_trees.h"
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
@@ -499,7 +500,9 @@ void FinishJournal(int code) {
         left.push_back({guard.Path, StampOf(guard.Path)});
         text += LeftLine(left.back());
     }
-    text += EndLine(completed ? RunEnd::Completed : RunEnd::Stopped);
+    text += EndLine(completed                     ? RunEnd::Completed
+                    : code == InterruptedExitCode ? RunEnd::Interrupted
+                                                  : RunEnd::Stopped);
     WriteAll(DosJournal.Fd, text);
     fdatasync(DosJournal.Fd);
     if (completed) WriteConverted(ConvertedPath(DosJournal.Store), ConvertedAfterRun(left));

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <unordered_set>
 
@@ -310,19 +309,6 @@ UndoResult UndoRun(DataSetStore& store, bool force, UndoReport& report) {
     return UndoResult::Done;
 }
 
-const char* EndText(const JournalContents& contents) {
-    if (contents.Undoing) return "being undone";
-    switch (contents.End) {
-        case RunEnd::Completed:
-            return "completed";
-        case RunEnd::Stopped:
-            return "stopped on a failure";
-        case RunEnd::NotEnded:
-            break;
-    }
-    return "did not end";
-}
-
 }  // namespace
 
 UndoResult UndoLatestRun(const std::string& stateDir, const std::string& dataDir, bool force,
@@ -377,21 +363,6 @@ UndoResult ReadHistory(const std::string& stateDir, const std::string& dataDir,
     }
     CloseDataSetStore(store);
     return result;
-}
-
-std::string RunHeading(const RunSummary& run) {
-    std::string text = "run " + std::to_string(run.Number);
-    const JournalContents& contents = run.Contents;
-    if (!run.Problem.empty()) return text + ": " + run.Problem;
-    char when[32] = "";
-    const time_t started = static_cast<time_t>(contents.Started);
-    struct tm local {};
-    if (localtime_r(&started, &local) != nullptr)
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-    const size_t files = contents.Guards.size();
-    return text + "  " + when + "  " +
-           (contents.Arguments.empty() ? "(no parameters)" : contents.Arguments) + "  " +
-           EndText(contents) + "  " + std::to_string(files) + (files == 1 ? " file" : " files");
 }
 
 void SetUndoStepHook(std::function<int(int step)> hook) {

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,6 +384,20 @@ TEST_F(DiskImageE2eTest, TbinspectReadsAndChecksADataSetInsideAnImage) {
     EXPECT_NE(check.Stdout.find("The run would complete."), std::string::npos) << check.Stdout;
     EXPECT_NE(check.Stdout.find("(" + Image() + "::/DATA/1989)"), std::string::npos)
         << check.Stdout;
+    // The room is the image's, as mdir counts it, not the host's.
+    const ProgramResult listed = RunProgram(
+        {"/usr/bin/env", "MTOOLS_SKIP_CHECK=1", "/usr/bin/mdir", "-i", ImageFor(HardDisk), "::/"},
+        work.Path());
+    const size_t freeAt = listed.Stdout.find(" bytes free");
+    ASSERT_NE(freeAt, std::string::npos) << listed.Stdout << listed.Stderr;
+    std::string digits;
+    for (size_t at = listed.Stdout.rfind('\n', freeAt) + 1; at < freeAt; ++at) {
+        if (std::isdigit(static_cast<unsigned char>(listed.Stdout[at])))
+            digits += listed.Stdout[at];
+    }
+    EXPECT_NE(check.Stdout.find(", " + std::to_string(std::stoll(digits) / 1024) + " KB free now"),
+              std::string::npos)
+        << check.Stdout << listed.Stdout;
     EXPECT_TRUE(ReadBytes(Image()) == before);
 }
 

@@ -62,7 +62,6 @@ bool Active() {
            std::getenv("TB_SNAPSHOT_DIR") != nullptr;
 }
 
-
 std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -204,8 +203,8 @@ void CheckSyncedBeforeRename(const char* from) {
     struct stat info {};
     if (lstat(from, &info) != 0) return;
     for (const SyncedFile& file : SyncedFiles) {
-        if (file.Device == info.st_dev && file.Inode == info.st_ino &&
-            file.Size == info.st_size && file.Changed.tv_sec == info.st_mtim.tv_sec &&
+        if (file.Device == info.st_dev && file.Inode == info.st_ino && file.Size == info.st_size &&
+            file.Changed.tv_sec == info.st_mtim.tv_sec &&
             file.Changed.tv_nsec == info.st_mtim.tv_nsec)
             return;
     }
