@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/dos/dos_host_watch.h"
 #include "platform/dos/dos_unit.h"
 
 namespace tb::platform {
@@ -18,18 +19,17 @@ bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-void AddSpelling(HostListing& listing, std::string_view name) {
-    std::vector<std::string>& spellings = listing.Spellings[tb::UpperAscii(name)];
-    auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
-    if (at == spellings.end() || *at != name) spellings.insert(at, std::string(name));
-}
-
 int ReadListing(const std::string& dir, HostListing& listing) {
     ++DosUnit.ListingReads;
     DIR* stream = opendir(dir.c_str());
-    if (stream == nullptr) return errno;
+    if (stream == nullptr) {
+        const int error = errno;
+        UnwatchListing(listing);
+        return error;
+    }
     listing.Spellings.clear();
-    while (const dirent* entry = readdir(stream)) AddSpelling(listing, entry->d_name);
+    WatchListing(dir, listing, dirfd(stream));
+    while (const dirent* entry = readdir(stream)) AddListedSpelling(listing, entry->d_name);
     closedir(stream);
     return 0;
 }
@@ -91,7 +91,7 @@ bool KnownSpelling(const std::string& dir, const struct stat& dirInfo, std::stri
 void NoteHostEntryAdded(const std::string& hostPath) {
     std::string_view name;
     if (HostListing* listing = ListingOf(hostPath, name)) {
-        AddSpelling(*listing, name);
+        AddListedSpelling(*listing, name);
         listing->StampKnown = false;
     }
 }
@@ -99,8 +99,7 @@ void NoteHostEntryAdded(const std::string& hostPath) {
 void NoteHostEntryRemoved(const std::string& hostPath) {
     std::string_view name;
     if (HostListing* listing = ListingOf(hostPath, name)) {
-        auto spellings = listing->Spellings.find(tb::UpperAscii(name));
-        if (spellings != listing->Spellings.end()) std::erase(spellings->second, name);
+        RemoveListedSpelling(*listing, name);
         listing->StampKnown = false;
     }
 }

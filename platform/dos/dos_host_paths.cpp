@@ -6,6 +6,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/dos/dos_host_listings.h"
+#include "platform/dos/dos_host_watch.h"
 
 namespace tb::platform {
 
@@ -48,6 +49,11 @@ Match FindHostName(const std::string& dir, const struct stat& dirInfo, const std
     // What the listing knows spares the look-ups of other spellings.
     if (std::string known; KnownSpelling(dir, dirInfo, name, known) && reach(known)) {
         return Match::Found;
+    }
+    // A watched listing answers for the names it does not hold.
+    if (ListedAbsent(dir, dirInfo, name)) {
+        error = ENOENT;
+        return Match::None;
     }
     if (reach(name)) return Match::Found;
     error = errno;

@@ -15,6 +15,7 @@ bool InitDos(const DriveMap& map, std::string_view cwd) {
     StartDevices();
     // What the run before left waiting for its end is done first.
     ApplyModesAtEnd();
+    StopHostWatch();
     DosUnit = {};
     if (!StartDrives(map)) return false;
     if (cwd.empty()) {

@@ -29,6 +29,12 @@ struct HostListing {
     timespec Stamp{};
     // Upper-case name to the host spellings of it, in byte order.
     std::unordered_map<std::string, std::vector<std::string>> Spellings;
+    // The directory read, and the watch that reports every entry made,
+    // removed or renamed in it since (-1: none; the time stamp is then all
+    // there is to go by).
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int Watch = -1;
 };
 
 struct DosUnitState {
@@ -52,9 +58,21 @@ struct DosUnitState {
     // The listings read, by host directory, and how many reads were made.
     std::unordered_map<std::string, HostListing> Listings;
     uint64_t ListingReads = 0;
+    // The host's notices of changes in the listed directories (-1 until the
+    // first listing, or when the host gives none), and the directory of
+    // each watch.
+    int WatchFd = -1;
+    bool WatchRefused = false;
+    std::unordered_map<int, std::string> WatchedDirectories;
+    // Whether a watched listing answers for the names it does not hold;
+    // off, each such name is looked for on the host.
+    bool TrustWatchedListings = true;
 };
 
 extern DosUnitState DosUnit;
+
+// Lets go of the host's notices; InitDos does so before it starts afresh.
+void StopHostWatch();
 
 // Gives the files whose modes wait for the run's end those modes; InitDos
 // does so before it starts the layer afresh, and so does the process's end.
