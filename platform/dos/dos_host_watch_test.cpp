@@ -19,17 +19,6 @@ namespace {
 
 class HostWatchTest : public testing::DosFixture {
   protected:
-    // The first byte of name read through the DOS services; "" on a status.
-    std::string FirstByte(const std::string& name) {
-        DosFile file;
-        AssignFile(file, name, 1);
-        OpenFile(file, FileMode::ReadOnly);
-        std::string byte(1, '?');
-        ReadRecord(file, byte.data());
-        CloseFile(file);
-        return TakeIoStatus() == DosStatus::Ok ? byte : std::string();
-    }
-
     // Creates name through the DOS services with the one byte given; the
     // status.
     int16_t Create(const std::string& name, char byte) {
