@@ -10,9 +10,9 @@
 //   - the run with the undo journal (as the terminal program always runs),
 //     with the files just copied and with the copy synced to the disk first
 //     (a user's data set, written back long ago);
-//   - the least file work any conversion in place does, done by this
-//     program started again as the run is started (exec and loading on both
-//     sides), in both states;
+//   - the least file work any journalled conversion in place does, done by
+//     this program started again as the run is started (exec and loading on
+//     both sides), in both states;
 //   - the run without the journal, with the files just copied, paired with
 //     the journalled run of its round for the journal's own cost.
 // Each case's median and spread, as seconds and as ratios to the round's
@@ -150,18 +150,20 @@ double TimeCopy(const BenchData& data) {
     return best;
 }
 
-// The least file work that any conversion in place of the data set does:
-// each file of the list read once in 64 KiB blocks, written anew as a work
-// file of its size after the conversion, the old file deleted and the
-// work file renamed into its place. The list has a line "OLD-SIZE NEW-SIZE
+// The least file work that any journalled conversion in place of the data
+// set does: each file of the list read once in 64 KiB blocks, written anew
+// as a work file of its size after the conversion, the old file kept (a
+// link in work/KEPT, as the journal keeps it) and deleted, and the work
+// file renamed into its place. The list has a line "OLD-SIZE NEW-SIZE
 // PATH" a file. Done by this program started with --file-work LIST, as the
 // run is started: the floor under the run's time.
 int DoFileWork(const char* list) {
     std::vector<char> block(64 * 1024);
     std::ifstream in(list);
+    const std::string kept = fs::path(list).parent_path() / "KEPT/";
     off_t oldSize = 0, newSize = 0;
     std::string path;
-    while (in >> oldSize >> newSize && std::getline(in >> std::ws, path)) {
+    for (int n = 0; in >> oldSize >> newSize && std::getline(in >> std::ws, path); ++n) {
         const std::string work = path.substr(0, path.rfind('/') + 1) + "FLOOR.WRK";
         const int from = open(path.c_str(), O_RDONLY);
         const int to = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -174,7 +176,8 @@ int DoFileWork(const char* list) {
         }
         if (from >= 0) close(from);
         if (to >= 0) ok = close(to) == 0 && ok;
-        if (!ok || unlink(path.c_str()) != 0 || rename(work.c_str(), path.c_str()) != 0) {
+        if (!ok || link(path.c_str(), (kept + std::to_string(n)).c_str()) != 0 ||
+            unlink(path.c_str()) != 0 || rename(work.c_str(), path.c_str()) != 0) {
             std::fprintf(stderr, "conversion-bench: the file work failed on %s: %s\n", path.c_str(),
                          std::strerror(errno));
             return 1;
@@ -202,6 +205,8 @@ bool WriteFileWorkList(const BenchData& data, const fs::path& converted, const f
 // A fresh copy of the data set as work/DATA, synced to the disk when asked.
 void FreshData(const BenchData& data, bool synced) {
     fs::remove_all(data.Work / "UNDO");
+    fs::remove_all(data.Work / "KEPT");
+    fs::create_directory(data.Work / "KEPT");
     fs::remove_all(data.Work / "DATA");
     fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
     if (!synced) return;

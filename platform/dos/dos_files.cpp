@@ -101,8 +101,8 @@ mode_t NewFileMode(const std::string& path) {
 // in place gets a copy of the contents, a created one starts empty; both
 // keep the old file's mode. 0 or an errno value.
 int ReplaceAtName(const HostEntry& entry, bool create) {
-    struct stat own;
-    if (lstat(entry.Path.c_str(), &own) != 0) return errno;
+    struct stat own = entry.Info;
+    if (!entry.OwnInfo && lstat(entry.Path.c_str(), &own) != 0) return errno;
     const nlink_t others = own.st_nlink - (JournalKeepsLink(own.st_dev, own.st_ino) ? 1 : 0);
     if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0;
     int in = create ? -1 : open(entry.Path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -253,6 +253,13 @@ int16_t EraseNow(const DosFile& file) {
     return StatusFromHostError(error, HostCall::Name);
 }
 
+// Whether two paths of one drive name their last names in one directory,
+// spelt alike.
+bool SameDirectory(const DosPath& a, const DosPath& b) {
+    return !a.Names.empty() && a.Names.size() == b.Names.size() &&
+           std::equal(a.Names.begin(), a.Names.end() - 1, b.Names.begin());
+}
+
 int16_t RenameNow(DosFile& file, std::string_view newName) {
     DosPath from = ParseDosPath(file.Name);
     DosPath to = ParseDosPath(newName);
@@ -262,7 +269,14 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     HostEntry source;
     HostEntry target;
     int error = ResolveExistingFile(from, source);
-    if (error == 0) error = ResolveHostPath(to, target);
+    if (error == 0 && SameDirectory(from, to)) {
+        // The directory just found holds the new name too.
+        target.Path = source.Path.substr(0, source.ParentLength);
+        target.Info = source.ParentInfo;
+        error = ResolveNamesFrom(to, to.Names.size() - 1, target);
+    } else if (error == 0) {
+        error = ResolveHostPath(to, target);
+    }
     if (error == 0 && target.Exists) error = EEXIST;
     if (error == 0) error = JournalBeforeRename(source.Path, target.Path);
     if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
