@@ -6,8 +6,9 @@
 # screen hashes at every 7th video write; then the same for a run with
 # --fail N for each N given (default eleven points from the first file
 # operations to the last), the exit status included; then, where tmpfs can
-# be mounted (as root), on a tmpfs with room for 0 to 30,000 KiB more than
-# the data set, in twenty sizes (the full disk). Prints one line a run and
+# be mounted (as root), on a tmpfs of the data set's size and 1,000 KiB
+# with room for 0 to 30,000 KiB more, in twenty sizes (the full disk: the
+# smallest stop partway, the largest convert). Prints one line a run and
 # exits 1 on the first difference.
 set -euo pipefail
 before="$(realpath "$1")"
