@@ -18,6 +18,7 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_listings.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/dos/dos_new_file_mode.h"
 #include "platform/dos/dos_open_file.h"
 #include "platform/dos/dos_status.h"
 #include "platform/dos/dos_unit.h"
@@ -73,24 +74,7 @@ mode_t NewFileMode(const std::string& path) {
     const std::string directory = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
     auto known = DosUnit.NewFileModes.find(directory);
     if (known != DosUnit.NewFileModes.end()) return known->second;
-    std::map<mode_t, int> counts;
-    if (DIR* listing = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
-            struct stat info;
-            if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode))
-                ++counts[info.st_mode & 0777];
-        }
-        closedir(listing);
-    }
-    mode_t mode = 0666;
-    int most = 0;
-    for (const auto& [seen, count] : counts) {
-        if (count > most) {
-            mode = seen;
-            most = count;
-        }
-    }
+    const mode_t mode = CommonFileMode(directory);
     return DosUnit.NewFileModes[directory] = mode | S_IRUSR | S_IWUSR;
 }
 
