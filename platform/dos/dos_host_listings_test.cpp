@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_test_fixture.h"
+#include "support/dos_fixture.h"
 
 namespace tb::platform {
 namespace {
