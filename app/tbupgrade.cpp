@@ -310,17 +310,19 @@ int main(int argc, char** argv) {
     UndoCommands = PastableUndoCommands(argv[0]);
     if (int status = RunUndoArguments(args); status >= 0) return status;
     const RunOptions options = ParseRunOptions(args);
-    tb::platform::SetProgramParameters(options.Parameters);
 
     const tb::platform::DriveMap map = RunDriveMap(options);
     if (!tb::platform::InitDos(map)) Refuse("the drives cannot be set up: " + DrivesDescription);
     const std::string programDir = DosDirectoryOf("--program-dir", options.ProgramDir);
     const std::string dataDir = DosDirectoryOf("--data-dir", options.DataDir);
-    tb::platform::SetProgramEnvironment(ProgramEnvironment(programDir));
     // The run starts in the data directory given, as a user would start it.
     if (!dataDir.empty() && !tb::platform::InitDos(map, dataDir)) {
         Refuse("--data-dir: " + dataDir + " cannot be entered");
     }
+    // The DOS start sets the command line and environment afresh: they are
+    // given after the last one.
+    tb::platform::SetProgramParameters(options.Parameters);
+    tb::platform::SetProgramEnvironment(ProgramEnvironment(programDir));
 
     // The data set is the directory the run starts in, until the run
     // enters the data directory it converts.

@@ -2,21 +2,28 @@
 //
 // Writes, with the project's writer, 255 accounts of 4,000 register entries
 // each, 2,000 categories with summaries, 5,000 bills, 5,000 phone entries
-// and 5,000 reminders. Times `cp -r` of the data and fiscal-year
-// directories, then a full headless run on a fresh copy of the data set,
-// each the fastest of five, and prints both times, their ratio, the run's
-// peak memory and its read and write system calls; then 35 rounds of a
-// copy and a run taking turns, and the medians; the least file work
-// any conversion in place does, timed alone; the same run with the
-// undo journal, and what the journal adds, also as the median of rounds of
-// a run without and one with it taking turns. Then it converts data
-// sets of a quarter and a half of the size and prints the processor time
-// per record of each size, to show that the cost grows in step with the
-// data.
+// and 5,000 reminders. Prints one run's time, peak memory and read and
+// write system calls; then rounds in which `cp -r` of the data and
+// fiscal-year directories and each measured case take turns at going
+// first, so that all see the same load on the machine, each case on a fresh
+// copy of the data set made just before it:
+//   - the run with the undo journal (as the terminal program always runs),
+//     with the files just copied and with the copy synced to the disk first
+//     (a user's data set, written back long ago);
+//   - the least file work any journalled conversion in place does, done by
+//     this program started again as the run is started (exec and loading on
+//     both sides), in both states;
+//   - the run without the journal, with the files just copied, paired with
+//     the journalled run of its round for the journal's own cost.
+// Each case's median and spread, as seconds and as ratios to the round's
+// copy. Then it converts data sets of a quarter and a half of the size and
+// prints the processor time per record of each size, to show that the
+// cost grows in step with the data.
 //
-// Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
+// Usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES [ROUNDS]]
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +52,7 @@ namespace fs = std::filesystem;
 
 constexpr int Repeats = 5;
 constexpr int AlternatingRounds = 35;
-constexpr int JournalRounds = 15;
+constexpr const char* FileWorkOption = "--file-work";
 
 // The records a run converts: register entries, categories, bills, phone
 // entries and reminders.
@@ -142,64 +150,75 @@ double TimeCopy(const BenchData& data) {
     return best;
 }
 
-// The least file work that any conversion in place of the data set does:
-// each file read once in 64 KiB blocks, written anew as a work file of its
-// size after the conversion (taken from converted, a tree the conversion
-// left), the old file deleted and the work file renamed into its place.
-// The fastest of a few rounds, each on a fresh copy, with no conversion
-// work at all: the floor under the run's time.
-double TimeFileWorkAlone(const BenchData& data, const fs::path& converted) {
+// The least file work that any journalled conversion in place of the data
+// set does: each file of the list read once in 64 KiB blocks, written anew
+// as a work file of its size after the conversion, the old file kept (a
+// link in work/KEPT, as the journal keeps it) and deleted, and the work
+// file renamed into its place. The list has a line "OLD-SIZE NEW-SIZE
+// PATH" a file. Done by this program started with --file-work LIST, as the
+// run is started: the floor under the run's time.
+int DoFileWork(const char* list) {
     std::vector<char> block(64 * 1024);
-    // Blocks are read while the old file has any and written while the new
-    // size is not reached, in turn.
-    const auto rewrite = [&block](const fs::path& file, off_t oldSize, off_t newSize) {
-        const fs::path work = file.parent_path() / "FLOOR.WRK";
-        const int in = open(file.c_str(), O_RDONLY);
-        const int out = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        bool ok = in >= 0 && out >= 0;
+    std::ifstream in(list);
+    const std::string kept = fs::path(list).parent_path() / "KEPT/";
+    off_t oldSize = 0, newSize = 0;
+    std::string path;
+    for (int n = 0; in >> oldSize >> newSize && std::getline(in >> std::ws, path); ++n) {
+        const std::string work = path.substr(0, path.rfind('/') + 1) + "FLOOR.WRK";
+        const int from = open(path.c_str(), O_RDONLY);
+        const int to = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        bool ok = from >= 0 && to >= 0;
         const auto blockSize = static_cast<off_t>(block.size());
         for (off_t at = 0; ok && at < std::max(oldSize, newSize); at += blockSize) {
-            if (at < oldSize) ok = pread(in, block.data(), block.size(), at) >= 0;
+            if (at < oldSize) ok = pread(from, block.data(), block.size(), at) >= 0;
             const off_t put = std::min(blockSize, newSize - at);
-            if (ok && put > 0) ok = pwrite(out, block.data(), static_cast<size_t>(put), at) == put;
+            if (ok && put > 0) ok = pwrite(to, block.data(), static_cast<size_t>(put), at) == put;
         }
-        if (in >= 0) close(in);
-        if (out >= 0) ok = close(out) == 0 && ok;
-        return ok && unlink(file.c_str()) == 0 && rename(work.c_str(), file.c_str()) == 0;
-    };
-    double best = 1e9;
-    for (int i = 0; i < Repeats; ++i) {
-        const fs::path copy = data.Work / "FLOOR";
-        fs::remove_all(copy);
-        fs::copy(data.Work / "PRISTINE", copy, fs::copy_options::recursive);
-        struct Rewrite {
-            fs::path File;
-            off_t OldSize;
-            off_t NewSize;
-        };
-        std::vector<Rewrite> files;
-        for (const auto& entry : fs::recursive_directory_iterator(copy)) {
-            if (!entry.is_regular_file()) continue;
-            const fs::path after = converted / fs::relative(entry.path(), copy);
-            const auto oldSize = static_cast<off_t>(entry.file_size());
-            files.push_back(
-                {entry.path(), oldSize,
-                 fs::exists(after) ? static_cast<off_t>(fs::file_size(after)) : oldSize});
-        }
-        const auto start = std::chrono::steady_clock::now();
-        bool done = true;
-        for (const Rewrite& r : files) done = done && rewrite(r.File, r.OldSize, r.NewSize);
-        const double seconds = Seconds(start);
-        fs::remove_all(copy);
-        if (!done) {
-            std::fprintf(stderr, "conversion-bench: the file work alone failed: %s\n",
+        if (from >= 0) close(from);
+        if (to >= 0) ok = close(to) == 0 && ok;
+        if (!ok || link(path.c_str(), (kept + std::to_string(n)).c_str()) != 0 ||
+            unlink(path.c_str()) != 0 || rename(work.c_str(), path.c_str()) != 0) {
+            std::fprintf(stderr, "conversion-bench: the file work failed on %s: %s\n", path.c_str(),
                          std::strerror(errno));
-            return 0;
+            return 1;
         }
-        best = std::min(best, seconds);
     }
-    return best;
+    return 0;
 }
+
+// Writes the list of the file work on work/DATA, the sizes after taken
+// from converted, a tree the conversion left.
+bool WriteFileWorkList(const BenchData& data, const fs::path& converted, const fs::path& list) {
+    std::ofstream out(list);
+    const fs::path copy = data.Work / "PRISTINE";
+    for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), copy);
+        const fs::path after = converted / relative;
+        const uintmax_t oldSize = entry.file_size();
+        out << oldSize << " " << (fs::exists(after) ? fs::file_size(after) : oldSize) << " "
+            << (data.Work / "DATA" / relative).string() << "\n";
+    }
+    return static_cast<bool>(out.flush());
+}
+
+// A fresh copy of the data set as work/DATA, synced to the disk when asked.
+void FreshData(const BenchData& data, bool synced) {
+    fs::remove_all(data.Work / "UNDO");
+    fs::remove_all(data.Work / "KEPT");
+    fs::create_directory(data.Work / "KEPT");
+    fs::remove_all(data.Work / "DATA");
+    fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
+    if (!synced) return;
+    const int dir = open((data.Work / "DATA").c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        syncfs(dir);
+        close(dir);
+    }
+}
+
+RunResult RunOnData(const BenchData& data, const std::vector<std::string>& extra,
+                    const std::string& headless);
 
 // One full run on a fresh copy of the data set as DATA; extra options go
 // to the program.
@@ -207,9 +226,13 @@ RunResult RunConversion(const BenchData& data, const std::vector<std::string>& e
                         const std::string& headless) {
     // Each run with the journal starts the data set's history anew, as a
     // first conversion does.
-    fs::remove_all(data.Work / "UNDO");
-    fs::remove_all(data.Work / "DATA");
-    fs::copy(data.Work / "PRISTINE", data.Work / "DATA", fs::copy_options::recursive);
+    FreshData(data, false);
+    return RunOnData(data, extra, headless);
+}
+
+// One full run on work/DATA as it is.
+RunResult RunOnData(const BenchData& data, const std::vector<std::string>& extra,
+                    const std::string& headless) {
     std::vector<std::string> args = {headless,
                                      "--drive",
                                      "C=" + data.Work.string(),
@@ -250,35 +273,96 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Rounds of a copy and a run, taking turns at going first, so that both
-// see the same load on the machine: the medians of the copy, the run and
-// their ratio within each round.
-bool PrintAlternatingRounds(const BenchData& data, const std::string& headless, int rounds) {
-    std::vector<double> copies, runs, ratios;
+struct Spread {
+    double Median = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {Median(values), *low, *high};
+}
+
+// A case of the rounds: made ready untimed, then timed.
+struct RoundCase {
+    const char* Name;
+    std::function<void()> Prepare;
+    std::function<RunResult()> Run;
+};
+
+// Rounds of the copy and the cases, the one going first moving on each
+// round; prints each case's medians and spreads, and the journal's cost as
+// the median of its rounds' ratios of the run with the journal to the run
+// without.
+bool PrintAlternatingRounds(const BenchData& data, const std::string& headless, int rounds,
+                            const fs::path& fileWorkList, const std::string& self) {
+    const std::vector<std::string> journal = {"--undo-dir", (data.Work / "UNDO").string()};
+    const auto run = [&](const std::vector<std::string>& extra) {
+        return [&data, &headless, extra] { return RunOnData(data, extra, headless); };
+    };
+    const auto fileWork = [&] { return RunProgram({self, FileWorkOption, fileWorkList.string()}); };
+    std::vector<RoundCase> cases = {
+        {"copy (cp -r)", [&] { fs::remove_all(data.Work / "COPY"); },
+         [&] {
+             return RunProgram({"/bin/cp", "-r", (data.Work / "PRISTINE").string(),
+                                (data.Work / "COPY").string()});
+         }},
+        {"run, journal, just copied", [&] { FreshData(data, false); }, run(journal)},
+        {"run, journal, synced", [&] { FreshData(data, true); }, run(journal)},
+        {"file work, just copied", [&] { FreshData(data, false); }, fileWork},
+        {"file work, synced", [&] { FreshData(data, true); }, fileWork},
+        {"run, no journal, copied", [&] { FreshData(data, false); }, run({})},
+    };
+    const size_t n = cases.size();
+    // Each case's seconds, and its ratios to the round's copy, by round.
+    std::vector<std::vector<double>> times(n), ratios(n);
     for (int i = 0; i < rounds; ++i) {
-        double copy = 0, run = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn + i) % 2 == 0) {
-                fs::remove_all(data.Work / "COPY");
-                const RunResult c = RunProgram({"/bin/cp", "-r", (data.Work / "PRISTINE").string(),
-                                                (data.Work / "COPY").string()});
-                if (c.Status != 0) return false;
-                copy = c.Seconds;
-            } else {
-                const RunResult r = RunConversion(data, {}, headless);
-                if (r.Status != 0) return false;
-                run = r.Seconds;
+        std::vector<double> seconds(n);
+        for (size_t turn = 0; turn < n; ++turn) {
+            RoundCase& c = cases[(turn + static_cast<size_t>(i)) % n];
+            c.Prepare();
+            const RunResult result = c.Run();
+            if (result.Status != 0) {
+                std::fprintf(stderr, "conversion-bench: %s ended with %d\n", c.Name, result.Status);
+                return false;
             }
+            seconds[static_cast<size_t>(&c - cases.data())] = result.Seconds;
         }
-        copies.push_back(copy);
-        runs.push_back(run);
-        ratios.push_back(run / copy);
+        for (size_t k = 0; k < n; ++k) {
+            times[k].push_back(seconds[k]);
+            ratios[k].push_back(seconds[k] / seconds[0]);
+        }
     }
     fs::remove_all(data.Work / "COPY");
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("%-24s copy %.3f s, run %.3f s, ratio %.2f (rounds from %.2f to %.2f)\n",
-                ("medians of " + std::to_string(rounds) + " rounds").c_str(), Median(copies),
-                Median(runs), Median(ratios), *low, *high);
+    std::printf(
+        "medians of %d rounds, each case on a fresh copy, the first of a round moving "
+        "on:\n",
+        rounds);
+    for (size_t k = 0; k < n; ++k) {
+        const Spread time = SpreadOf(times[k]);
+        const Spread ratio = SpreadOf(ratios[k]);
+        std::printf("  %-26s %.3f s (%.3f-%.3f)  ratio to the copy %.2f (%.2f-%.2f)\n",
+                    cases[k].Name, time.Median, time.Low, time.High, ratio.Median, ratio.Low,
+                    ratio.High);
+    }
+    const auto paired = [&](size_t over, size_t under) {
+        std::vector<double> pairs;
+        for (int i = 0; i < rounds; ++i) {
+            pairs.push_back(times[over][static_cast<size_t>(i)] /
+                            times[under][static_cast<size_t>(i)]);
+        }
+        return SpreadOf(pairs);
+    };
+    const Spread copied = paired(1, 3);
+    const Spread synced = paired(2, 4);
+    const Spread journalCost = paired(1, 5);
+    std::printf("  %-26s %.2f (%.2f-%.2f) just copied, %.2f (%.2f-%.2f) synced\n",
+                "run / file work", copied.Median, copied.Low, copied.High, synced.Median,
+                synced.Low, synced.High);
+    std::printf("  %-26s %+.1f %% (%+.1f to %+.1f %%), the median of the rounds' ratios\n",
+                "the journal adds", (journalCost.Median - 1) * 100, (journalCost.Low - 1) * 100,
+                (journalCost.High - 1) * 100);
     return true;
 }
 
@@ -295,40 +379,20 @@ void PrintRun(const char* label, const RunResult& run, double copySeconds) {
 
 }  // namespace
 
-// Rounds of a run without and a run with the undo journal, taking turns at
-// going first: the medians of both and of their ratio within each round.
-bool PrintJournalRounds(const BenchData& data, const std::string& headless, int rounds) {
-    const std::vector<std::string> journal = {"--undo-dir", (data.Work / "UNDO").string()};
-    std::vector<double> plain, journalled, ratios;
-    for (int i = 0; i < rounds; ++i) {
-        double without = 0, with = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool withJournal = (turn + i) % 2 == 1;
-            const RunResult r =
-                RunConversion(data, withJournal ? journal : std::vector<std::string>{}, headless);
-            if (r.Status != 0) return false;
-            (withJournal ? with : without) = r.Seconds;
-        }
-        plain.push_back(without);
-        journalled.push_back(with);
-        ratios.push_back(with / without);
-    }
-    std::printf("%-24s without %.3f s, with %.3f s, the journal adds %+.1f %% (median ratio)\n",
-                ("journal, " + std::to_string(rounds) + " rounds").c_str(), Median(plain),
-                Median(journalled), (Median(ratios) - 1) * 100);
-    return true;
-}
-
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) {
+    if (argc == 3 && std::strcmp(argv[1], FileWorkOption) == 0) return DoFileWork(argv[2]);
+    if (argc != 3 && argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]\n");
+                     "usage: conversion-bench HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES "
+                     "[ROUNDS]]\n");
         return 2;
     }
+    const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string headless = fs::absolute(argv[1]).string();
     const fs::path work = fs::absolute(argv[2]);
-    const int accounts = argc == 5 ? std::atoi(argv[3]) : 255;
-    const int entries = argc == 5 ? std::atoi(argv[4]) : 4000;
+    const int accounts = argc >= 5 ? std::atoi(argv[3]) : 255;
+    const int entries = argc >= 5 ? std::atoi(argv[4]) : 4000;
+    const int rounds = argc == 6 ? std::atoi(argv[5]) : AlternatingRounds;
 
     BenchData data;
     auto start = std::chrono::steady_clock::now();
@@ -342,19 +406,18 @@ int main(int argc, char** argv) {
     const RunResult run = TimeConversion(data, {}, headless);
     PrintRun("conversion run", run, copySeconds);
     if (run.Status != 0) return 1;
-    if (!PrintAlternatingRounds(data, headless, AlternatingRounds)) return 1;
-    const double floorSeconds = TimeFileWorkAlone(data, work / "DATA");
-    if (floorSeconds == 0) return 1;
-    std::printf("%-24s %7.3f s  ratio %5.2f  (each file read, written anew, replaced)\n",
-                "file work alone", floorSeconds, floorSeconds / copySeconds);
     const RunResult journalled =
         TimeConversion(data, {"--undo-dir", (work / "UNDO").string()}, headless);
     PrintRun("with the undo journal", journalled, copySeconds);
     if (journalled.Status != 0) return 1;
-    std::printf("%-24s %+6.1f %% wall clock, %+6.1f %% processor time\n", "the journal adds",
-                (journalled.Seconds / run.Seconds - 1) * 100,
-                (journalled.CpuSeconds / run.CpuSeconds - 1) * 100);
-    if (!PrintJournalRounds(data, headless, JournalRounds)) return 1;
+    // The converted tree gives the file work its sizes.
+    fs::remove_all(work / "CONVERTED");
+    fs::rename(work / "DATA", work / "CONVERTED");
+    const fs::path fileWorkList = work / "FILEWORK.LST";
+    if (!WriteFileWorkList(data, work / "CONVERTED", fileWorkList)) return 1;
+    std::fflush(stdout);
+    if (!PrintAlternatingRounds(data, headless, rounds, fileWorkList, self)) return 1;
+    std::fflush(stdout);
 
     // The processor time per record at a quarter, a half and the whole
     // size: less disturbed by other work on the machine than the wall clock.

@@ -1,5 +1,9 @@
 #include "core/unit_state.h"
 
+#include <map>
+
+#include "platform/dos/dos_unit.h"
+
 namespace tb {
 
 std::vector<RegisteredUnitState>& RegisteredUnitStates() {

@@ -27,18 +27,24 @@ class SharedUnitsTest : public testing::MachineFixture {
     }
     void TearDown() override { StartSharedUnits(); }
 
+    // A fresh process's start: the DOS layer, then the shared units.
+    void StartAll() {
+        ASSERT_TRUE(platform::InitDos({{'C', drive->Root()}}, "C:\\"));
+        StartSharedUnits();
+    }
+
     std::unique_ptr<testing::TempDrive> drive;
 };
 
 TEST_F(SharedUnitsTest, ASecondStartSetsEveryRegisteredUnitStateWhole) {
     ASSERT_FALSE(RegisteredUnitStates().empty());
-    EXPECT_EQ(testing::StatesStartLeavesOut(RegisteredUnitStates(), StartSharedUnits),
+    EXPECT_EQ(testing::StatesStartLeavesOut(RegisteredUnitStates(), [this] { StartAll(); }),
               std::vector<std::string>{});
 }
 
 TEST_F(SharedUnitsTest, ASecondStartUndoesEveryRegisteredUnitPart) {
     ASSERT_FALSE(RegisteredUnitParts().empty());
-    EXPECT_EQ(testing::PartsStartLeavesOut(RegisteredUnitParts(), StartSharedUnits),
+    EXPECT_EQ(testing::PartsStartLeavesOut(RegisteredUnitParts(), [this] { StartAll(); }),
               std::vector<std::string>{});
     EXPECT_EQ(platform::TakeIoStatus(), 0);
 }

@@ -10,19 +10,11 @@
 
 #include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_unit.h"
 
 namespace tb::platform {
 
 namespace {
-
-struct Drive {
-    bool Mapped = false;
-    std::string HostRoot;                // absolute, no trailing "/" except for "/" itself
-    std::vector<std::string> Directory;  // upper case, from the root down
-};
-
-std::array<Drive, 26> Drives;
-int CurrentDrive = 'C' - 'A';
 
 bool IsSeparator(char ch) {
     return ch == '\\' || ch == '/';
@@ -94,8 +86,8 @@ int DriveHolding(const std::string& hostPath, std::vector<std::string>& names) {
     size_t bestLength = 0;
     std::string bestRest;
     for (int index = 0; index < 26 && !hostPath.empty(); ++index) {
-        if (!Drives[index].Mapped) continue;
-        std::string root = CanonicalHostPath(Drives[index].HostRoot);
+        if (!DosUnit.Drives[index].Mapped) continue;
+        std::string root = CanonicalHostPath(DosUnit.Drives[index].HostRoot);
         std::string rest;
         if (!HostPathBelow(hostPath, root, rest) || (best >= 0 && root.size() <= bestLength)) {
             continue;
@@ -118,8 +110,8 @@ void EnterHostCurrentDirectory() {
     std::vector<std::string> names;
     const int drive = DriveHolding(HostCurrentDirectory(), names);
     if (drive < 0) return;
-    CurrentDrive = drive;
-    Drives[CurrentDrive].Directory = names;
+    DosUnit.CurrentDrive = drive;
+    DosUnit.Drives[DosUnit.CurrentDrive].Directory = names;
 }
 
 namespace {
@@ -162,13 +154,13 @@ DriveMap DeriveDriveMap(const std::vector<std::string>& hostDirs) {
 
 DosPath ParseDosPath(std::string_view text) {
     DosPath path;
-    path.Drive = static_cast<char>('A' + CurrentDrive);
+    path.Drive = static_cast<char>('A' + DosUnit.CurrentDrive);
     if (text.size() >= 2 && text[1] == ':' && tb::IsAsciiLetter(text[0])) {
         path.Drive = tb::UpperAscii(text[0]);
         text.remove_prefix(2);
     }
     if (text.empty() || !IsSeparator(text.front())) {
-        path.Names = Drives[DriveIndex(path.Drive)].Directory;
+        path.Names = DosUnit.Drives[DriveIndex(path.Drive)].Directory;
     }
     for (std::string_view name : SplitNames(text, IsSeparator)) {
         if (name == "..") {
@@ -182,16 +174,16 @@ DosPath ParseDosPath(std::string_view text) {
 
 const std::string* DriveRoot(char drive) {
     if (!tb::IsAsciiLetter(drive)) return nullptr;
-    const Drive& entry = Drives[DriveIndex(drive)];
+    const DosDrive& entry = DosUnit.Drives[DriveIndex(drive)];
     return entry.Mapped ? &entry.HostRoot : nullptr;
 }
 
 void SetCurrentDrive(char drive) {
-    CurrentDrive = DriveIndex(drive);
+    DosUnit.CurrentDrive = DriveIndex(drive);
 }
 
 void SetDriveDirectory(const DosPath& path) {
-    std::vector<std::string>& directory = Drives[DriveIndex(path.Drive)].Directory;
+    std::vector<std::string>& directory = DosUnit.Drives[DriveIndex(path.Drive)].Directory;
     directory.clear();
     for (const std::string& name : path.Names) directory.push_back(tb::UpperAscii(name));
 }
@@ -215,17 +207,17 @@ bool ParseDriveMap(std::string_view text, DriveMap& map) {
 }
 
 bool StartDrives(const DriveMap& map) {
-    Drives = {};
+    DosUnit.Drives = {};
     const DriveMap hostRootOnly = {{'C', "/"}};
     int firstDrive = 26;
     for (const auto& [letter, dir] : map.empty() ? hostRootOnly : map) {
         if (!tb::IsAsciiLetter(letter) || dir.empty()) return false;
-        Drive& drive = Drives[DriveIndex(letter)];
+        DosDrive& drive = DosUnit.Drives[DriveIndex(letter)];
         drive.Mapped = true;
         drive.HostRoot = AbsoluteHostRoot(dir);
         firstDrive = std::min(firstDrive, DriveIndex(letter));
     }
-    CurrentDrive = Drives['C' - 'A'].Mapped ? 'C' - 'A' : firstDrive;
+    DosUnit.CurrentDrive = DosUnit.Drives['C' - 'A'].Mapped ? 'C' - 'A' : firstDrive;
     return true;
 }
 
@@ -240,8 +232,8 @@ std::string DriveMapProblem(const DriveMap& map) {
 }
 
 std::string GetCurrentDirectory(int drive) {
-    int index = drive >= 1 && drive <= 26 ? drive - 1 : CurrentDrive;
-    return DosPathText(static_cast<char>('A' + index), Drives[index].Directory);
+    int index = drive >= 1 && drive <= 26 ? drive - 1 : DosUnit.CurrentDrive;
+    return DosPathText(static_cast<char>('A' + index), DosUnit.Drives[index].Directory);
 }
 
 std::string ExpandDosPath(std::string_view path) {

@@ -4,26 +4,20 @@
 
 #include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_unit.h"
 
 namespace tb::platform {
 
-namespace {
-
-std::vector<std::string> Environment;
-std::vector<std::string> Parameters;
-
-}  // namespace
-
 void SetProgramEnvironment(std::vector<std::string> variables) {
-    Environment = std::move(variables);
+    DosUnit.Environment = std::move(variables);
 }
 
 void SetProgramParameters(std::vector<std::string> parameters) {
-    Parameters = std::move(parameters);
+    DosUnit.Parameters = std::move(parameters);
 }
 
 std::string GetEnvironmentVariable(std::string_view name) {
-    for (const std::string& variable : Environment) {
+    for (const std::string& variable : DosUnit.Environment) {
         size_t equals = variable.find('=');
         if (equals != std::string::npos && tb::SameIgnoringCase(variable.substr(0, equals), name)) {
             return variable.substr(equals + 1);
@@ -33,11 +27,11 @@ std::string GetEnvironmentVariable(std::string_view name) {
 }
 
 int ParameterCount() {
-    return static_cast<int>(Parameters.size());
+    return static_cast<int>(DosUnit.Parameters.size());
 }
 
 std::string ParameterText(int index) {
-    return index >= 1 && index <= ParameterCount() ? Parameters[index - 1] : std::string();
+    return index >= 1 && index <= ParameterCount() ? DosUnit.Parameters[index - 1] : std::string();
 }
 
 }  // namespace tb::platform

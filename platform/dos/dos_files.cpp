@@ -18,8 +18,10 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_listings.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/dos/dos_new_file_mode.h"
 #include "platform/dos/dos_open_file.h"
 #include "platform/dos/dos_status.h"
+#include "platform/dos/dos_unit.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/host_file_copy.h"
 
@@ -29,6 +31,14 @@ DosFile::DosFile() = default;
 DosFile::~DosFile() = default;
 DosFile::DosFile(DosFile&&) noexcept = default;
 DosFile& DosFile::operator=(DosFile&&) noexcept = default;
+
+void ApplyModesAtEnd() {
+    for (const auto& [path, mode] : DosUnit.ModesAtEnd) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) chmod(path.c_str(), mode);
+    }
+    DosUnit.ModesAtEnd.clear();
+}
 
 namespace {
 
@@ -44,29 +54,12 @@ int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
     return error;
 }
 
-// The modes of the files the run deleted, by host path: a file renamed
-// into a deleted one's name takes its mode, as the file it replaces.
-std::unordered_map<std::string, mode_t> ErasedModes;
-
-// The modes the files that replace others take when the process ends, by
-// host path. Until then each stays writable by its owner, so that the run
-// can go on writing it where the original was read-only.
-std::unordered_map<std::string, mode_t> ModesAtEnd;
-
-void ApplyModesAtEnd() {
-    for (const auto& [path, mode] : ModesAtEnd) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) chmod(path.c_str(), mode);
-    }
-    ModesAtEnd.clear();
-}
-
 // Gives the file at path mode for the rest of the run, and mode at its end.
 // current is the mode it has, when known (07777 bits), else -1.
 int KeepMode(const std::string& path, int fd, mode_t mode, int current = -1) {
     [[maybe_unused]] static const bool applyAtExit = std::atexit(ApplyModesAtEnd) == 0;
     const mode_t during = mode | S_IRUSR | S_IWUSR;
-    if (during != mode) ModesAtEnd[path] = mode;
+    if (during != mode) DosUnit.ModesAtEnd[path] = mode;
     if (current == static_cast<int>(during)) return 0;
     int result = fd >= 0 ? fchmod(fd, during) : chmod(path.c_str(), during);
     return result == 0 ? 0 : errno;
@@ -78,29 +71,11 @@ int KeepMode(const std::string& path, int fd, mode_t mode, int current = -1) {
 // at once a directory, while it holds the user's files and not yet the
 // run's own.
 mode_t NewFileMode(const std::string& path) {
-    static std::unordered_map<std::string, mode_t> byDirectory;
     const std::string directory = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
-    auto known = byDirectory.find(directory);
-    if (known != byDirectory.end()) return known->second;
-    std::map<mode_t, int> counts;
-    if (DIR* listing = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
-            struct stat info;
-            if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode))
-                ++counts[info.st_mode & 0777];
-        }
-        closedir(listing);
-    }
-    mode_t mode = 0666;
-    int most = 0;
-    for (const auto& [seen, count] : counts) {
-        if (count > most) {
-            mode = seen;
-            most = count;
-        }
-    }
-    return byDirectory[directory] = mode | S_IRUSR | S_IWUSR;
+    auto known = DosUnit.NewFileModes.find(directory);
+    if (known != DosUnit.NewFileModes.end()) return known->second;
+    const mode_t mode = CommonFileMode(directory);
+    return DosUnit.NewFileModes[directory] = mode | S_IRUSR | S_IWUSR;
 }
 
 // An existing file about to be created anew, or opened for writing while
@@ -110,8 +85,8 @@ mode_t NewFileMode(const std::string& path) {
 // in place gets a copy of the contents, a created one starts empty; both
 // keep the old file's mode. 0 or an errno value.
 int ReplaceAtName(const HostEntry& entry, bool create) {
-    struct stat own;
-    if (lstat(entry.Path.c_str(), &own) != 0) return errno;
+    struct stat own = entry.Info;
+    if (!entry.OwnInfo && lstat(entry.Path.c_str(), &own) != 0) return errno;
     const nlink_t others = own.st_nlink - (JournalKeepsLink(own.st_dev, own.st_ino) ? 1 : 0);
     if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0;
     int in = create ? -1 : open(entry.Path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -257,9 +232,16 @@ int16_t EraseNow(const DosFile& file) {
     if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
     if (error == 0) {
         NoteHostEntryRemoved(entry.Path);
-        ErasedModes[entry.Path] = entry.Info.st_mode & 07777;
+        DosUnit.ErasedModes[entry.Path] = entry.Info.st_mode & 07777;
     }
     return StatusFromHostError(error, HostCall::Name);
+}
+
+// Whether two paths of one drive name their last names in one directory,
+// spelt alike.
+bool SameDirectory(const DosPath& a, const DosPath& b) {
+    return !a.Names.empty() && a.Names.size() == b.Names.size() &&
+           std::equal(a.Names.begin(), a.Names.end() - 1, b.Names.begin());
 }
 
 int16_t RenameNow(DosFile& file, std::string_view newName) {
@@ -271,18 +253,25 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     HostEntry source;
     HostEntry target;
     int error = ResolveExistingFile(from, source);
-    if (error == 0) error = ResolveHostPath(to, target);
+    if (error == 0 && SameDirectory(from, to)) {
+        // The directory just found holds the new name too.
+        target.Path = source.Path.substr(0, source.ParentLength);
+        target.Info = source.ParentInfo;
+        error = ResolveNamesFrom(to, to.Names.size() - 1, target);
+    } else if (error == 0) {
+        error = ResolveHostPath(to, target);
+    }
     if (error == 0 && target.Exists) error = EEXIST;
     if (error == 0) error = JournalBeforeRename(source.Path, target.Path);
     if (error == 0 && std::rename(source.Path.c_str(), target.Path.c_str()) != 0) error = errno;
     if (error == 0) {
         NoteHostEntryRemoved(source.Path);
         NoteHostEntryAdded(target.Path);
-        auto replaced = ErasedModes.find(target.Path);
-        if (replaced != ErasedModes.end()) {
+        auto replaced = DosUnit.ErasedModes.find(target.Path);
+        if (replaced != DosUnit.ErasedModes.end()) {
             KeepMode(target.Path, -1, replaced->second,
                      static_cast<int>(source.Info.st_mode & 07777));
-            ErasedModes.erase(replaced);
+            DosUnit.ErasedModes.erase(replaced);
         }
         file.Name = newName;
     }

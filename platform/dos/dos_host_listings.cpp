@@ -8,59 +8,48 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/dos/dos_host_watch.h"
+#include "platform/dos/dos_unit.h"
 
 namespace tb::platform {
 
 namespace {
 
-struct Listing {
-    // The directory's modification time when it was read; unknown after
-    // the run's own change, until the next look-up takes it.
-    bool StampKnown = false;
-    timespec Stamp{};
-    // Upper-case name to the host spellings of it, in byte order.
-    std::unordered_map<std::string, std::vector<std::string>> Spellings;
-};
-
-std::unordered_map<std::string, Listing> Listings;
-uint64_t ListingReads = 0;
-
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-void AddSpelling(Listing& listing, std::string_view name) {
-    std::vector<std::string>& spellings = listing.Spellings[tb::UpperAscii(name)];
-    auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
-    if (at == spellings.end() || *at != name) spellings.insert(at, std::string(name));
-}
-
-int ReadListing(const std::string& dir, Listing& listing) {
-    ++ListingReads;
+int ReadListing(const std::string& dir, HostListing& listing) {
+    ++DosUnit.ListingReads;
     DIR* stream = opendir(dir.c_str());
-    if (stream == nullptr) return errno;
+    if (stream == nullptr) {
+        const int error = errno;
+        UnwatchListing(listing);
+        return error;
+    }
     listing.Spellings.clear();
-    while (const dirent* entry = readdir(stream)) AddSpelling(listing, entry->d_name);
+    WatchListing(dir, listing, dirfd(stream));
+    while (const dirent* entry = readdir(stream)) AddListedSpelling(listing, entry->d_name);
     closedir(stream);
     return 0;
 }
 
 // The listing that holds the entry at hostPath, when one was read; name
 // is the entry's own name.
-Listing* ListingOf(const std::string& hostPath, std::string_view& name) {
+HostListing* ListingOf(const std::string& hostPath, std::string_view& name) {
     const size_t slash = hostPath.rfind('/');
     if (slash == std::string::npos) return nullptr;
     // The root's entries are listed under "/".
     const std::string dir = slash == 0 ? std::string("/") : hostPath.substr(0, slash);
-    auto found = Listings.find(dir);
-    if (found == Listings.end()) return nullptr;
+    auto found = DosUnit.Listings.find(dir);
+    if (found == DosUnit.Listings.end()) return nullptr;
     name = std::string_view(hostPath).substr(slash + 1);
     return &found->second;
 }
 
 // The first spelling of name in listing, when it has one: the exact one
 // first.
-bool FirstSpelling(const Listing& listing, std::string_view name, std::string& found) {
+bool FirstSpelling(const HostListing& listing, std::string_view name, std::string& found) {
     auto spellings = listing.Spellings.find(tb::UpperAscii(name));
     if (spellings == listing.Spellings.end() || spellings->second.empty()) return false;
     const std::vector<std::string>& names = spellings->second;
@@ -73,13 +62,13 @@ bool FirstSpelling(const Listing& listing, std::string_view name, std::string& f
 
 int FindListedSpelling(const std::string& dir, const struct stat& dirInfo, std::string_view name,
                        bool fresh, std::string& found) {
-    auto [at, added] = Listings.try_emplace(dir);
-    Listing& listing = at->second;
+    auto [at, added] = DosUnit.Listings.try_emplace(dir);
+    HostListing& listing = at->second;
     if (listing.StampKnown && !SameTime(listing.Stamp, dirInfo.st_mtim)) fresh = true;
     if (added || fresh) {
         int error = ReadListing(dir, listing);
         if (error != 0) {
-            Listings.erase(at);
+            DosUnit.Listings.erase(at);
             return error;
         }
     }
@@ -90,9 +79,9 @@ int FindListedSpelling(const std::string& dir, const struct stat& dirInfo, std::
 
 bool KnownSpelling(const std::string& dir, const struct stat& dirInfo, std::string_view name,
                    std::string& found) {
-    auto at = Listings.find(dir);
-    if (at == Listings.end()) return false;
-    Listing& listing = at->second;
+    auto at = DosUnit.Listings.find(dir);
+    if (at == DosUnit.Listings.end()) return false;
+    HostListing& listing = at->second;
     if (listing.StampKnown && !SameTime(listing.Stamp, dirInfo.st_mtim)) return false;
     listing.StampKnown = true;
     listing.Stamp = dirInfo.st_mtim;
@@ -101,27 +90,22 @@ bool KnownSpelling(const std::string& dir, const struct stat& dirInfo, std::stri
 
 void NoteHostEntryAdded(const std::string& hostPath) {
     std::string_view name;
-    if (Listing* listing = ListingOf(hostPath, name)) {
-        AddSpelling(*listing, name);
+    if (HostListing* listing = ListingOf(hostPath, name)) {
+        AddListedSpelling(*listing, name);
         listing->StampKnown = false;
     }
 }
 
 void NoteHostEntryRemoved(const std::string& hostPath) {
     std::string_view name;
-    if (Listing* listing = ListingOf(hostPath, name)) {
-        auto spellings = listing->Spellings.find(tb::UpperAscii(name));
-        if (spellings != listing->Spellings.end()) std::erase(spellings->second, name);
+    if (HostListing* listing = ListingOf(hostPath, name)) {
+        RemoveListedSpelling(*listing, name);
         listing->StampKnown = false;
     }
 }
 
-void ForgetHostListings() {
-    Listings.clear();
-}
-
 uint64_t HostListingReads() {
-    return ListingReads;
+    return DosUnit.ListingReads;
 }
 
 }  // namespace tb::platform

@@ -28,9 +28,6 @@ bool KnownSpelling(const std::string& dir, const struct stat& dirInfo, std::stri
 void NoteHostEntryAdded(const std::string& hostPath);
 void NoteHostEntryRemoved(const std::string& hostPath);
 
-// Forgets every listing; part of the DOS layer's start-up.
-void ForgetHostListings();
-
 // How many times a directory was read since the start, for tests and
 // measurements.
 uint64_t HostListingReads();

@@ -17,17 +17,6 @@ namespace {
 
 class HostListingsTest : public testing::DosFixture {
   protected:
-    // The first byte of name read through the DOS services; "" on a status.
-    std::string FirstByte(const std::string& name) {
-        DosFile file;
-        AssignFile(file, name, 1);
-        OpenFile(file, FileMode::ReadOnly);
-        std::string byte(1, '?');
-        ReadRecord(file, byte.data());
-        CloseFile(file);
-        return TakeIoStatus() == DosStatus::Ok ? byte : std::string();
-    }
-
     void Run(const std::function<void(DosFile&)>& operation, const std::string& name) {
         DosFile file;
         AssignFile(file, name, 1);

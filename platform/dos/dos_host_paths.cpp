@@ -6,6 +6,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/dos/dos_host_listings.h"
+#include "platform/dos/dos_host_watch.h"
 
 namespace tb::platform {
 
@@ -39,15 +40,24 @@ enum class Match : uint8_t { None, Found, Unusable };
 // reached (a dangling link), error saying why; None with error ENOENT means
 // nothing matches, with another error that the look-up failed.
 Match FindHostName(const std::string& dir, const struct stat& dirInfo, const std::string& name,
-                   std::string& found, struct stat& info, int& error) {
+                   std::string& found, struct stat& info, bool& own, int& error) {
+    // The entry's own stat, and its target's where it is a link.
     auto reach = [&](const std::string& spelling) {
-        if (stat(JoinHostPath(dir, spelling).c_str(), &info) != 0) return false;
+        const std::string path = JoinHostPath(dir, spelling);
+        if (lstat(path.c_str(), &info) != 0) return false;
+        own = !S_ISLNK(info.st_mode);
+        if (!own && stat(path.c_str(), &info) != 0) return false;
         found = spelling;
         return true;
     };
     // What the listing knows spares the look-ups of other spellings.
     if (std::string known; KnownSpelling(dir, dirInfo, name, known) && reach(known)) {
         return Match::Found;
+    }
+    // A watched listing answers for the names it does not hold.
+    if (ListedAbsent(dir, dirInfo, name)) {
+        error = ENOENT;
+        return Match::None;
     }
     if (reach(name)) return Match::Found;
     error = errno;
@@ -89,8 +99,13 @@ int ResolveNamesFrom(const DosPath& path, size_t first, HostEntry& entry) {
         if (!IsValidDosName(name)) return ENOTDIR;
         std::string hostName;
         struct stat info;
+        bool own = false;
         int error = 0;
-        switch (FindHostName(entry.Path, entry.Info, name, hostName, info, error)) {
+        if (last) {
+            entry.ParentLength = entry.Path.size();
+            entry.ParentInfo = entry.Info;
+        }
+        switch (FindHostName(entry.Path, entry.Info, name, hostName, info, own, error)) {
             case Match::None:
                 if (error != ENOENT) return error;
                 if (!last) return ENOTDIR;
@@ -103,6 +118,7 @@ int ResolveNamesFrom(const DosPath& path, size_t first, HostEntry& entry) {
         }
         entry.Path = JoinHostPath(entry.Path, hostName);
         entry.Info = info;
+        entry.OwnInfo = own;
         if (!last && !S_ISDIR(entry.Info.st_mode)) return ENOTDIR;
     }
     entry.Exists = true;

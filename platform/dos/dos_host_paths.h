@@ -18,6 +18,12 @@ struct HostEntry {
     std::string Path;  // host path of the entry, existing or to be created
     bool Exists = false;
     struct stat Info {};  // when it exists
+    // Info is the entry's own, not that of a symbolic link's target.
+    bool OwnInfo = false;
+    // The directory that holds the entry: the first ParentLength bytes of
+    // Path, and its stat.
+    size_t ParentLength = 0;
+    struct stat ParentInfo {};
 };
 
 // 0, or an errno value: ENODEV for a drive that is not mapped, ENOTDIR when

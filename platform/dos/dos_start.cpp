@@ -2,16 +2,21 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_drives.h"
-#include "platform/dos/dos_host_listings.h"
 #include "platform/dos/dos_host_paths.h"
 #include "platform/dos/dos_status.h"
+#include "platform/dos/dos_unit.h"
 
 namespace tb::platform {
+
+DosUnitState DosUnit;
 
 bool InitDos(const DriveMap& map, std::string_view cwd) {
     StartIoStatus();
     StartDevices();
-    ForgetHostListings();
+    // What the run before left waiting for its end is done first.
+    ApplyModesAtEnd();
+    StopHostWatch();
+    DosUnit = {};
     if (!StartDrives(map)) return false;
     if (cwd.empty()) {
         EnterHostCurrentDirectory();

@@ -31,6 +31,17 @@ class DosFixture : public ::testing::Test {
         return testDrive->ReadHost(relative);
     }
 
+    // The first byte of name read through the DOS services; "" on a status.
+    std::string FirstByte(const std::string& name) {
+        DosFile file;
+        AssignFile(file, name, 1);
+        OpenFile(file, FileMode::ReadOnly);
+        std::string byte(1, '?');
+        ReadRecord(file, byte.data());
+        CloseFile(file);
+        return TakeIoStatus() == DosStatus::Ok ? byte : std::string();
+    }
+
     // The names in a host directory, sorted.
     std::vector<std::string> List(const std::string& relative = "") const {
         std::vector<std::string> names;
