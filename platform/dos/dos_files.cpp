@@ -12,6 +12,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_disk_file.h"
@@ -44,9 +45,16 @@ int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
     return error;
 }
 
-// The modes of the files the run deleted, by host path: a file renamed
-// into a deleted one's name takes its mode, as the file it replaces.
+// The modes of the files the run deleted, by host path with the name in
+// upper case: a file renamed into a deleted one's name takes its mode, as
+// the file it replaces, though the user's name was in mixed case and the
+// run's is in upper case.
 std::unordered_map<std::string, mode_t> ErasedModes;
+
+std::string ErasedModeKey(const std::string& path) {
+    const size_t slash = path.rfind('/') + 1;
+    return path.substr(0, slash) + UpperAscii(std::string_view(path).substr(slash));
+}
 
 // The modes the files that replace others take when the process ends, by
 // host path. Until then each stays writable by its owner, so that the run
@@ -257,7 +265,7 @@ int16_t EraseNow(const DosFile& file) {
     if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
     if (error == 0) {
         NoteHostEntryRemoved(entry.Path);
-        ErasedModes[entry.Path] = entry.Info.st_mode & 07777;
+        ErasedModes[ErasedModeKey(entry.Path)] = entry.Info.st_mode & 07777;
     }
     return StatusFromHostError(error, HostCall::Name);
 }
@@ -278,7 +286,7 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     if (error == 0) {
         NoteHostEntryRemoved(source.Path);
         NoteHostEntryAdded(target.Path);
-        auto replaced = ErasedModes.find(target.Path);
+        auto replaced = ErasedModes.find(ErasedModeKey(target.Path));
         if (replaced != ErasedModes.end()) {
             KeepMode(target.Path, -1, replaced->second,
                      static_cast<int>(source.Info.st_mode & 07777));

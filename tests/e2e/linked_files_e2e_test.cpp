@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,26 +107,53 @@ TEST_F(LinkedFilesE2eTest, NoFileOutsideTheDriveIsWrittenThroughALink) {
     }
 }
 
+// The entry of dir whose name is name in any letter case, or dir/name.
+fs::path InAnyCase(const fs::path& dir, const std::string& name) {
+    auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (upper(entry.path().filename().string()) == upper(name)) return entry.path();
+    }
+    return dir / name;
+}
+
+// A mode belongs to the file, whatever the case of its name: a file named
+// in mixed case comes out under its upper-case name with its mode, and the
+// undo gives back the name and the mode it had.
 TEST_F(LinkedFilesE2eTest, ModesOfReplacedFilesAreKeptThroughARunAndItsUndo) {
+    struct Case {
+        std::string Dir;   // under the drive
+        std::string Name;  // as the user named it
+        mode_t Mode;
+    };
+    const Case cases[] = {
+        {"DATA/1989", "BILLS.FIL", 0600},   {"DATA/1989", "SUMMARY.FIL", 0444},
+        {"DATA", "TB.RMD", 0444},           {"DATA", "TB.PH1", 0600},
+        {"DATA/1989", "Control.Fil", 0444}, {"DATA", "Tb.Ph2", 0400},
+    };
     Fresh();
-    const fs::path bills = work / "DATA/1989/BILLS.FIL";
-    const fs::path summary = work / "DATA/1989/SUMMARY.FIL";
-    const fs::path reminders = work / "DATA/TB.RMD";
-    const fs::path phones = work / "DATA/TB.PH1";
-    chmod(bills.c_str(), 0600);
-    chmod(summary.c_str(), 0444);
-    chmod(reminders.c_str(), 0444);
-    chmod(phones.c_str(), 0600);
+    for (const Case& c : cases) {
+        const fs::path dir = work / c.Dir;
+        fs::rename(InAnyCase(dir, c.Name), dir / c.Name);
+        chmod((dir / c.Name).c_str(), c.Mode);
+    }
     ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
-    EXPECT_EQ(ModeOf(bills), 0600u);
-    EXPECT_EQ(ModeOf(summary), 0444u);
-    EXPECT_EQ(ModeOf(reminders), 0444u);
-    EXPECT_EQ(ModeOf(phones), 0600u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dir + "/" + c.Name + " after the run");
+        const fs::path now = InAnyCase(fs::path(work / c.Dir), c.Name);
+        ASSERT_TRUE(fs::exists(now));
+        EXPECT_EQ(ModeOf(now), c.Mode);
+    }
     ASSERT_EQ(Undo().ExitCode, 0);
-    EXPECT_EQ(ModeOf(bills), 0600u);
-    EXPECT_EQ(ModeOf(summary), 0444u);
-    EXPECT_EQ(ModeOf(reminders), 0444u);
-    EXPECT_EQ(ModeOf(phones), 0600u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dir + "/" + c.Name + " after the undo");
+        const fs::path back = fs::path(work / c.Dir) / c.Name;
+        ASSERT_TRUE(fs::exists(back));
+        EXPECT_EQ(ModeOf(back), c.Mode);
+        EXPECT_EQ(ReadBytes(back), ReadBytes(InAnyCase(fs::path(pristine / c.Dir), c.Name)));
+    }
     // The journal's own copies are no one else's to read.
     for (const auto& entry : fs::recursive_directory_iterator(undo / "state")) {
         if (entry.is_directory()) {
