@@ -4,8 +4,6 @@
 // export against the balances the suite stored. It never writes to the
 // data set.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,10 +12,10 @@
 #include "export/export_plan.h"
 #include "export/export_writers.h"
 #include "layouts/settings_record.h"
+#include "platform/output_file.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tb::exports;
 
 constexpr int Disagreement = 1;
@@ -137,16 +135,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-// True when path lies in dir or below it.
-bool Inside(const fs::path& path, const fs::path& dir) {
-    std::error_code code;
-    const fs::path target = fs::weakly_canonical(fs::absolute(path), code);
-    const fs::path base = fs::weakly_canonical(fs::absolute(dir), code);
-    const auto [end, unused] =
-        std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-    return end == base.end();
-}
-
 std::string Heading(const Options& options, const ExportDataSet& set) {
     std::string years;
     for (const ExportYear& year : set.Years) {
@@ -162,9 +150,15 @@ std::string Heading(const Options& options, const ExportDataSet& set) {
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir))
+    if (!options.OutputFile.empty() &&
+        tb::platform::PathInside(options.OutputFile, options.DataDir))
         Refuse("-o " + options.OutputFile +
                " lies in the data set, which tbexport never writes to");
+    if (!options.OutputFile.empty()) {
+        if (const std::string problem = tb::platform::OutputTargetProblem(options.OutputFile);
+            !problem.empty())
+            Refuse(problem);
+    }
 
     ExportDataSet set;
     std::vector<std::string> notes;
@@ -186,26 +180,30 @@ int main(int argc, char** argv) {
         return Disagreement;
     }
 
-    std::ofstream file;
-    if (!options.OutputFile.empty()) {
-        file.open(options.OutputFile, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            std::cerr << "tbexport: cannot write " << options.OutputFile << "\n";
-            return BadOptions;
-        }
+    // A file is written beside the target and takes its name when whole.
+    tb::platform::OutputFile file;
+    std::string problem;
+    if (!options.OutputFile.empty() &&
+        !tb::platform::OpenOutputFile(options.OutputFile, file, problem)) {
+        std::cerr << "tbexport: " << problem << "\n";
+        return BadOptions;
     }
-    std::ostream& out = options.OutputFile.empty() ? std::cout : file;
-    const TextSink sink = [&out](std::string_view text) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const TextSink sink = [&](std::string_view text) {
+        if (options.OutputFile.empty())
+            std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        else
+            tb::platform::WriteOutputFile(file, text);
     };
     if (options.Format == ExportFormat::Qif) {
         WriteQif(set, plan, sink, ExportThreads());
     } else {
         WriteJournal(set, plan, options.Commodity, Heading(options, set), sink, ExportThreads());
     }
-    out.flush();
-    if (!out) {
-        std::cerr << "tbexport: writing the export failed\n";
+    const bool written = options.OutputFile.empty() ? static_cast<bool>(std::cout.flush())
+                                                    : tb::platform::CommitOutputFile(file, problem);
+    if (!written) {
+        std::cerr << "tbexport: writing the export failed"
+                  << (problem.empty() ? "" : ": " + problem) << "\n";
         return Disagreement;
     }
     return 0;
