@@ -160,15 +160,6 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
     }
 }
 
-// Starts the headless program on args in dir, its output discarded.
-pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
-    std::fflush(stdout);
-    std::vector<std::string> command = {TB_HEADLESS};
-    command.insert(command.end(), args.begin(), args.end());
-    const NullOutput discard;
-    return StartChild(command, {dir, discard.Fd(), discard.Fd(), {}});
-}
-
 // The guards a journal text holds: its "kept" and "absent" lines.
 long GuardCount(const std::string& text) {
     long count = 0;
@@ -183,32 +174,6 @@ long CountLines(const std::string& text, const std::string& start) {
     long count = text.starts_with(start) ? 1 : 0;
     for (size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at) ++count;
     return count;
-}
-
-// How a run watched by KillAfterGuards ended: killed at its guard, or on
-// its own with this wait status.
-struct WatchedEnd {
-    bool Killed = false;
-    int Status = 0;
-};
-
-// Runs the headless program and kills it as soon as its journal holds the
-// given number of guards.
-WatchedEnd KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
-                           const std::string& undoDir, long guards) {
-    pid_t child = Start(args, dir);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        std::ifstream in(LatestJournal(undoDir), std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (GuardCount(text) >= guards) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return {WIFSIGNALED(status), status};
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return {false, status};
 }
 
 TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
@@ -235,36 +200,37 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         "--drive", "C=" + work.Path(), "--cwd",  "C:\\DATA",         "--env",      "TB=C:\\TB",
         "--date",  "1989-12-21",       "--keys", "{Enter}{Enter}yy", "--undo-dir", UndoDir()};
 
-    // A whole run tells how many guards it makes; the kills are spread
-    // over them, from the first change into the last families.
+    // A whole run tells how many file operations it makes; the run kills
+    // itself before one of them, spread from the one after its first
+    // creation (its first change) to its last, so that where it stops
+    // does not hang on how quickly anything outside it looks.
     freshCopy();
-    ASSERT_EQ(RunHeadless(args, work.Path(), 300).ExitCode, 0);
+    const HeadlessResult counted = RunHeadless(args, work.Path(), 300);
+    ASSERT_EQ(counted.ExitCode, 0);
     const long whole = GuardCount(JournalText());
     ASSERT_GT(whole, 40);
     ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+    long operations = 0;
+    long firstChange = 0;
+    for (const std::string& event : counted.Log) {
+        if (!event.starts_with("file ")) continue;
+        ++operations;
+        if (firstChange == 0 && event.starts_with("file create ")) firstChange = operations + 1;
+    }
+    ASSERT_GT(firstChange, 0);
+    ASSERT_GT(operations, firstChange);
 
     constexpr int Points = 10;
     std::printf("killed after guard  of  ended  refused  removed  put back  restored\n");
     for (int point = 0; point < Points; ++point) {
         SCOPED_TRACE("kill point " + std::to_string(point));
-        // The last tenth is left out: the run's last steps are too quick to
-        // be caught between two looks at the journal; the stops of the
-        // test before reach them.
-        const long target = 1 + (whole - 1) * point / Points;
-        // On a loaded machine the watcher can miss the guard and the run
-        // complete first: that is the watcher's timing, tried again; any
-        // other end of the run is a fault.
-        WatchedEnd end;
-        for (int attempt = 0; attempt < 3 && !end.Killed; ++attempt) {
-            if (attempt > 0) {
-                ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
-            }
-            freshCopy();
-            end = KillAfterGuards(args, work.Path(), UndoDir(), target);
-            if (!end.Killed && !(WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)) break;
-        }
-        ASSERT_TRUE(end.Killed) << "the run ended before its guard " << target
-                                << " with wait status " << end.Status;
+        const long target = firstChange + (operations - firstChange) * point / (Points - 1);
+        freshCopy();
+        std::vector<std::string> killed = args;
+        killed.insert(killed.end(), {"--fail", std::to_string(target) + ":kill"});
+        const HeadlessResult run = RunHeadless(killed, work.Path(), 300);
+        ASSERT_EQ(run.ExitCode, -1) << "the run did not stop before its file operation " << target
+                                    << " of " << operations << ": " << run.Stderr;
         const std::string text = JournalText();
         const bool ended = text.find("\nend ") != std::string::npos;
         EXPECT_FALSE(ended);
