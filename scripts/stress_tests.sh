@@ -6,8 +6,9 @@
 # Usage: scripts/stress_tests.sh [N]
 # Settings: TB_STRESS_BUILD (the build folder, default build-stress, built
 # here as Release with -Werror), TB_STRESS_JOBS (ctest's -j, default twice
-# the cores), TB_STRESS_LOAD (busy loops, default one a core). On a machine
-# shared with others, set the last two lower. The log of each round is kept
+# the cores), TB_STRESS_LOAD (busy loops, default one a core),
+# TB_STRESS_BUILD_JOBS (the build's -j, default the cores). On a machine
+# shared with others, set them lower. The log of each round is kept
 # in BUILD/stress/. Exit status 1 when a test failed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +20,7 @@ jobs="${TB_STRESS_JOBS:-$((2 * cores))}"
 load="${TB_STRESS_LOAD:-$cores}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Werror >/dev/null
-cmake --build "$build" -j"$cores" >/dev/null
+cmake --build "$build" -j"${TB_STRESS_BUILD_JOBS:-$cores}" >/dev/null
 
 busy=()
 # shellcheck disable=SC2317  # called by the trap
