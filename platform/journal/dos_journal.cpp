@@ -23,6 +23,7 @@
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_store.h"
+#include "platform/journal/journal_undo.h"
 
 namespace tb::platform {
 
@@ -49,6 +50,9 @@ struct RunJournal {
     bool Unsynced = false;
     bool StopMarked = false;
     bool Finished = false;
+    // The run was refused at its data directory: what it changed before
+    // (TB.CFG) is put back as it ends, so that the refusal changes nothing.
+    bool RefusedAtDataSet = false;
     RunOutcome Outcome = RunOutcome::NoChanges;
     // What completed runs left, by host path.
     std::unordered_map<std::string, FileStamp> Converted;
@@ -277,7 +281,10 @@ std::string EnterDataSetJournal(std::string_view dataDirectory) {
         return {};
     DataSetStore store;
     JournalRefusal refusal;
-    switch (OpenStoreForRun(Journal.StateDirectory, entry.Path, store, refusal)) {
+    const JournalStart started =
+        OpenStoreForRun(Journal.StateDirectory, entry.Path, store, refusal);
+    Journal.RefusedAtDataSet = started != JournalStart::Started;
+    switch (started) {
         case JournalStart::Started:
             break;
         case JournalStart::UnfinishedRun:
@@ -436,8 +443,14 @@ void FinishJournal(int code) {
     WriteAll(Journal.Fd, text);
     fdatasync(Journal.Fd);
     if (completed) WriteConverted(ConvertedPath(Journal.Store), ConvertedAfterRun(left));
+    const std::string dataSet = Journal.Store.DataSet;
     ReleaseJournal();
     Journal.Outcome = completed ? RunOutcome::Completed : RunOutcome::Stopped;
+    if (Journal.RefusedAtDataSet) {
+        UndoReport report;
+        if (UndoLatestRun(Journal.StateDirectory, dataSet, false, report) == UndoResult::Done)
+            Journal.Outcome = RunOutcome::NoChanges;
+    }
 }
 
 }  // namespace tb::platform

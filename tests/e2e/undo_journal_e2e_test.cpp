@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -267,6 +268,67 @@ TEST_F(UndoJournalE2eTest, AFileChangedSinceTheRunStopsTheUndoUnlessForced) {
     HeadlessResult forced = Undo({"--undo", "--force"});
     EXPECT_EQ(forced.ExitCode, 0) << forced.Stderr;
     EXPECT_TRUE(Snapshot(work.Path()) == before) << Difference(before, Snapshot(work.Path()));
+}
+
+// A run started elsewhere and refused at its data directory, because the
+// data set's latest run or undo did not complete, changes nothing: not
+// even TB.CFG, which the start-up writes when it is missing. It ends with
+// status 2, and the directory it started in keeps no run of it.
+TEST_F(UndoJournalE2eTest, ARunRefusedAtItsDataDirectoryChangesNothing) {
+    WriteMixedCase(WholeDataSet());
+    const fs::path pristine = journal / "pristine";
+    fs::copy(work.Path(), pristine, fs::copy_options::recursive);
+    struct Case {
+        std::string Name;
+        std::function<void()> LeaveUnfinished;
+        bool ConfigThere;
+    };
+    auto unfinishedUndo = [&] {
+        ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+        ASSERT_NE(Undo({"--undo", "--fail-undo", "3:kill"}).ExitCode, 0);
+    };
+    auto unfinishedRun = [&] {
+        ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "1500"})).ExitCode, 1);
+    };
+    const Case cases[] = {
+        {"a killed undo, no TB.CFG", unfinishedUndo, false},
+        {"a killed undo, TB.CFG there", unfinishedUndo, true},
+        {"a stopped run, no TB.CFG", unfinishedRun, false},
+        {"a stopped run, TB.CFG there", unfinishedRun, true},
+    };
+    std::string clear;
+    for (int i = 0; i < 12; ++i) clear += "{BS}";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(UndoDir());
+        fs::remove_all(work.Path());
+        fs::copy(pristine, work.Path(), fs::copy_options::recursive);
+        c.LeaveUnfinished();
+        const std::string config = work / "TB/TB.CFG";
+        if (c.ConfigThere) {
+            ASSERT_TRUE(fs::exists(config));
+        } else {
+            fs::remove(config);
+        }
+        const Tree before = Snapshot(work.Path());
+        HeadlessResult refused = RunHeadless(
+            WithUndo({"--drive", "C=" + work.Path(), "--cwd", "C:\\TB", "--env", "TB=C:\\TB",
+                      "--date", "1989-12-21", "--keys", clear + "C:\\DATA{Enter}{Enter}yy{Enter}"}),
+            work.Path());
+        EXPECT_EQ(refused.ExitCode, 2) << refused.Stderr;
+        ASSERT_FALSE(refused.Screen.empty());
+        std::string screen;
+        for (const std::string& line : refused.Screen) screen += line + "\n";
+        EXPECT_NE(screen.find("The undo journal keeps this data set; nothing in it was changed:"),
+                  std::string::npos)
+            << screen;
+        const Tree after = Snapshot(work.Path());
+        EXPECT_TRUE(after == before) << Difference(before, after);
+        HeadlessResult history =
+            RunHeadless(WithUndo({"--history", "--data-dir", work / "TB"}), work.Path());
+        EXPECT_EQ(history.ExitCode, 1) << history.Stdout;
+        EXPECT_NE(history.Stderr.find("no run"), std::string::npos) << history.Stderr;
+    }
 }
 
 TEST_F(UndoJournalE2eTest, DiscardingTheJournalKeepsTheFilesAndAllowsARun) {
