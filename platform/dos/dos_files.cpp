@@ -140,6 +140,29 @@ int ReplaceAtName(const HostEntry& entry, bool create) {
     return error;
 }
 
+// Whether the name of a file about to be created anew is a symbolic link
+// that leads to no regular file: to nothing (dangling), or to a directory
+// or anything else. Such a link is replaced, as a link to a file is.
+bool IsLinkToNoFile(const HostEntry& entry, int error) {
+    const bool noFile =
+        entry.Unreachable || (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode));
+    struct stat own;
+    return noFile && lstat(entry.Path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
+// Removes the link at entry's name (journalled, so that the undo puts the
+// link back), leaving what it leads to as it is: the name is then free for
+// the new file. 0 or an errno value.
+int RemoveLinkAtName(HostEntry& entry) {
+    int error = JournalBeforeRemoval(entry.Path);
+    if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
+    if (error != 0) return error;
+    NoteHostEntryRemoved(entry.Path);
+    entry.Exists = false;
+    entry.Unreachable = false;
+    return 0;
+}
+
 int16_t GuardFirstChange(OpenFileState& host) {
     if (host.Guarded) return DosStatus::Ok;
     int error = JournalBeforeInPlaceChange(host.HostPath, host.Disk.Device, host.Disk.Inode);
@@ -176,6 +199,7 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
     } else {
         HostEntry entry;
         int error = create ? ResolveHostPath(path, entry) : ResolveExistingFile(path, entry);
+        if (create && IsLinkToNoFile(entry, error)) error = RemoveLinkAtName(entry);
         // Only a regular file is a file: a directory, a FIFO, a socket or a
         // device node is refused at once rather than opened (a FIFO would
         // wait for a writer forever).

@@ -107,6 +107,39 @@ TEST_F(LinkedFilesE2eTest, NoFileOutsideTheDriveIsWrittenThroughALink) {
     }
 }
 
+// A work file's name that is a symbolic link to nothing, or to a
+// directory, is replaced as any link there is: the run goes on, what the
+// link leads to stays as it was, and the undo puts the link back.
+TEST_F(LinkedFilesE2eTest, ADanglingOrDirectoryLinkAtAWorkFileNameIsReplaced) {
+    const char* names[] = {"DATA/1989/TEMP.ACC", "DATA/1989/Temp.Ctl", "DATA/TEMP.RMD",
+                           "DATA/TEMP.PH1", "TB/TEMP.CFG"};
+    const fs::path directory = decoy / "a directory";
+    fs::create_directory(directory);
+    std::ofstream(directory / "inside") << "the user's file";
+    for (const char* name : names) {
+        for (bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (dangling ? ", dangling" : ", to a directory"));
+            Fresh();
+            const fs::path at = work / name;
+            const fs::path target = dangling ? fs::path(decoy / "nothing") : directory;
+            fs::create_symlink(target, at);
+            const HeadlessResult run = Run("{Enter}{Enter}yy{Enter}", WithUndo());
+            EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+            ASSERT_FALSE(run.Screen.empty());
+            EXPECT_EQ(run.Screen.at(23).substr(0, 16), "Congratulations!");
+            EXPECT_FALSE(fs::exists(decoy / "nothing"));
+            EXPECT_EQ(ReadBytes(directory / "inside"), "the user's file");
+            EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()),
+                      1);
+            const HeadlessResult undone = Undo();
+            EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
+            EXPECT_TRUE(fs::is_symlink(at));
+            EXPECT_EQ(fs::read_symlink(at), target);
+            EXPECT_FALSE(fs::exists(decoy / "nothing"));
+        }
+    }
+}
+
 // The entry of dir whose name is name in any letter case, or dir/name.
 fs::path InAnyCase(const fs::path& dir, const std::string& name) {
     auto upper = [](std::string text) {
