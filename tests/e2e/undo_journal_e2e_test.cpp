@@ -518,7 +518,7 @@ TEST_F(UndoJournalE2eTest, ARunIsFiledUnderTheDataSetItConverts) {
     EXPECT_TRUE(RefusesRun());
     const Tree stopped = Snapshot(work.Path());
     HeadlessResult entered = Run("{Enter}{Enter}yy{Enter}", fromRoot);
-    EXPECT_EQ(entered.ExitCode, 1);
+    EXPECT_EQ(entered.ExitCode, 2);
     EXPECT_NE(entered.Screen.at(24).find("run 2 of " + Data() + " did not complete"),
               std::string::npos)
         << entered.Screen.at(23) << "\n"
