@@ -426,16 +426,19 @@ TEST_F(DiskImageE2eTest, AnImageChangedByAnotherProgramDuringTheRunIsLeftAsThatP
             keys = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (keys < 0) usleep(10000);
         }
-        ASSERT_GE(keys, 0) << "the run ended before it waited: " << run.Stderr;
+        if (keys < 0) {
+            runner.join();
+            FAIL() << "the run ended before it waited: " << run.Stderr;
+        }
         struct stat read {};
-        ASSERT_EQ(stat(Image().c_str(), &read), 0);
+        EXPECT_EQ(stat(Image().c_str(), &read), 0);
         EXPECT_EQ(Tool(c.Change, work.Path()).ExitCode, 0);
         if (c.TimeKept) {
             const timespec times[2] = {read.st_atim, read.st_mtim};
-            ASSERT_EQ(utimensat(AT_FDCWD, Image().c_str(), times, 0), 0);
+            EXPECT_EQ(utimensat(AT_FDCWD, Image().c_str(), times, 0), 0);
         }
         const std::string changed = ReadBytes(Image());
-        ASSERT_FALSE(changed.empty());
+        EXPECT_FALSE(changed.empty());
         const std::string typed = "{Enter}{Enter}yy";
         EXPECT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
         close(keys);
