@@ -17,19 +17,19 @@
 
 #include "export/ordered_pieces.h"
 #include "inspect/csv_output.h"
-#include "inspect/data_set_check.h"
 #include "inspect/file_decoder.h"
 #include "inspect/file_kinds.h"
-#include "inspect/headless_run.h"
-#include "inspect/host_file.h"
 #include "inspect/json_output.h"
 #include "inspect/text_output.h"
 #include "layouts/settings_record.h"
-#include "platform/dos/disk_image.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/image_drives.h"
+#include "platform/host_file.h"
+#include "platform/images/disk_image.h"
+#include "platform/images/image_drives.h"
 #include "platform/output_file.h"
 #include "platform/standard_descriptors.h"
+#include "precheck/data_set_check.h"
+#include "precheck/headless_run.h"
 
 extern char** environ;
 

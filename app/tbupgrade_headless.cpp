@@ -23,7 +23,7 @@
 #include "app/undo_command.h"
 #include "driver/upgrade_run.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/image_drives.h"
+#include "platform/images/image_drives.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"

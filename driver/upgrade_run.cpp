@@ -24,7 +24,7 @@
 #include "input/prompted_input.h"
 #include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/image_drives.h"
+#include "platform/images/image_drives.h"
 #include "platform/machine/machine.h"
 #include "popups/hot_keys.h"
 #include "popups/layout_tables.h"
@@ -51,21 +51,21 @@ constexpr uint16_t InstallationTopic = 16;
 // The key procedures of the upgrade run, with the clock on: one plain key,
 // or the first key that no hot key consumes.
 void PlainKeyReader() {
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     GetKey();
 }
 
 void HotKeyReader() {
-    ClockOn = true;
+    KeyHookUnit.ClockOn = true;
     ReadKeyWithHotKeys();
 }
 
 void DrawTitleLine() {
-    std::string title(HighlightSwitch.View());
+    std::string title(MessageLines.HighlightSwitch.View());
     title += std::string(12, '\xCD') + " ";
-    title += NormalSwitch.View();
+    title += MessageLines.NormalSwitch.View();
     title += "UPGRADE";
-    title += HighlightSwitch.View();
+    title += MessageLines.HighlightSwitch.View();
     title += " " + std::string(13, '\xCD');
     PushWindow(WholeScreenWindow);
     GotoWin(23, 20);
@@ -76,15 +76,15 @@ void DrawTitleLine() {
 // Asks for the fiscal year until its directory can be entered. Esc ends
 // the run, even when the directory was entered.
 void EnterFiscalYear() {
-    FiscalYear = static_cast<int16_t>(Today.Year.Get());
+    FiscalYearUnit.FiscalYear = static_cast<int16_t>(Dates.Today.Year.Get());
     for (;;) {
-        PromptInteger(FiscalYear, " ", "Enter Fiscal Year: ");
-        platform::ChangeDirectory(IntToText(FiscalYear, ' ', 4));
-        LastIoStatus = platform::TakeIoStatus();
-        if (Key == Keys::Esc) platform::EndProcess(0);
-        if (LastIoStatus == 0) return;
-        IoStatusText(LastIoStatus);
-        ErrorText.Assign(IoStatusMessage.View());
+        PromptInteger(FiscalYearUnit.FiscalYear, " ", "Enter Fiscal Year: ");
+        platform::ChangeDirectory(IntToText(FiscalYearUnit.FiscalYear, ' ', 4));
+        FileErrors.LastIoStatus = platform::TakeIoStatus();
+        if (Keyboard.Key == Keys::Esc) platform::EndProcess(0);
+        if (FileErrors.LastIoStatus == 0) return;
+        IoStatusText(FileErrors.LastIoStatus);
+        MessageLines.ErrorText.Assign(FileErrors.IoStatusMessage.View());
         ShowErrorAndWait();
     }
 }
@@ -112,10 +112,10 @@ void RunConversions() {
 // blank, as the prompt leaves it; a full path longer than the field would
 // be cut to another directory's name, and the run stops.
 void KeepFullDataDirectory() {
-    const std::string full = platform::ExpandDosPath(Config.DataDirectory.View());
-    StopOnCutPath(full, Config.DataDirectory.Capacity);
-    Config.DataDirectory.Chars.fill(' ');
-    Config.DataDirectory.Assign(full);
+    const std::string full = platform::ExpandDosPath(ConfigUnit.Config.DataDirectory.View());
+    StopOnCutPath(full, ConfigUnit.Config.DataDirectory.Capacity);
+    ConfigUnit.Config.DataDirectory.Chars.fill(' ');
+    ConfigUnit.Config.DataDirectory.Assign(full);
 }
 
 // The directory the program was given, ending in "\" as the configuration
@@ -123,7 +123,7 @@ void KeepFullDataDirectory() {
 void OfferDataDirectory(std::string_view path) {
     std::string offered(path);
     if (offered.back() != '\\') offered += '\\';
-    Config.DataDirectory.Assign(offered);
+    ConfigUnit.Config.DataDirectory.Assign(offered);
 }
 
 // A drive on a disk image takes what the run changed before the run says
@@ -140,7 +140,7 @@ void WriteBackOrStop() {
 void ShowCompletion() {
     SetMessageText1("Congratulations!   Upgrade completed.");
     SetMessageText2("You may start to enjoy Tallybook Version 3");
-    ShowMessageLines(MessageText1.View(), MessageText2.View());
+    ShowMessageLines(MessageLines.MessageText1.View(), MessageLines.MessageText2.View());
 }
 
 }  // namespace
@@ -148,15 +148,15 @@ void ShowCompletion() {
 void RunUpgrade() {
     StartSharedUnits();
     DrawTitleLine();
-    KeyHook = HotKeysOn ? HotKeyReader : PlainKeyReader;
-    ClockOn = true;
+    KeyHookUnit.KeyHook = HotKeysOn ? HotKeyReader : PlainKeyReader;
+    KeyHookUnit.ClockOn = true;
 
     LocateProgramHome(BaseName);
-    GuardProgramHome(ProgramDirectory.View());
+    GuardProgramHome(ProgramHome.ProgramDirectory.View());
     SetConfigDefaults();
     LoadConfig();
     ApplyConfiguredColours();
-    SavedDirectory.Assign(platform::GetCurrentDirectory());
+    DataDirectoryPrompt.SavedDirectory.Assign(platform::GetCurrentDirectory());
     InitSharedTables();
     BuildLayoutTables();
     if (HotKeysOn) PushTopic(InstallationTopic);
@@ -164,17 +164,17 @@ void RunUpgrade() {
     PushWindow(WorkAreaWindow);
 
     if (!OfferedDataDirectory.empty()) OfferDataDirectory(OfferedDataDirectory);
-    if (AskDataDirectory(Config.DataDirectory) != 0) platform::EndProcess(0);
+    if (AskDataDirectory(ConfigUnit.Config.DataDirectory) != 0) platform::EndProcess(0);
     KeepFullDataDirectory();
-    EnterDirectory(Config.DataDirectory);
+    EnterDirectory(ConfigUnit.Config.DataDirectory);
     EnterFiscalYear();
 
     UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
-    GuardDataSet(Config.DataDirectory.View(), UpMode);
+    GuardDataSet(ConfigUnit.Config.DataDirectory.View(), UpMode);
     RunConversions();
 
     SaveConfig();
-    platform::ChangeDirectory(SavedDirectory.View());
+    platform::ChangeDirectory(DataDirectoryPrompt.SavedDirectory.View());
     platform::TakeIoStatus();
     WriteBackOrStop();
     ShowCompletion();

@@ -85,19 +85,19 @@ std::string ShownFileName(std::string_view name) {
 
 void IoStatusText(int16_t status) {
     const char* known = KnownStatusText(status);
-    IoStatusMessage.Assign(known != nullptr ? std::string(known)
-                                            : "I/O Error #" + std::to_string(status));
+    FileErrors.IoStatusMessage.Assign(known != nullptr ? std::string(known)
+                                                       : "I/O Error #" + std::to_string(status));
 }
 
 void CheckFile(const platform::DosFile& file) {
     const int16_t status = platform::TakeIoStatusOf(file);
-    LastIoStatus = status;
+    FileErrors.LastIoStatus = status;
     if (status != 0) ReportFileError(platform::FailedFileName(), status);
 }
 
 bool CheckOptionalOpen(const platform::DosFile& file) {
     const int16_t status = platform::TakeIoStatusOf(file);
-    LastIoStatus = status;
+    FileErrors.LastIoStatus = status;
     if (status == platform::DosStatus::Ok) return true;
     const bool notFound =
         status == platform::DosStatus::FileNotFound || status == platform::DosStatus::PathNotFound;
@@ -108,12 +108,12 @@ bool CheckOptionalOpen(const platform::DosFile& file) {
 }
 
 void ReportFileError(std::string_view fileName, int16_t status) {
-    LastIoStatus = status;
+    FileErrors.LastIoStatus = status;
     IoStatusText(status);
     std::string line1 = "Error on File: " + ShownFileName(fileName);
     // Kept within its screen row, so that a long path does not run on.
     if (line1.size() > 80) line1.resize(80);
-    ShowMessageLines(line1, IoStatusMessage.View());
+    ShowMessageLines(line1, FileErrors.IoStatusMessage.View());
     FatalStop();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/dos/image_drives.h"
+#include "platform/images/image_drives.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "platform/dos/disk_image.h"
 #include "platform/dos/dos_disk_file.h"
-#include "platform/dos/image_trees.h"
-#include "platform/dos/tree_changes.h"
+#include "platform/images/disk_image.h"
+#include "platform/images/image_trees.h"
+#include "platform/images/tree_changes.h"
 #include "platform/journal/dos_journal.h"
 
 namespace tb::platform {
@@ -282,14 +282,14 @@ void CloseImage(ImageDrive& drive) {
     drive = ImageDrive{};
 }
 
-void Step(const std::string& name) {
+void NoteWriteBackStep(const std::string& name) {
     if (StepObserver) StepObserver(name);
 }
 
 // Runs one mtools command on the copy; empty, or what failed.
 std::string Apply(const std::string& command, const DiskImage& copy,
                   const std::vector<std::string>& args) {
-    Step(command);
+    NoteWriteBackStep(command);
     HostCommandResult result = RunMtools(command, copy, args);
     if (result.ExitCode == 0) return {};
     if (result.ExitCode < 0) return command + " cannot be run (install mtools)";
@@ -359,7 +359,7 @@ std::string WriteBack(ImageDrive& drive) {
     const std::string copyPath = CopyPath(drive.Image.File);
     DiskImage copy = drive.Image;
     copy.File = copyPath;
-    Step("copy");
+    NoteWriteBackStep("copy");
     // Synced once it holds the changes.
     struct stat info {};
     int failure = fstat(drive.LockFd, &info) != 0 ? errno : 0;
@@ -375,19 +375,19 @@ std::string WriteBack(ImageDrive& drive) {
         error = "another program changed the image during the run (its contents)";
     if (error.empty()) error = WriteChanges(drive, changes, copy);
     if (error.empty()) {
-        Step("fsck.fat");
+        NoteWriteBackStep("fsck.fat");
         std::string damage = CheckFileSystem(copy, drive.WorkRoot);
         if (!damage.empty()) error = "the written copy fails its check: " + damage;
     }
     if (error.empty()) {
-        Step("sync");
+        NoteWriteBackStep("sync");
         if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0)
             error = Describe("cannot sync the copy", problem);
     }
     // The last look, after the longest steps and before anything is kept.
     if (error.empty()) error = ChangedSinceRead(drive);
     if (error.empty()) {
-        Step("journal");
+        NoteWriteBackStep("journal");
         if (int problem = JournalBeforeImageReplace(drive.Image.File); problem != 0)
             error = Describe("the undo journal cannot keep the image", problem);
     }
@@ -397,7 +397,7 @@ std::string WriteBack(ImageDrive& drive) {
     if (error.empty() && (copyFd < 0 || flock(copyFd, LOCK_EX | LOCK_NB) != 0))
         error = Describe("cannot lock the copy", errno);
     if (error.empty()) {
-        Step("rename");
+        NoteWriteBackStep("rename");
         if (rename(copyPath.c_str(), drive.Image.File.c_str()) != 0)
             error = Describe("cannot put the copy in the image's place", errno);
     }
@@ -408,7 +408,7 @@ std::string WriteBack(ImageDrive& drive) {
     }
     close(drive.LockFd);
     drive.LockFd = copyFd;
-    Step("sync directory");
+    NoteWriteBackStep("sync directory");
     SyncPath(DirectoryOf(drive.Image.File), O_RDONLY | O_DIRECTORY);
     return {};
 }

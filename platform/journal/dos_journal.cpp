@@ -19,7 +19,7 @@
 #include "platform/dos/dos_disk_file.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_paths.h"
-#include "platform/dos/image_trees.h"
+#include "platform/images/image_trees.h"
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_store.h"

@@ -69,8 +69,8 @@ class UndoJournalE2eTest : public DataSetFixture {
         }
         return runs;
     }
-    bool JournalExists() const { return !LatestJournal(UndoDir()).empty(); }
-    std::string JournalText() const { return ReadFile(LatestJournal(UndoDir())); }
+    bool JournalExists() const { return !LatestRunJournalPath(UndoDir()).empty(); }
+    std::string JournalText() const { return ReadFile(LatestRunJournalPath(UndoDir())); }
 
     void WriteMixedCase(const oldwriter::OldDataSet& set) {
         Write(set);
