@@ -16,12 +16,16 @@ const char HeadlessUsage[] =
     "  --env NAME=VALUE       a variable of the program's environment (repeatable)\n"
     "  --keys TEXT            the keys to type: a b {Enter} {F1} {C-P} {x7B} {Caps} ...\n"
     "  --keys-file FILE       the keys to type, read from FILE (line ends ignored)\n"
+    "  --more-keys PIPE       when the keys are used up, open the named pipe PIPE\n"
+    "                         and type what is written into it until it is closed\n"
+    "                         (for tests that act while the program waits)\n"
     "  --date YYYY-MM-DD      today's date (default the host's)\n"
     "  --time HH:MM           time of day at start (default the host's)\n"
     "  --adapter mono|cga|ega the display adapter found at start (default ega)\n"
     "  --locks LETTERS        lock keys on at start: any of C, N, S\n"
     "  --memory BYTES         the largest free memory block\n"
-    "  --fail N[:STATUS]      the Nth file operation fails with STATUS (default 101)\n"
+    "  --fail N[:STATUS]      the Nth file operation fails with STATUS (default 101);\n"
+    "                         N:kill: the process kills itself before it\n"
     "  --kill-at-image-step N the process kills itself before step N of a disk\n"
     "                         image's write-back\n"
     "  --damage-image-copy STEP\n"
@@ -123,6 +127,12 @@ bool ParseKeysFile(const std::string& value, ParseState& state) {
     return AddKeys(text, state);
 }
 
+bool ParseMoreKeys(const std::string& value, ParseState& state) {
+    if (value.empty()) return Refuse(state, value, "a named pipe");
+    state.Options.MoreKeysPipe = value;
+    return true;
+}
+
 bool ParseDate(const std::string& value, ParseState& state) {
     const char* expected = "a date YYYY-MM-DD from 1980 to 2099";
     uint64_t year = 0;
@@ -208,13 +218,15 @@ bool ParseFail(const std::string& value, ParseState& state) {
     size_t colon = text.find(':');
     uint64_t operation = 0;
     uint64_t status = platform::DosStatus::WriteFailed;
+    const bool kill = colon != std::string_view::npos && text.substr(colon + 1) == "kill";
     if (!ParseNumber(text.substr(0, colon), UINT32_MAX, operation) || operation == 0 ||
-        (colon != std::string_view::npos &&
+        (colon != std::string_view::npos && !kill &&
          (!ParseNumber(text.substr(colon + 1), INT16_MAX, status) || status == 0))) {
-        return Refuse(state, value, "N[:STATUS] with N from 1 and STATUS from 1 to 32767");
+        return Refuse(state, value,
+                      "N[:STATUS] or N:kill with N from 1 and STATUS from 1 to 32767");
     }
     state.Options.Failure =
-        HeadlessFailure{static_cast<uint32_t>(operation), static_cast<int16_t>(status)};
+        HeadlessFailure{static_cast<uint32_t>(operation), static_cast<int16_t>(status), kill};
     return true;
 }
 
@@ -339,6 +351,7 @@ constexpr Option Options[] = {
     {"--env", ParseEnv},
     {"--keys", ParseKeys},
     {"--keys-file", ParseKeysFile},
+    {"--more-keys", ParseMoreKeys},
     {"--date", ParseDate},
     {"--time", ParseTime},
     {"--adapter", ParseAdapter},

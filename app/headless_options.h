@@ -29,6 +29,7 @@ struct HeadlessTime {
 struct HeadlessFailure {
     uint32_t Operation;
     int16_t Status;
+    bool Kill = false;  // N:kill: the process kills itself instead
 };
 
 // What the command line asks for: a run, or only the usage or the version.
@@ -40,6 +41,9 @@ struct HeadlessOptions {
     std::string Cwd;            // empty: the host's current directory
     std::vector<std::string> Environment;
     std::vector<platform::ScriptKey> Keys;
+    // --more-keys: a named pipe the keys that follow are read from, when the
+    // program waits for a key and Keys are used up; empty: none.
+    std::string MoreKeysPipe;
     std::optional<HeadlessDate> Date;  // not given: the host's
     std::optional<HeadlessTime> Time;
     platform::DisplayAdapter Adapter = platform::DisplayAdapter::Ega;

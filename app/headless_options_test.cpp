@@ -119,8 +119,12 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
          [](const HeadlessOptions& o) { return o.DamageImageCopyAt == "fsck.fat"; }},
         {{"--fail", "1:32767"},
          [](const HeadlessOptions& o) {
-             return o.Failure->Operation == 1 && o.Failure->Status == 32767;
+             return o.Failure->Operation == 1 && o.Failure->Status == 32767 && !o.Failure->Kill;
          }},
+        {{"--fail", "40:kill"},
+         [](const HeadlessOptions& o) { return o.Failure->Operation == 40 && o.Failure->Kill; }},
+        {{"--more-keys", "keys.pipe"},
+         [](const HeadlessOptions& o) { return o.MoreKeysPipe == "keys.pipe"; }},
         {{"--time", "9:05"},
          [](const HeadlessOptions& o) { return o.Time->Hour == 9 && o.Time->Minute == 5; }},
         {{"--time", "23:59"}, [](const HeadlessOptions& o) { return o.Time->Hour == 23; }},
@@ -239,6 +243,8 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
         {{"--fail", "3:32768"}, "--fail"},
         {{"--fail", "3:-2"}, "--fail"},
         {{"--fail", ":5"}, "--fail"},
+        {{"--fail", "3:killed"}, "--fail"},
+        {{"--more-keys", ""}, "--more-keys"},
         {{"--log", ""}, "--log"},
         {{"--hot-keys=yes"}, "--hot-keys"},
     };

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,10 +20,12 @@
 #include "layouts/settings_record.h"
 #include "platform/images/disk_image.h"
 #include "platform/images/image_drives.h"
+#include "platform/output_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
 using namespace tb::exports;
 
 constexpr int Disagreement = 1;
@@ -166,16 +167,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-// True when path lies in dir or below it.
-bool Inside(const fs::path& path, const fs::path& dir) {
-    std::error_code code;
-    const fs::path target = fs::weakly_canonical(fs::absolute(path), code);
-    const fs::path base = fs::weakly_canonical(fs::absolute(dir), code);
-    const auto [end, unused] =
-        std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-    return end == base.end();
-}
-
 std::string Heading(const Options& options, const ExportDataSet& set) {
     std::string years;
     for (const ExportYear& year : set.Years) {
@@ -249,7 +240,7 @@ bool WritesOverData(const Options& options) {
         std::error_code code;
         return fs::equivalent(options.OutputFile, place.File, code);
     }
-    return Inside(options.OutputFile, options.DataDir);
+    return tb::platform::PathInside(options.OutputFile, options.DataDir);
 }
 
 }  // namespace
@@ -260,6 +251,11 @@ int main(int argc, char** argv) {
     if (WritesOverData(options))
         Refuse("-o " + options.OutputFile +
                " lies in the data set, which tbexport never writes to");
+    if (!options.OutputFile.empty()) {
+        if (const std::string problem = tb::platform::OutputTargetProblem(options.OutputFile);
+            !problem.empty())
+            Refuse(problem);
+    }
 
     ExportDataSet set;
     std::vector<std::string> notes;
@@ -287,18 +283,20 @@ int main(int argc, char** argv) {
     }
 
     const std::unique_ptr<ExportWriter> writer = WriterFor(options.Format);
-    std::ofstream file;
-    // A writer that makes its own file (a database) is given its name only.
-    if (!options.OutputFile.empty() && writer->WritesText()) {
-        file.open(options.OutputFile, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            std::cerr << "tbexport: cannot write " << options.OutputFile << "\n";
-            return BadOptions;
-        }
+    // A text is written beside the target and takes its name when whole; a
+    // writer that makes its own file (a database) is given its name only.
+    const bool writesFile = !options.OutputFile.empty() && writer->WritesText();
+    tb::platform::OutputFile file;
+    std::string problem;
+    if (writesFile && !tb::platform::OpenOutputFile(options.OutputFile, file, problem)) {
+        std::cerr << "tbexport: " << problem << "\n";
+        return BadOptions;
     }
-    std::ostream& out = options.OutputFile.empty() ? std::cout : file;
-    const TextSink sink = [&out](std::string_view text) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const TextSink sink = [&](std::string_view text) {
+        if (!writesFile)
+            std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        else
+            tb::platform::WriteOutputFile(file, text);
     };
     std::string writeError;
     const WriteSettings settings{options.Commodity, Heading(options, set), options.OutputFile,
@@ -307,9 +305,11 @@ int main(int argc, char** argv) {
         std::cerr << "tbexport: " << writeError << "\n";
         return Disagreement;
     }
-    out.flush();
-    if (!out) {
-        std::cerr << "tbexport: writing the export failed\n";
+    const bool written = !writesFile ? static_cast<bool>(std::cout.flush())
+                                     : tb::platform::CommitOutputFile(file, problem);
+    if (!written) {
+        std::cerr << "tbexport: writing the export failed"
+                  << (problem.empty() ? "" : ": " + problem) << "\n";
         return Disagreement;
     }
     return 0;

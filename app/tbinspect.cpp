@@ -26,6 +26,7 @@
 #include "platform/host_file.h"
 #include "platform/images/disk_image.h"
 #include "platform/images/image_drives.h"
+#include "platform/output_file.h"
 #include "platform/standard_descriptors.h"
 #include "precheck/data_set_check.h"
 #include "precheck/headless_run.h"
@@ -259,17 +260,19 @@ bool ShowJson(const std::string& name, FileKind kind, const std::vector<uint8_t>
     return clean && file.Problems.empty();
 }
 
-fs::path CsvTarget(const std::string& directory, const std::string& name) {
-    return fs::path(directory) / (fs::path(name).filename().string() + ".csv");
+// The directories of the data set that file belongs to: its own, and the
+// data directory above it when it lies in a fiscal-year directory.
+std::vector<std::string> DataSetDirectories(const std::string& file) {
+    const fs::path directory = fs::absolute(fs::path(file)).parent_path();
+    std::vector<std::string> directories = {directory.string()};
+    const std::string name = directory.filename().string();
+    if (name.size() == 4 && name.find_first_not_of("0123456789") == std::string::npos)
+        directories.push_back(directory.parent_path().string());
+    return directories;
 }
 
-// A CSV file is never written through a symbolic link or into a file that
-// has other names: what it would overwrite lies elsewhere.
-bool IsLink(const fs::path& path) {
-    std::error_code code;
-    const fs::file_status status = fs::symlink_status(path, code);
-    return fs::is_symlink(status) ||
-           (fs::is_regular_file(status) && fs::hard_link_count(path, code) > 1);
+fs::path CsvTarget(const std::string& directory, const std::string& name) {
+    return fs::path(directory) / (fs::path(name).filename().string() + ".csv");
 }
 
 // What makes two names one file: its device and its number on it.
@@ -287,25 +290,25 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 bool WriteCsv(const std::string& directory, const std::string& name, FileKind kind,
               const std::vector<uint8_t>& bytes, std::ostream& errors) {
     const fs::path target = CsvTarget(directory, name);
-    if (IsLink(target)) {
-        errors << "tbinspect: " << target.string() << " is a link; nothing is written through it\n";
+    tb::platform::OutputFile csv;
+    std::string failure;
+    if (!tb::platform::OpenOutputFile(target.string(), csv, failure)) {
+        errors << "tbinspect: " << failure << "\n";
         return false;
     }
-    std::ofstream csv(target, std::ios::binary | std::ios::trunc);
-    if (!csv) {
-        errors << "tbinspect: cannot write " << target.string() << "\n";
-        return false;
-    }
-    Output rows(csv);
+    std::string rows;
     // A help file's fields depend on its pages, so it is decoded first.
     DecodedFile file = kind == FileKind::Help ? DecodeFile(name, kind, bytes) : DecodedFile{};
     CsvColumns columns = MakeCsvColumns(FieldNames(kind, file));
-    rows.Buffer() += CsvHeaderRow(columns);
+    rows += CsvHeaderRow(columns);
     bool clean = true;
     const auto sink = [&](const DecodedRecord& record) {
         clean &= record.Problems.empty();
-        AppendCsvRow(rows.Buffer(), record, columns);
-        rows.FlushWhenFull();
+        AppendCsvRow(rows, record, columns);
+        if (rows.size() >= FlushSize) {
+            tb::platform::WriteOutputFile(csv, rows);
+            rows.clear();
+        }
     };
     if (kind == FileKind::Help) {
         for (const DecodedRecord& record : file.Records) sink(record);
@@ -316,9 +319,9 @@ bool WriteCsv(const std::string& directory, const std::string& name, FileKind ki
         errors << "tbinspect: " << name << ": offset " << problem.Offset << ": " << problem.Text
                << "\n";
     }
-    rows.Flush();
-    if (!csv.flush()) {
-        errors << "tbinspect: cannot write " << target.string() << "\n";
+    tb::platform::WriteOutputFile(csv, rows);
+    if (!tb::platform::CommitOutputFile(csv, failure)) {
+        errors << "tbinspect: " << failure << "\n";
         return false;
     }
     return clean && file.Problems.empty();
@@ -390,13 +393,6 @@ int ShowFiles(const Options& options) {
                        " would share one CSV file");
             }
         }
-        std::error_code code;
-        fs::create_directories(options.CsvDirectory, code);
-        if (!fs::is_directory(options.CsvDirectory, code)) {
-            std::cerr << "tbinspect: cannot make the directory " << options.CsvDirectory
-                      << (code ? ": " + code.message() : std::string()) << "\n";
-            return ProblemsFound;
-        }
         // Each input's identity once, and each target's: a target that is an
         // input is named with the first of its names among the inputs.
         std::map<FileIdentity, const std::string*> inputs;
@@ -410,6 +406,29 @@ int ShowFiles(const Options& options) {
             if (input != inputs.end())
                 Refuse(target.string() + " is the input " + *input->second +
                        "; it is not overwritten");
+            if (std::string problem = tb::platform::OutputTargetProblem(target.string());
+                !problem.empty())
+                Refuse(problem);
+        }
+        // Nothing is written into a data set that is read, nor through a link.
+        for (const std::string& file : options.Files) {
+            if (tb::platform::NamesFileInImage(file)) continue;
+            for (const std::string& readDir : DataSetDirectories(file)) {
+                if (std::string problem =
+                        tb::platform::OutputDirectoryProblem(options.CsvDirectory, readDir);
+                    !problem.empty())
+                    Refuse(problem);
+            }
+        }
+        if (std::string problem = tb::platform::OutputDirectoryProblem(options.CsvDirectory, "");
+            !problem.empty())
+            Refuse(problem);
+        std::error_code code;
+        fs::create_directories(options.CsvDirectory, code);
+        if (!fs::is_directory(options.CsvDirectory, code)) {
+            std::cerr << "tbinspect: cannot make the directory " << options.CsvDirectory
+                      << (code ? ": " + code.message() : std::string()) << "\n";
+            return ProblemsFound;
         }
         return WriteCsvFiles(options);
     }

@@ -130,6 +130,7 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
         auto count = std::make_shared<uint32_t>(0);
         observer.Before = [count, failure](tb::platform::FileOp, const std::string&) -> int16_t {
             ++*count;
+            if (failure->Operation == *count && failure->Kill) raise(SIGKILL);
             return failure->Operation == *count ? failure->Status : tb::platform::DosStatus::Ok;
         };
     }
@@ -279,7 +280,26 @@ int main(int argc, char** argv) {
         for (const std::string& next : tb::NextStepLines("tbupgrade-headless", drives))
             std::cerr << next << "\n";
     };
-    machine.OnKeysExhausted = [&outputs, &machine] {
+    // Once: the pipe's writer acts while the program waits, then types on.
+    std::string morePipe = options.MoreKeysPipe;
+    machine.OnKeysExhausted = [&outputs, &machine, morePipe]() mutable {
+        if (!morePipe.empty()) {
+            std::ifstream pipe(morePipe, std::ios::binary);
+            morePipe.clear();
+            std::string text((std::istreambuf_iterator<char>(pipe)),
+                             std::istreambuf_iterator<char>());
+            std::erase_if(text, [](char ch) { return ch == '\n' || ch == '\r'; });
+            std::vector<tb::platform::ScriptKey> keys;
+            std::string problem;
+            if (!tb::platform::ParseKeyScript(text, keys, problem)) {
+                std::cerr << "tbupgrade-headless: --more-keys: " << problem << "\n";
+                std::exit(tb::RefusedToStartStatus);
+            }
+            if (!keys.empty()) {
+                machine.SetKeys(std::move(keys));
+                return;
+            }
+        }
         outputs.Write(machine);
         std::cerr << "tbupgrade-headless: the program waits for a key and the keys are used up\n";
         std::exit(KeysExhaustedStatus);

@@ -40,9 +40,10 @@ bool IsChangedFile(std::string_view upper, bool fiscalYearDirectory) {
 
 namespace {
 
-[[noreturn]] void StopBeforeChange(std::string_view line1, std::string_view line2) {
+[[noreturn]] void StopBeforeChange(std::string_view line1, std::string_view line2,
+                                   int code = StoppedExitCode) {
     ShowMessageLines(line1, line2);
-    FatalStop();
+    FatalStop(code);
 }
 
 void LockOrStop(const std::string& directory) {
@@ -98,7 +99,7 @@ void GuardDataSet(std::string_view dataDirectory, bool upMode) {
     LockOrStop(fiscalYear);
     if (std::string refused = platform::EnterDataSetJournal(data); !refused.empty()) {
         StopBeforeChange("The undo journal keeps this data set; nothing in it was changed:",
-                         refused);
+                         refused, RefusedByJournalExitCode);
     }
     StopOnCaseTwins(data, false);
     if (!upMode) StopOnCaseTwins(fiscalYear, true);

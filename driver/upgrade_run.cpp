@@ -25,6 +25,7 @@
 #include "input/prompted_input.h"
 #include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
+#include "platform/images/image_drives.h"
 #include "platform/machine/machine.h"
 #include "popups/hot_keys.h"
 #include "popups/layout_tables.h"
@@ -128,6 +129,17 @@ void OfferDataDirectory(std::string_view path) {
     ConfigUnit.Config.DataDirectory.Assign(offered);
 }
 
+// A drive on a disk image takes what the run changed before the run says
+// it is complete; where it cannot (no room, another program changed the
+// image meanwhile), the image stays as it is and the run stops.
+void WriteBackOrStop() {
+    const std::string problem = platform::WriteBackImageDrives();
+    if (problem.empty()) return;
+    ShowMessageLines("The disk image could not be written; nothing in it was changed:",
+                     std::string_view(problem).substr(0, 78));
+    FatalStop();
+}
+
 void ShowCompletion() {
     SetMessageText1("Congratulations!   Upgrade completed.");
     SetMessageText2("You may start to enjoy Tallybook Version 3");
@@ -173,6 +185,7 @@ void RunUpgrade(const UpgradeParameters& parameters) {
     SaveConfig();
     platform::ChangeDirectory(DataDirectoryPrompt.SavedDirectory.View());
     platform::TakeIoStatus();
+    WriteBackOrStop();
     ShowCompletion();
     platform::EndProcess(0);
 }

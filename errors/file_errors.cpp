@@ -128,7 +128,7 @@ void ReportFileError(std::string_view fileName, int16_t status) {
     FatalStop();
 }
 
-void FatalStop() {
+void FatalStop(int code) {
     platform::MarkRunStopped();
     platform::Machine& machine = platform::TheMachine();
     for (int i = 0; i < 6; ++i) {
@@ -137,7 +137,7 @@ void FatalStop() {
     }
     machine.Wait(2000);
     SetCursorShape(NormalCursor);
-    platform::EndProcess(StoppedExitCode);
+    platform::EndProcess(code);
 }
 
 void StartFileErrors() {

@@ -40,13 +40,16 @@ bool OpenFoundNoFile(const platform::DosFile& file);
 // sets LastIoStatus, shows the file and the reason, sounds the alarm and
 // ends the run.
 [[noreturn]] void ReportFileError(std::string_view fileName, int16_t status);
-// The alarm, a pause to read the message lines, and the end of the run
-// with StoppedExitCode.
-[[noreturn]] void FatalStop();
-
 // The exit code of a run that stopped on a failure or before a change it
 // could not make safely; 0 is a completed run, one found converted
 // already, or one left with Esc.
 constexpr int StoppedExitCode = 1;
+// The exit code of a run the undo journal did not let in: the data set's
+// latest run or undo did not complete. The run changed nothing.
+constexpr int RefusedByJournalExitCode = 2;
+
+// The alarm, a pause to read the message lines, and the end of the run
+// with code.
+[[noreturn]] void FatalStop(int code = StoppedExitCode);
 
 }  // namespace tb

@@ -12,6 +12,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_disk_file.h"
@@ -52,6 +53,15 @@ int ResolveExistingFile(const DosPath& path, HostEntry& entry) {
     if (error == 0 && !entry.Exists) return ENOENT;
     if (error == 0 && S_ISDIR(entry.Info.st_mode)) return EISDIR;
     return error;
+}
+
+// The key of a deleted file's mode in DosUnit.ErasedModes: its host path
+// with the name in upper case, so that a file renamed into a deleted one's
+// name takes its mode though the user's name was in mixed case and the
+// run's is in upper case.
+std::string ErasedModeKey(const std::string& path) {
+    const size_t slash = path.rfind('/') + 1;
+    return path.substr(0, slash) + UpperAscii(std::string_view(path).substr(slash));
 }
 
 // Gives the file at path mode for the rest of the run, and mode at its end.
@@ -107,6 +117,29 @@ int ReplaceAtName(const HostEntry& entry, bool create) {
     return error;
 }
 
+// Whether the name of a file about to be created anew is a symbolic link
+// that leads to no regular file: to nothing (dangling), or to a directory
+// or anything else. Such a link is replaced, as a link to a file is.
+bool IsLinkToNoFile(const HostEntry& entry, int error) {
+    const bool noFile =
+        entry.Unreachable || (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode));
+    struct stat own;
+    return noFile && lstat(entry.Path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
+// Removes the link at entry's name (journalled, so that the undo puts the
+// link back), leaving what it leads to as it is: the name is then free for
+// the new file. 0 or an errno value.
+int RemoveLinkAtName(HostEntry& entry) {
+    int error = JournalBeforeRemoval(entry.Path);
+    if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
+    if (error != 0) return error;
+    NoteHostEntryRemoved(entry.Path);
+    entry.Exists = false;
+    entry.Unreachable = false;
+    return 0;
+}
+
 int16_t GuardFirstChange(OpenFileState& host) {
     if (host.Guarded) return DosStatus::Ok;
     int error = JournalBeforeInPlaceChange(host.HostPath, host.Disk.Device, host.Disk.Inode);
@@ -143,6 +176,7 @@ int16_t OpenNow(DosFile& file, FileMode mode, bool create) {
     } else {
         HostEntry entry;
         int error = create ? ResolveHostPath(path, entry) : ResolveExistingFile(path, entry);
+        if (create && IsLinkToNoFile(entry, error)) error = RemoveLinkAtName(entry);
         // Only a regular file is a file: a directory, a FIFO, a socket or a
         // device node is refused at once rather than opened (a FIFO would
         // wait for a writer forever).
@@ -232,7 +266,7 @@ int16_t EraseNow(const DosFile& file) {
     if (error == 0 && unlink(entry.Path.c_str()) != 0) error = errno;
     if (error == 0) {
         NoteHostEntryRemoved(entry.Path);
-        DosUnit.ErasedModes[entry.Path] = entry.Info.st_mode & 07777;
+        DosUnit.ErasedModes[ErasedModeKey(entry.Path)] = entry.Info.st_mode & 07777;
     }
     return StatusFromHostError(error, HostCall::Name);
 }
@@ -267,7 +301,7 @@ int16_t RenameNow(DosFile& file, std::string_view newName) {
     if (error == 0) {
         NoteHostEntryRemoved(source.Path);
         NoteHostEntryAdded(target.Path);
-        auto replaced = DosUnit.ErasedModes.find(target.Path);
+        auto replaced = DosUnit.ErasedModes.find(ErasedModeKey(target.Path));
         if (replaced != DosUnit.ErasedModes.end()) {
             KeepMode(target.Path, -1, replaced->second,
                      static_cast<int>(source.Info.st_mode & 07777));

@@ -76,6 +76,7 @@ Match FindHostName(const std::string& dir, const struct stat& dirInfo, const std
         if (error != 0) return Match::None;
         if (reach(spelling)) return Match::Found;
         error = errno;
+        found = spelling;
         if (error != ENOENT) return Match::Unusable;
     }
     return Match::Unusable;
@@ -112,7 +113,10 @@ int ResolveNamesFrom(const DosPath& path, size_t first, HostEntry& entry) {
                 entry.Path = JoinHostPath(entry.Path, tb::UpperAscii(name));
                 return 0;
             case Match::Unusable:
-                return last ? error : ENOTDIR;
+                if (!last) return ENOTDIR;
+                entry.Path = JoinHostPath(entry.Path, hostName);
+                entry.Unreachable = true;
+                return error;
             case Match::Found:
                 break;
         }

@@ -17,6 +17,9 @@ namespace tb::platform {
 struct HostEntry {
     std::string Path;  // host path of the entry, existing or to be created
     bool Exists = false;
+    // The last name matches an entry that cannot be reached (a dangling
+    // symbolic link): Path names it, and the look-up failed.
+    bool Unreachable = false;
     struct stat Info {};  // when it exists
     // Info is the entry's own, not that of a symbolic link's target.
     bool OwnInfo = false;

@@ -26,8 +26,20 @@ namespace tb::platform {
 
 namespace {
 
+// What the run read of an image: at write-back an image that another
+// program changed meanwhile (mtools does not see the run's lock) is left as
+// that program left it.
+struct ImageReading {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    uint64_t Checksum = 0;
+};
+
 struct ImageDrive {
     DiskImage Image;
+    ImageReading Read;
     std::string WorkRoot;  // private: the tree, scratch files
     int WorkLockFd = -1;
     std::string TreeRoot;  // WorkRoot/fs, the image's root
@@ -64,6 +76,58 @@ std::string CopyPath(const std::string& image) {
 std::string AbsolutePath(const std::string& path) {
     char buffer[PATH_MAX];
     return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+}
+
+// A checksum of the file's bytes, eight at a time; 0 or an errno value.
+int ChecksumOf(const std::string& path, uint64_t& sum) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    std::vector<unsigned char> buffer(1 << 20);
+    sum = 0xcbf29ce484222325u;
+    int error = 0;
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, buffer.data() + i,
+                        static_cast<size_t>(std::min<ssize_t>(8, got - i)));
+            sum = (sum ^ word) * 0x100000001b3u;
+            sum ^= sum >> 29;
+        }
+    }
+    close(fd);
+    return error;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The image as it is now, by its name: empty when it is the file the run
+// read, of the same size and time, or why not.
+std::string ChangedSinceRead(const ImageDrive& drive) {
+    const std::string changed = "another program changed the image during the run";
+    struct stat info {};
+    if (stat(drive.Image.File.c_str(), &info) != 0)
+        return "another program removed the image during the run";
+    if (info.st_dev != drive.Read.Device || info.st_ino != drive.Read.Inode)
+        return "another program put another file in the image's place during the run";
+    if (info.st_size != drive.Read.Size) return changed + " (its size)";
+    if (!SameTime(info.st_mtim, drive.Read.Modified)) return changed + " (its modification time)";
+    return {};
+}
+
+// Notes what the run reads of the image: its file, size, time and bytes.
+std::string NoteReading(ImageDrive& drive) {
+    struct stat info {};
+    if (fstat(drive.LockFd, &info) != 0) return Describe(drive.Image.File, errno);
+    drive.Read = {info.st_dev, info.st_ino, info.st_size, info.st_mtim, 0};
+    if (int error = ChecksumOf(drive.Image.File, drive.Read.Checksum); error != 0)
+        return Describe(drive.Image.File, error);
+    return {};
 }
 
 // Takes the image for this run: writable, and locked for as long as the
@@ -144,8 +208,13 @@ std::string MakeWorkRoot(std::string& root, int& lockFd) {
     std::string pattern = TemporaryDirectory() + "/" + WorkRootPrefix + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return Describe("no working tree for the image", errno);
     root = pattern;
-    lockFd = open((root + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0) return Describe("cannot lock " + root, errno);
+    // Locked before it takes the name that other runs look for, so that no
+    // run starting meanwhile takes the tree for a leftover and removes it.
+    const std::string unnamed = root + "/lock.new";
+    lockFd = open(unnamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0 ||
+        rename(unnamed.c_str(), (root + "/lock").c_str()) != 0)
+        return Describe("cannot lock " + root, errno);
     return {};
 }
 
@@ -190,6 +259,7 @@ std::string OpenImage(const ImagePlace& place, ImageDrive& drive, std::string& t
     drive.TreeRoot = drive.WorkRoot + "/fs";
     // What a write-back that was stopped left beside the image.
     unlink(CopyPath(drive.Image.File).c_str());
+    if (std::string problem = NoteReading(drive); !problem.empty()) return problem;
     if (std::string problem =
             ReadImageTree(absolute, drive.Image, drive.WorkRoot, treeDir, drive.Attributes);
         !problem.empty())
@@ -299,6 +369,12 @@ std::string WriteBack(ImageDrive& drive) {
         failure = CopyFileBytes(drive.Image.File, 0, static_cast<uint64_t>(info.st_size), copyPath);
     if (failure == 0 && chmod(copyPath.c_str(), info.st_mode & 07777) != 0) failure = errno;
     std::string error = failure != 0 ? Describe("cannot copy the image", failure) : "";
+    uint64_t copied = 0;
+    if (error.empty()) error = ChangedSinceRead(drive);
+    if (error.empty() && (failure = ChecksumOf(copyPath, copied)) != 0)
+        error = Describe("cannot read the copy of the image", failure);
+    if (error.empty() && copied != drive.Read.Checksum)
+        error = "another program changed the image during the run (its contents)";
     if (error.empty()) error = WriteChanges(drive, changes, copy);
     if (error.empty()) {
         NoteWriteBackStep("fsck.fat", copyPath);
@@ -310,6 +386,8 @@ std::string WriteBack(ImageDrive& drive) {
         if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0)
             error = Describe("cannot sync the copy", problem);
     }
+    // The last look, after the longest steps and before anything is kept.
+    if (error.empty()) error = ChangedSinceRead(drive);
     if (error.empty()) {
         NoteWriteBackStep("journal", copyPath);
         if (int problem = JournalBeforeImageReplace(drive.Image.File); problem != 0)
@@ -386,23 +464,28 @@ bool OpenImageDrives(DriveMap& map, std::string& error) {
     return true;
 }
 
+std::string WriteBackImageDrives() {
+    if (Drives.empty()) return {};
+    // What the open files hold reaches the trees first.
+    WriteBackOpenFiles();
+    for (ImageDrive& drive : Drives) {
+        std::string error = WriteBack(drive);
+        if (!error.empty()) {
+            WriteBackProblem +=
+                "tbupgrade: " + drive.Image.File + ": " + error + "; the image is unchanged\n";
+            return error;
+        }
+        // Written: what the run changes after this goes in a write-back of its own.
+        drive.Before = ReadTree(drive.TreeRoot);
+    }
+    return {};
+}
+
 int FinishImageDrives(int code) {
     if (Drives.empty()) return code;
-    const bool completed = code == 0 && !RunStopMarked();
-    // What the open files hold reaches the trees first.
-    if (completed) WriteBackOpenFiles();
     int result = code;
-    for (ImageDrive& drive : Drives) {
-        if (completed && result == code) {
-            std::string error = WriteBack(drive);
-            if (!error.empty()) {
-                WriteBackProblem +=
-                    "tbupgrade: " + drive.Image.File + ": " + error + "; the image is unchanged\n";
-                result = 1;
-            }
-        }
-        CloseImage(drive);
-    }
+    if (code == 0 && !RunStopMarked() && !WriteBackImageDrives().empty()) result = 1;
+    for (ImageDrive& drive : Drives) CloseImage(drive);
     Drives.clear();
     return result;
 }

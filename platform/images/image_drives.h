@@ -4,7 +4,8 @@
 // what it changed is written into a copy of the image (mdel, mrd, mren,
 // mmd, mcopy, mattrib), the copy is checked with fsck.fat -n and synced,
 // and it replaces the image by one rename: the image is the old one or the
-// new one, whole, at every moment. A run that stops leaves it unchanged.
+// new one, whole, at every moment. A run that stops leaves it unchanged,
+// and so does one whose image another program changed meanwhile.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,13 @@ bool OpenImageDrives(DriveMap& map, std::string& error);
 // image could not be written (no room, the check of the copy failed),
 // which is said on standard error as the process ends, the image unchanged.
 int FinishImageDrives(int code);
+
+// Writes back what the run changed so far, before the run says it is
+// complete: empty, or why an image was left unchanged (no room, the check
+// of the copy failed, another program changed the image during the run:
+// its file, size, time or bytes are not what the run read), which is also
+// said on standard error as the process ends.
+std::string WriteBackImageDrives();
 
 // Reads the files of the image that text names ("FILE.img::\\DATA") into a
 // new private directory workRoot, without taking the image for a run:

@@ -25,6 +25,7 @@
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_store.h"
+#include "platform/journal/journal_undo.h"
 
 namespace tb::platform {
 
@@ -279,7 +280,10 @@ std::string EnterDataSetJournal(std::string_view dataDirectory) {
         return {};
     DataSetStore store;
     JournalRefusal refusal;
-    switch (OpenStoreForRun(DosJournal.StateDirectory, entry.Path, store, refusal)) {
+    const JournalStart started =
+        OpenStoreForRun(DosJournal.StateDirectory, entry.Path, store, refusal);
+    DosJournal.RefusedAtDataSet = started != JournalStart::Started;
+    switch (started) {
         case JournalStart::Started:
             break;
         case JournalStart::UnfinishedRun:
@@ -506,8 +510,14 @@ void FinishJournal(int code) {
     WriteAll(DosJournal.Fd, text);
     fdatasync(DosJournal.Fd);
     if (completed) WriteConverted(ConvertedPath(DosJournal.Store), ConvertedAfterRun(left));
+    const std::string dataSet = DosJournal.Store.DataSet;
     ReleaseJournal();
     DosJournal.Outcome = completed ? RunOutcome::Completed : RunOutcome::Stopped;
+    if (DosJournal.RefusedAtDataSet) {
+        UndoReport report;
+        if (UndoLatestRun(DosJournal.StateDirectory, dataSet, false, report) == UndoResult::Done)
+            DosJournal.Outcome = RunOutcome::NoChanges;
+    }
 }
 
 }  // namespace tb::platform

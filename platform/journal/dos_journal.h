@@ -92,6 +92,9 @@ struct DosJournalState {
     bool Unsynced = false;
     bool StopMarked = false;
     bool Finished = false;
+    // The run was refused at its data directory: what it changed before
+    // (TB.CFG) is put back as it ends, so that the refusal changes nothing.
+    bool RefusedAtDataSet = false;
     RunOutcome Outcome = RunOutcome::NoChanges;
     // What completed runs left, by host path.
     std::unordered_map<std::string, journal::FileStamp> Converted;

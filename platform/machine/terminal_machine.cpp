@@ -353,7 +353,9 @@ TerminalMachine::TerminalMachine(DisplayAdapter adapter, bool console)
     : Machine(adapter),
       console_(console),
       tooSmall_(LINES < ScreenRows || COLS < ScreenCols),
-      lastFlush_(Clock::now()) {}
+      lastFlush_(Clock::now()) {
+    if (const char* hold = std::getenv("TBUPGRADE_HOLD_AFTER_DRAW")) holdFile_ = hold;
+}
 
 TerminalMachine::~TerminalMachine() {
     RestoreTerminal();
@@ -385,6 +387,9 @@ void TerminalMachine::Draw() {
     if (cursorStyle_ != nullptr) WriteAll(cursorStyle_->data(), cursorStyle_->size());
     cursorStyle_ = nullptr;
     lastFlush_ = Clock::now();
+    // Everything drawn is with the terminal: a test looks at it while the
+    // process is stopped, and lets it go on.
+    if (!holdFile_.empty() && access(holdFile_.c_str(), F_OK) == 0) raise(SIGSTOP);
 }
 
 void TerminalMachine::FlushIfDue() {

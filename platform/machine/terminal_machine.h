@@ -85,6 +85,9 @@ class TerminalMachine : public Machine {
     std::optional<CursorLook> cursorShown_;
     const std::string* cursorStyle_ = nullptr;  // a shape to send after drawing
     Clock::time_point lastFlush_;
+    // TBUPGRADE_HOLD_AFTER_DRAW: while this file exists, the process stops
+    // itself after each refresh, for the tests that watch the terminal.
+    std::string holdFile_;
     KeyDecoder decoder_;
     std::deque<KeyStroke> decoded_;  // keys just decoded, not yet accepted
     std::deque<KeyStroke> keys_;

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -421,6 +425,102 @@ TEST_F(DiskImageE2eTest, TbexportReadsADataSetInsideAnImage) {
         {TB_EXPORT, "--format", "qif", "disk.img::\\DATA", "-o", "disk.img"}, work.Path());
     EXPECT_EQ(over.ExitCode, 2);
     EXPECT_TRUE(ReadBytes(Image()) == before);
+}
+
+// Another program changes the image while the run waits at its first
+// prompt (mtools does not see the run's lock): the run refuses at the
+// write-back, with the reason on the screen and on standard error, never
+// saying it completed, and the image stays as that program left it. The
+// run reads its keys from a pipe once its first ones are used up, so the
+// change is made while it waits, whatever the machine's load.
+TEST_F(DiskImageE2eTest, AnImageChangedByAnotherProgramDuringTheRunIsLeftAsThatProgramLeftIt) {
+    std::ofstream(work / "CODES.FIL") << "the user's own codes";
+    struct Case {
+        std::string Name;
+        std::vector<std::string> Change;  // run in the work directory
+        bool TimeKept;                    // the image's time set back after the change
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"a file overwritten with mcopy",
+         {"mcopy", "-o", "-i", Image(), "CODES.FIL", "::/DATA/1989/CODES.FIL"},
+         false,
+         "another program changed the image during the run"},
+        {"a file deleted with mdel",
+         {"mdel", "-i", Image(), "::/DATA/TB.PH1"},
+         false,
+         "another program changed the image during the run"},
+        {"a file overwritten, the image's time set back",
+         {"mcopy", "-o", "-i", Image(), "CODES.FIL", "::/DATA/1989/CODES.FIL"},
+         true,
+         "another program changed the image during the run (its contents)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeImage(Floppy144);
+        const std::string pipe = work / "keys";
+        fs::remove(pipe);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::vector<std::string> args = {"--drive", "C=" + Image(), "--cwd",       "C:\\DATA",
+                                         "--env",   "TB=C:\\TB",    "--date",      "1989-12-21",
+                                         "--time",  "15:07",        "--more-keys", pipe};
+        args = WithUndo(args);
+        HeadlessResult run;
+        std::atomic<bool> ended{false};
+        std::thread runner([&] {
+            run = RunHeadless(args, work.Path());
+            ended = true;
+        });
+        // The pipe opens once the run waits at its first prompt.
+        int keys = -1;
+        while (keys < 0 && !ended) {
+            keys = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (keys < 0) usleep(10000);
+        }
+        if (keys < 0) {
+            runner.join();
+            FAIL() << "the run ended before it waited: " << run.Stderr;
+        }
+        struct stat read {};
+        EXPECT_EQ(stat(Image().c_str(), &read), 0);
+        EXPECT_EQ(Tool(c.Change, work.Path()).ExitCode, 0);
+        if (c.TimeKept) {
+            const timespec times[2] = {read.st_atim, read.st_mtim};
+            EXPECT_EQ(utimensat(AT_FDCWD, Image().c_str(), times, 0), 0);
+        }
+        const std::string changed = ReadBytes(Image());
+        EXPECT_FALSE(changed.empty());
+        const std::string typed = "{Enter}{Enter}yy";
+        EXPECT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        close(keys);
+        runner.join();
+
+        EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(Image() + ": " + c.Reason), std::string::npos) << run.Stderr;
+        std::string screen;
+        for (const std::string& line : run.Screen) screen += line + "\n";
+        EXPECT_NE(screen.find("The disk image could not be written"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(c.Reason), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Congratulations"), std::string::npos) << screen;
+        EXPECT_TRUE(ReadBytes(Image()) == changed);
+        EXPECT_FALSE(fs::exists(work / ".disk.img.tbupgrade-new"));
+        EXPECT_TRUE(FileSystemSound(Floppy144));
+    }
+}
+
+// The copy a write-back killed before its rename leaves beside the image
+// goes at the next start, even one left at its first prompt.
+TEST_F(DiskImageE2eTest, TheCopyAKilledWriteBackLeftGoesAtTheNextStart) {
+    MakeImage(Floppy144);
+    HeadlessResult killed = RunOn(Floppy144, WithUndo({"--kill-at-image-step", "3"}));
+    ASSERT_EQ(killed.ExitCode, -1) << killed.Stderr;
+    ASSERT_TRUE(fs::exists(work / ".disk.img.tbupgrade-new"));
+    HeadlessResult left = RunHeadless(
+        {"--drive", "C=" + Image(), "--cwd", "C:\\DATA", "--env", "TB=C:\\TB", "--keys", "{Esc}"},
+        work.Path());
+    EXPECT_EQ(left.ExitCode, 0) << left.Stderr;
+    EXPECT_FALSE(fs::exists(work / ".disk.img.tbupgrade-new"));
+    EXPECT_TRUE(FileSystemSound(Floppy144));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,26 +107,86 @@ TEST_F(LinkedFilesE2eTest, NoFileOutsideTheDriveIsWrittenThroughALink) {
     }
 }
 
+// A work file's name that is a symbolic link to nothing, or to a
+// directory, is replaced as any link there is: the run goes on, what the
+// link leads to stays as it was, and the undo puts the link back.
+TEST_F(LinkedFilesE2eTest, ADanglingOrDirectoryLinkAtAWorkFileNameIsReplaced) {
+    const char* names[] = {"DATA/1989/TEMP.ACC", "DATA/1989/Temp.Ctl", "DATA/TEMP.RMD",
+                           "DATA/TEMP.PH1", "TB/TEMP.CFG"};
+    const fs::path directory = decoy / "a directory";
+    fs::create_directory(directory);
+    std::ofstream(directory / "inside") << "the user's file";
+    for (const char* name : names) {
+        for (bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (dangling ? ", dangling" : ", to a directory"));
+            Fresh();
+            const fs::path at = work / name;
+            const fs::path target = dangling ? fs::path(decoy / "nothing") : directory;
+            fs::create_symlink(target, at);
+            const HeadlessResult run = Run("{Enter}{Enter}yy{Enter}", WithUndo());
+            EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+            ASSERT_FALSE(run.Screen.empty());
+            EXPECT_EQ(run.Screen.at(23).substr(0, 16), "Congratulations!");
+            EXPECT_FALSE(fs::exists(decoy / "nothing"));
+            EXPECT_EQ(ReadBytes(directory / "inside"), "the user's file");
+            EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()),
+                      1);
+            const HeadlessResult undone = Undo();
+            EXPECT_EQ(undone.ExitCode, 0) << undone.Stderr;
+            EXPECT_TRUE(fs::is_symlink(at));
+            EXPECT_EQ(fs::read_symlink(at), target);
+            EXPECT_FALSE(fs::exists(decoy / "nothing"));
+        }
+    }
+}
+
+// The entry of dir whose name is name in any letter case, or dir/name.
+fs::path InAnyCase(const fs::path& dir, const std::string& name) {
+    auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (upper(entry.path().filename().string()) == upper(name)) return entry.path();
+    }
+    return dir / name;
+}
+
+// A mode belongs to the file, whatever the case of its name: a file named
+// in mixed case comes out under its upper-case name with its mode, and the
+// undo gives back the name and the mode it had.
 TEST_F(LinkedFilesE2eTest, ModesOfReplacedFilesAreKeptThroughARunAndItsUndo) {
+    struct Case {
+        std::string Dir;   // under the drive
+        std::string Name;  // as the user named it
+        mode_t Mode;
+    };
+    const Case cases[] = {
+        {"DATA/1989", "BILLS.FIL", 0600},   {"DATA/1989", "SUMMARY.FIL", 0444},
+        {"DATA", "TB.RMD", 0444},           {"DATA", "TB.PH1", 0600},
+        {"DATA/1989", "Control.Fil", 0444}, {"DATA", "Tb.Ph2", 0400},
+    };
     Fresh();
-    const fs::path bills = work / "DATA/1989/BILLS.FIL";
-    const fs::path summary = work / "DATA/1989/SUMMARY.FIL";
-    const fs::path reminders = work / "DATA/TB.RMD";
-    const fs::path phones = work / "DATA/TB.PH1";
-    chmod(bills.c_str(), 0600);
-    chmod(summary.c_str(), 0444);
-    chmod(reminders.c_str(), 0444);
-    chmod(phones.c_str(), 0600);
+    for (const Case& c : cases) {
+        const fs::path dir = work / c.Dir;
+        fs::rename(InAnyCase(dir, c.Name), dir / c.Name);
+        chmod((dir / c.Name).c_str(), c.Mode);
+    }
     ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
-    EXPECT_EQ(ModeOf(bills), 0600u);
-    EXPECT_EQ(ModeOf(summary), 0444u);
-    EXPECT_EQ(ModeOf(reminders), 0444u);
-    EXPECT_EQ(ModeOf(phones), 0600u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dir + "/" + c.Name + " after the run");
+        const fs::path now = InAnyCase(fs::path(work / c.Dir), c.Name);
+        ASSERT_TRUE(fs::exists(now));
+        EXPECT_EQ(ModeOf(now), c.Mode);
+    }
     ASSERT_EQ(Undo().ExitCode, 0);
-    EXPECT_EQ(ModeOf(bills), 0600u);
-    EXPECT_EQ(ModeOf(summary), 0444u);
-    EXPECT_EQ(ModeOf(reminders), 0444u);
-    EXPECT_EQ(ModeOf(phones), 0600u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dir + "/" + c.Name + " after the undo");
+        const fs::path back = fs::path(work / c.Dir) / c.Name;
+        ASSERT_TRUE(fs::exists(back));
+        EXPECT_EQ(ModeOf(back), c.Mode);
+        EXPECT_EQ(ReadBytes(back), ReadBytes(InAnyCase(fs::path(pristine / c.Dir), c.Name)));
+    }
     // The journal's own copies are no one else's to read.
     for (const auto& entry : fs::recursive_directory_iterator(undo / "state")) {
         if (entry.is_directory()) {

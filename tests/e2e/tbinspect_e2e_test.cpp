@@ -336,29 +336,12 @@ TEST_F(TbinspectE2eTest, ConvertedFilesShowTheSameValues) {
     EXPECT_EQ(shown.at("TB.PH2").size(), 3u) << "three entries, no header";
 }
 
-// --csv writes through no link, and overwrites no input: a CSV name that
-// is a symbolic or hard link to a decoy, or an input file, is refused and
-// the file it names keeps its bytes.
-TEST_F(TbinspectE2eTest, CsvOutputWritesThroughNoLinkAndOverNoInput) {
+// --csv overwrites no input: an input named as another input's output is
+// refused and keeps its bytes. (Links at a CSV name are refused with the
+// other programs' outputs, in output_files_e2e_test.cpp.)
+TEST_F(TbinspectE2eTest, CsvOutputOverwritesNoInput) {
     Write(WholeDataSet());
     const std::string codes = Year() + "/CODES.FIL";
-    TempDirectory decoy("tb-csv-decoy");
-    const std::string outside = decoy / "outside";
-    for (bool symbolic : {true, false}) {
-        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
-        TempDirectory csvDir("tb-csv");
-        std::ofstream(outside, std::ios::trunc) << "the user's file";
-        const std::string at = csvDir / "CODES.FIL.csv";
-        if (symbolic) {
-            std::filesystem::create_symlink(outside, at);
-        } else {
-            std::filesystem::create_hard_link(outside, at);
-        }
-        const ProgramResult result = Inspect({"--csv", csvDir.Path(), codes});
-        EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_NE(result.Stderr.find(at + " is a link"), std::string::npos) << result.Stderr;
-        EXPECT_EQ(ReadFile(outside), "the user's file");
-    }
     // An input named as another input's output: CODES.FIL.csv read as a file.
     TempDirectory csvDir("tb-csv");
     const std::string input = csvDir / "CODES.FIL.csv";

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -160,15 +161,6 @@ TEST_F(UndoJournalE2eTest, AnyEndOfARunIsUndoneToTheLetter) {
     }
 }
 
-// Starts the headless program on args in dir, its output discarded.
-pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
-    std::fflush(stdout);
-    std::vector<std::string> command = {TB_HEADLESS};
-    command.insert(command.end(), args.begin(), args.end());
-    const NullOutput discard;
-    return StartChild(command, {dir, discard.Fd(), discard.Fd(), {}});
-}
-
 // The guards a journal text holds: its "kept" and "absent" lines.
 long GuardCount(const std::string& text) {
     long count = 0;
@@ -183,32 +175,6 @@ long CountLines(const std::string& text, const std::string& start) {
     long count = text.starts_with(start) ? 1 : 0;
     for (size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at) ++count;
     return count;
-}
-
-// How a run watched by KillAfterGuards ended: killed at its guard, or on
-// its own with this wait status.
-struct WatchedEnd {
-    bool Killed = false;
-    int Status = 0;
-};
-
-// Runs the headless program and kills it as soon as its journal holds the
-// given number of guards.
-WatchedEnd KillAfterGuards(const std::vector<std::string>& args, const std::string& dir,
-                           const std::string& undoDir, long guards) {
-    pid_t child = Start(args, dir);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        std::ifstream in(LatestRunJournalPath(undoDir), std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (GuardCount(text) >= guards) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return {WIFSIGNALED(status), status};
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return {false, status};
 }
 
 TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
@@ -235,36 +201,37 @@ TEST_F(UndoJournalE2eTest, ARunKilledAnywhereIsUndoneToTheLetter) {
         "--drive", "C=" + work.Path(), "--cwd",  "C:\\DATA",         "--env",      "TB=C:\\TB",
         "--date",  "1989-12-21",       "--keys", "{Enter}{Enter}yy", "--undo-dir", UndoDir()};
 
-    // A whole run tells how many guards it makes; the kills are spread
-    // over them, from the first change into the last families.
+    // A whole run tells how many file operations it makes; the run kills
+    // itself before one of them, spread from the one after its first
+    // creation (its first change) to its last, so that where it stops
+    // does not hang on how quickly anything outside it looks.
     freshCopy();
-    ASSERT_EQ(RunHeadless(args, work.Path(), 300).ExitCode, 0);
+    const HeadlessResult counted = RunHeadless(args, work.Path(), 300);
+    ASSERT_EQ(counted.ExitCode, 0);
     const long whole = GuardCount(JournalText());
     ASSERT_GT(whole, 40);
     ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
+    long operations = 0;
+    long firstChange = 0;
+    for (const std::string& event : counted.Log) {
+        if (!event.starts_with("file ")) continue;
+        ++operations;
+        if (firstChange == 0 && event.starts_with("file create ")) firstChange = operations + 1;
+    }
+    ASSERT_GT(firstChange, 0);
+    ASSERT_GT(operations, firstChange);
 
     constexpr int Points = 10;
     std::printf("killed after guard  of  ended  refused  removed  put back  restored\n");
     for (int point = 0; point < Points; ++point) {
         SCOPED_TRACE("kill point " + std::to_string(point));
-        // The last tenth is left out: the run's last steps are too quick to
-        // be caught between two looks at the journal; the stops of the
-        // test before reach them.
-        const long target = 1 + (whole - 1) * point / Points;
-        // On a loaded machine the watcher can miss the guard and the run
-        // complete first: that is the watcher's timing, tried again; any
-        // other end of the run is a fault.
-        WatchedEnd end;
-        for (int attempt = 0; attempt < 3 && !end.Killed; ++attempt) {
-            if (attempt > 0) {
-                ASSERT_EQ(Undo({"--undo"}).ExitCode, 0);
-            }
-            freshCopy();
-            end = KillAfterGuards(args, work.Path(), UndoDir(), target);
-            if (!end.Killed && !(WIFEXITED(end.Status) && WEXITSTATUS(end.Status) == 0)) break;
-        }
-        ASSERT_TRUE(end.Killed) << "the run ended before its guard " << target
-                                << " with wait status " << end.Status;
+        const long target = firstChange + (operations - firstChange) * point / (Points - 1);
+        freshCopy();
+        std::vector<std::string> killed = args;
+        killed.insert(killed.end(), {"--fail", std::to_string(target) + ":kill"});
+        const HeadlessResult run = RunHeadless(killed, work.Path(), 300);
+        ASSERT_EQ(run.ExitCode, -1) << "the run did not stop before its file operation " << target
+                                    << " of " << operations << ": " << run.Stderr;
         const std::string text = JournalText();
         const bool ended = text.find("\nend ") != std::string::npos;
         EXPECT_FALSE(ended);
@@ -301,6 +268,67 @@ TEST_F(UndoJournalE2eTest, AFileChangedSinceTheRunStopsTheUndoUnlessForced) {
     HeadlessResult forced = Undo({"--undo", "--force"});
     EXPECT_EQ(forced.ExitCode, 0) << forced.Stderr;
     EXPECT_TRUE(Snapshot(work.Path()) == before) << Difference(before, Snapshot(work.Path()));
+}
+
+// A run started elsewhere and refused at its data directory, because the
+// data set's latest run or undo did not complete, changes nothing: not
+// even TB.CFG, which the start-up writes when it is missing. It ends with
+// status 2, and the directory it started in keeps no run of it.
+TEST_F(UndoJournalE2eTest, ARunRefusedAtItsDataDirectoryChangesNothing) {
+    WriteMixedCase(WholeDataSet());
+    const fs::path pristine = journal / "pristine";
+    fs::copy(work.Path(), pristine, fs::copy_options::recursive);
+    struct Case {
+        std::string Name;
+        std::function<void()> LeaveUnfinished;
+        bool ConfigThere;
+    };
+    auto unfinishedUndo = [&] {
+        ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo()).ExitCode, 0);
+        ASSERT_NE(Undo({"--undo", "--fail-undo", "3:kill"}).ExitCode, 0);
+    };
+    auto unfinishedRun = [&] {
+        ASSERT_EQ(Run("{Enter}{Enter}yy{Enter}", WithUndo({"--fail", "1500"})).ExitCode, 1);
+    };
+    const Case cases[] = {
+        {"a killed undo, no TB.CFG", unfinishedUndo, false},
+        {"a killed undo, TB.CFG there", unfinishedUndo, true},
+        {"a stopped run, no TB.CFG", unfinishedRun, false},
+        {"a stopped run, TB.CFG there", unfinishedRun, true},
+    };
+    std::string clear;
+    for (int i = 0; i < 12; ++i) clear += "{BS}";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(UndoDir());
+        fs::remove_all(work.Path());
+        fs::copy(pristine, work.Path(), fs::copy_options::recursive);
+        c.LeaveUnfinished();
+        const std::string config = work / "TB/TB.CFG";
+        if (c.ConfigThere) {
+            ASSERT_TRUE(fs::exists(config));
+        } else {
+            fs::remove(config);
+        }
+        const Tree before = Snapshot(work.Path());
+        HeadlessResult refused = RunHeadless(
+            WithUndo({"--drive", "C=" + work.Path(), "--cwd", "C:\\TB", "--env", "TB=C:\\TB",
+                      "--date", "1989-12-21", "--keys", clear + "C:\\DATA{Enter}{Enter}yy{Enter}"}),
+            work.Path());
+        EXPECT_EQ(refused.ExitCode, 2) << refused.Stderr;
+        ASSERT_FALSE(refused.Screen.empty());
+        std::string screen;
+        for (const std::string& line : refused.Screen) screen += line + "\n";
+        EXPECT_NE(screen.find("The undo journal keeps this data set; nothing in it was changed:"),
+                  std::string::npos)
+            << screen;
+        const Tree after = Snapshot(work.Path());
+        EXPECT_TRUE(after == before) << Difference(before, after);
+        HeadlessResult history =
+            RunHeadless(WithUndo({"--history", "--data-dir", work / "TB"}), work.Path());
+        EXPECT_EQ(history.ExitCode, 1) << history.Stdout;
+        EXPECT_NE(history.Stderr.find("no run"), std::string::npos) << history.Stderr;
+    }
 }
 
 TEST_F(UndoJournalE2eTest, DiscardingTheJournalKeepsTheFilesAndAllowsARun) {
@@ -548,7 +576,7 @@ TEST_F(UndoJournalE2eTest, ARunIsFiledUnderTheDataSetItConverts) {
     EXPECT_TRUE(RefusesRun());
     const Tree stopped = Snapshot(work.Path());
     HeadlessResult entered = Run("{Enter}{Enter}yy{Enter}", fromRoot);
-    EXPECT_EQ(entered.ExitCode, 1);
+    EXPECT_EQ(entered.ExitCode, 2);
     EXPECT_NE(entered.Screen.at(24).find("run 2 of " + Data() + " did not complete"),
               std::string::npos)
         << entered.Screen.at(23) << "\n"

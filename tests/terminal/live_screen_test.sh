@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
 # The terminal shows the conversion as it goes: tbupgrade in a detached
 # 80 x 25 tmux session converts a data set of long registers, its answers
-# typed in, while the pane is captured again and again from outside. The
-# progress line must be seen counting (two different records at least, each
-# within its register), and the screen left at the end must be the headless
-# program's for the same data set. A refresh
-# reaches the terminal in a few writes, one at each cursor move, so a
-# capture may fall between two of them: the test asks nothing that such a
-# capture would break.
+# typed in, while the pane is captured after each refresh, the program
+# stopped. The progress line must be seen counting (two different records
+# at least, each within its register), and the screen left at the end must
+# be the headless program's for the same data set.
 # Usage: live_screen_test.sh TBUPGRADE TBUPGRADE-HEADLESS TBWRITE-OLD.
 # Exit 77: no tmux.
 set -euo pipefail
@@ -44,6 +41,9 @@ cp -a "$work/set" "$work/headless"
 
 # The run, in a pane of its own.
 export TBUPGRADE_UNDO_DIR="$work/undo"
+# While this file exists the program stops itself after each refresh.
+export TBUPGRADE_HOLD_AFTER_DRAW="$work/hold"
+: >"$work/hold"
 tm new-session -d -s run -x 80 -y 25 -c "$work/terminal/DATA" \
     "bash -c \"TBUPGRADE_DRIVES='C=$work/terminal' TB='C:\\\\TB' '$program'; echo \\\$? >'$work/status'\"; sleep 600"
 
@@ -60,36 +60,60 @@ descendant_running() {
     done
 }
 shell="$(tm list-panes -t run -F '#{pane_pid}')"
-for ((tries = 100; tries > 0; tries--)); do
+for ((tries = 1200; tries > 0; tries--)); do
     program_pid="$(descendant_running "$shell" "$program")"
     [ -n "$program_pid" ] && break
     sleep 0.05
 done
 [ -n "$program_pid" ] || fail "the program did not start"
-# The answers, once the program is there to be held: the data directory
-# as offered and the fiscal year over today's.
-tm send-keys -t run Enter
-tm send-keys -t run -l 1989
-tm send-keys -t run Enter
-
-# The screens the pane showed while the program ran. An optimised build
-# converts a register in a few milliseconds, less than the 33 ms between
-# two refreshes, so the program is held (SIGSTOP) while the pane is
-# captured and let go for a moment between captures: each time it goes on,
-# more than 33 ms have passed, so it refreshes the terminal at the next
-# video write, wherever the run is then. After 80 captures, enough in any
-# build, the run goes on unheld.
-for ((captures = 0; captures < 80; captures++)); do
-    [ -s "$work/status" ] && break
-    kill -STOP "$program_pid" 2>/dev/null || break
+# The screens the pane showed while the program ran: the program stops
+# itself after each refresh while the hold file exists, so each screen it
+# draws is captured whole, however loaded the machine, and the run goes on
+# only when it is let go. Once the progress line has been seen at three
+# records inside a register (or after 400 screens, enough in any build)
+# the hold file goes and the run goes on unheld.
+stopped() {
+    local state
+    state="$(cut -d' ' -f3 /proc/"$program_pid"/stat 2>/dev/null)" || return 1
+    [ "$state" = T ]
+}
+# Waits until the program has stopped itself; false once it has ended.
+wait_stopped() {
+    while [ -d /proc/"$program_pid" ] && [ ! -s "$work/status" ]; do
+        stopped && return 0
+        sleep 0.001
+    done
+    return 1
+}
+midway_seen() {
+    grep -E '^Processing record +[0-9]+ of +[0-9]+$' "$work/screens" 2>/dev/null |
+        awk '$3 > 0 && $3 < $5' | sort -u | wc -l
+}
+answered=false
+for ((captures = 0; captures < 400; captures++)); do
+    wait_stopped || break
+    # Stopped: the pane settles on what the program drew. More than the
+    # 33 ms between two refreshes pass before it goes on, so it draws again
+    # at its next video write, wherever the run is then.
     sleep 0.04
-    tm capture-pane -p -t run >>"$work/screens"
+    now="$(tm capture-pane -p -t run)"
+    while [ "$now" != "$(tm capture-pane -p -t run)" ]; do now="$(tm capture-pane -p -t run)"; done
+    printf '%s\n' "$now" >>"$work/screens"
     echo "==== end of screen" >>"$work/screens"
-    kill -CONT "$program_pid" 2>/dev/null || break
-    sleep 0.002
+    # The answers, at the first prompt: the data directory as offered and
+    # the fiscal year over today's.
+    if ! $answered; then
+        tm send-keys -t run Enter
+        tm send-keys -t run -l 1989
+        tm send-keys -t run Enter
+        answered=true
+    fi
+    (($(midway_seen) >= 3)) && break
+    kill -CONT "$program_pid"
 done
+rm -f "$work/hold"
 kill -CONT "$program_pid" 2>/dev/null || true
-for ((tries = 600; tries > 0; tries--)); do
+for ((tries = 3000; tries > 0; tries--)); do
     [ -s "$work/status" ] && break
     sleep 0.1
 done
