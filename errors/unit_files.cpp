@@ -65,6 +65,22 @@ std::string ListText(const std::vector<std::string>& names) {
         "dos", "ErasedModes", [] { return MapText(DosUnit.ErasedModes); },
         [] { DosUnit.ErasedModes["/gone/OLD.FIL"] = 0444; });
     RegisterUnitPart(
+        "dos", "IoStatus",
+        [] {
+            return std::to_string(DosUnit.PendingIoStatus) + "|" + DosUnit.FailedIoFile + "|" +
+                   DosUnit.PendingIoStatusFile.value_or("-") + "|" +
+                   std::to_string(static_cast<bool>(DosUnit.FileObserver.Before)) +
+                   std::to_string(static_cast<bool>(DosUnit.FileObserver.After));
+        },
+        [] {
+            DosUnit.PendingIoStatus = 5;
+            DosUnit.FailedIoFile = "CONTROL.FIL";
+            DosUnit.FileObserver.After = [](platform::FileOp, const std::string&, int16_t) {};
+        });
+    RegisterUnitPart(
+        "dos", "StartedFiles", [] { return ListText(DosUnit.StartedFiles); },
+        [] { DosUnit.StartedFiles.push_back("/tmp/PRN.TXT"); });
+    RegisterUnitPart(
         "dos", "ModesAtEnd", [] { return MapText(DosUnit.ModesAtEnd); },
         [] { DosUnit.ModesAtEnd["/gone/NEW.FIL"] = 0444; });
     RegisterUnitPart(

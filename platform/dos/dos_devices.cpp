@@ -28,7 +28,6 @@ constexpr Device Devices[] = {
 
 // Host files that a device has written to since InitDos: later opens
 // append, as a printer goes on from where it stopped.
-std::vector<std::string> StartedFiles;
 
 const Device* FindDevice(std::string_view name) {
     std::string_view base = name.substr(0, name.find('.'));
@@ -40,9 +39,9 @@ const Device* FindDevice(std::string_view name) {
 
 std::FILE* OpenHostFile(const std::string& path) {
     bool started = false;
-    for (const std::string& known : StartedFiles) started = started || known == path;
+    for (const std::string& known : DosUnit.StartedFiles) started = started || known == path;
     std::FILE* stream = std::fopen(path.c_str(), started ? "ab" : "wb");
-    if (stream != nullptr && !started) StartedFiles.push_back(path);
+    if (stream != nullptr && !started) DosUnit.StartedFiles.push_back(path);
     return stream;
 }
 
@@ -68,10 +67,6 @@ bool IsDeviceName(std::string_view name) {
 
 DeviceSink::~DeviceSink() {
     if (Stream != nullptr) CloseStream(*this);
-}
-
-void StartDevices() {
-    StartedFiles.clear();
 }
 
 int16_t OpenDevice(std::string_view name, DeviceSink& sink) {

@@ -24,10 +24,6 @@ struct DeviceSink {
     DeviceSink& operator=(const DeviceSink&) = delete;
 };
 
-// Forgets which device files this run has started, so that the next open
-// of each creates its file afresh.
-void StartDevices();
-
 // The device called name (IsDeviceName holds) opened for output.
 int16_t OpenDevice(std::string_view name, DeviceSink& sink);
 int16_t WriteDevice(DeviceSink& sink, const void* data, size_t length);

@@ -58,27 +58,27 @@ void CopyRecord(const DosFile& file, uint8_t* at, void* buffer, bool write) {
 // each before it runs, so that only without one may the two be done as one.
 [[gnu::noinline]] void TransferWatched(DosFile& file, int32_t record, void* buffer, bool write) {
     uint8_t* at = nullptr;
-    if (PendingIoStatus != DosStatus::Ok || FileObserver.Before ||
+    if (DosUnit.PendingIoStatus != DosStatus::Ok || DosUnit.FileObserver.Before ||
         (at = RecordInBuffers(file, record, write)) == nullptr) {
         TransferPlainly(file, record, buffer, write);
         return;
     }
     CopyRecord(file, at, buffer, write);
-    if constexpr (FileChecksAsserted) PendingIoStatusFile = file.Name;
-    FileObserver.After(FileOp::Seek, file.Name, DosStatus::Ok);
-    FileObserver.After(write ? FileOp::Write : FileOp::Read, file.Name, DosStatus::Ok);
+    if constexpr (FileChecksAsserted) DosUnit.PendingIoStatusFile = file.Name;
+    DosUnit.FileObserver.After(FileOp::Seek, file.Name, DosStatus::Ok);
+    DosUnit.FileObserver.After(write ? FileOp::Write : FileOp::Read, file.Name, DosStatus::Ok);
 }
 
 }  // namespace
 
 uint8_t* BufferedRecord(DosFile& file, int32_t record, size_t size, bool write) {
-    if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After ||
-        size != file.RecordSize)
+    if (DosUnit.PendingIoStatus != DosStatus::Ok || DosUnit.FileObserver.Before ||
+        DosUnit.FileObserver.After || size != file.RecordSize)
         return nullptr;
     uint8_t* at = RecordInBuffers(file, record, write);
     // The operation on file and the check of it, which leave no file named.
     if constexpr (FileChecksAsserted) {
-        if (at != nullptr) PendingIoStatusFile.reset();
+        if (at != nullptr) DosUnit.PendingIoStatusFile.reset();
     }
     return at;
 }
@@ -88,7 +88,8 @@ bool TransferRecord(DosFile& file, int32_t record, void* buffer, bool write) {
         CopyRecord(file, at, buffer, write);
         return true;
     }
-    if (PendingIoStatus != DosStatus::Ok || FileObserver.Before || FileObserver.After) {
+    if (DosUnit.PendingIoStatus != DosStatus::Ok || DosUnit.FileObserver.Before ||
+        DosUnit.FileObserver.After) {
         TransferWatched(file, record, buffer, write);
     } else {
         TransferPlainly(file, record, buffer, write);

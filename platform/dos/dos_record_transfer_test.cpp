@@ -96,7 +96,7 @@ std::string DosRecordTransferTest::Observe(const TransferSetup& setup, bool oneS
             if (nothingToCheck) {
                 ++doneInBuffers;
                 EXPECT_FALSE(watched) << t.Record;
-                EXPECT_EQ(PendingIoStatus, DosStatus::Ok) << t.Record;
+                EXPECT_EQ(DosUnit.PendingIoStatus, DosStatus::Ok) << t.Record;
             }
         } else {
             SeekRecord(file, t.Record);

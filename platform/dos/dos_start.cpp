@@ -11,8 +11,6 @@ namespace tb::platform {
 DosUnitState DosUnit;
 
 bool InitDos(const DriveMap& map, std::string_view cwd) {
-    StartIoStatus();
-    StartDevices();
     // What the run before left waiting for its end is done first.
     ApplyModesAtEnd();
     StopHostWatch();

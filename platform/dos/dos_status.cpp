@@ -6,18 +6,6 @@
 
 namespace tb::platform {
 
-int16_t PendingIoStatus = DosStatus::Ok;
-std::string FailedIoFile;
-std::optional<std::string> PendingIoStatusFile;
-FileOpObserver FileObserver;
-
-void StartIoStatus() {
-    PendingIoStatus = DosStatus::Ok;
-    FailedIoFile.clear();
-    PendingIoStatusFile.reset();
-    FileObserver = {};
-}
-
 int16_t StatusFromHostError(int hostError, HostCall call) {
     switch (hostError) {
         case 0:
@@ -65,31 +53,32 @@ int16_t StatusFromHostError(int hostError, HostCall call) {
 }
 
 int16_t TakeIoStatus() {
-    int16_t status = PendingIoStatus;
-    PendingIoStatus = DosStatus::Ok;
-    if (FileChecksAsserted) PendingIoStatusFile.reset();
+    int16_t status = DosUnit.PendingIoStatus;
+    DosUnit.PendingIoStatus = DosStatus::Ok;
+    if (FileChecksAsserted) DosUnit.PendingIoStatusFile.reset();
     return status;
 }
 
 int16_t TakeIoStatusOf(const DosFile& file) {
-    if (FileChecksAsserted && PendingIoStatusFile && *PendingIoStatusFile != file.Name) {
+    if (FileChecksAsserted && DosUnit.PendingIoStatusFile &&
+        *DosUnit.PendingIoStatusFile != file.Name) {
         std::fprintf(stderr, "file check of %s after an operation on %s\n", file.Name.c_str(),
-                     PendingIoStatusFile->c_str());
+                     DosUnit.PendingIoStatusFile->c_str());
         std::abort();
     }
     return TakeIoStatus();
 }
 
 void KeepFailedFile(const std::string& name) {
-    FailedIoFile = name;
+    DosUnit.FailedIoFile = name;
 }
 
 const std::string& FailedFileName() {
-    return FailedIoFile;
+    return DosUnit.FailedIoFile;
 }
 
 void SetFileOpObserver(FileOpObserver observer) {
-    FileObserver = std::move(observer);
+    DosUnit.FileObserver = std::move(observer);
 }
 
 const char* FileOpName(FileOp op) {

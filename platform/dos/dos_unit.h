@@ -9,9 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/dos/dos.h"
 
 namespace tb::platform {
 
@@ -38,6 +41,18 @@ struct HostListing {
 };
 
 struct DosUnitState {
+    // The pending status: after a failure later file operations do nothing
+    // until it is fetched.
+    int16_t PendingIoStatus = DosStatus::Ok;
+    // The file whose operation failed last.
+    std::string FailedIoFile;
+    // Where file checks are asserted: the file whose operation set the
+    // pending status; empty when no operation ran since it was last fetched.
+    std::optional<std::string> PendingIoStatusFile;
+    FileOpObserver FileObserver;
+    // The host files of the devices started by this run, each started once.
+    std::vector<std::string> StartedFiles;
+
     std::array<DosDrive, 26> Drives;
     int CurrentDrive = 'C' - 'A';
 
