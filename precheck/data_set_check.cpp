@@ -3,13 +3,17 @@
 #include <sys/statvfs.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 
 #include "driver/start_checks.h"
+#include "layouts/old_control_layout.h"
 #include "platform/ascii_case.h"
 #include "platform/host_file.h"
 #include "precheck/headless_run.h"
 #include "precheck/run_leftovers.h"
 #include "precheck/scratch_tree.h"
+#include "text/field_values.h"
 
 namespace tb::precheck {
 
@@ -130,6 +134,43 @@ CheckReport CheckDataSet(const std::string& headlessProgram, const RunSettings& 
     return report;
 }
 
+// For a run that would stop because a register is missing: which account
+// of CONTROL.FIL needs it, where it is looked for and what to do; empty for
+// any other stop, or when CONTROL.FIL names no such account.
+std::string MissingRegisterText(const CheckReport& report) {
+    const RunVerdict& verdict = report.Verdict;
+    const std::string name = UpperAscii(verdict.FileName);
+    if (verdict.Ending != RunEnding::FileError || verdict.Line2 != "File not found." ||
+        !name.starts_with("ACCOUNT.") || name.size() != 11)
+        return {};
+    int fileNumber = 0;
+    for (char digit : name.substr(8)) {
+        if (digit < '0' || digit > '9') return {};
+        fileNumber = fileNumber * 10 + (digit - '0');
+    }
+    std::error_code code;
+    std::optional<std::vector<uint8_t>> control;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(report.Start.FiscalYearHost, code)) {
+        if (UpperAscii(entry.path().filename().string()) == "CONTROL.FIL")
+            control = platform::ReadHostFile(entry.path().string());
+    }
+    if (!control) return {};
+    for (std::size_t at = FirstOldAccount * std::size_t{OldControlRecordSize};
+         at + OldControlRecordSize <= control->size(); at += OldControlRecordSize) {
+        OldAccountRecord account;
+        std::memcpy(&account, control->data() + at, sizeof account);
+        if (account.FileNumber != fileNumber) continue;
+        const std::string accountName = text::Cp437Text(std::span(
+            reinterpret_cast<const uint8_t*>(account.Name.Chars.data()), account.Name.Size()));
+        return "  " + verdict.FileName + " is the register of the account \"" + accountName +
+               "\" (file number " + std::to_string(fileNumber) + " in CONTROL.FIL); it is not in " +
+               report.Start.FiscalYearHost +
+               ": copy it there from the old PC's data set, then check again.\n";
+    }
+    return {};
+}
+
 std::string CheckReportText(const CheckReport& report, const RunSettings& settings) {
     std::string out = RunStartText(report.Start, settings);
     if (!report.Start.Stops.empty()) {
@@ -162,6 +203,7 @@ std::string CheckReportText(const CheckReport& report, const RunSettings& settin
     }
     out += "  " + report.Verdict.Line1 + "\n";
     if (!report.Verdict.Line2.empty()) out += "  " + report.Verdict.Line2 + "\n";
+    out += MissingRegisterText(report);
     out += report.Verdict.Ending == RunEnding::Completed ? "Files it would change"
                                                          : "Files it would have changed by then";
     const bool completed = report.Verdict.Ending == RunEnding::Completed;

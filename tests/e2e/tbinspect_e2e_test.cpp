@@ -522,19 +522,31 @@ std::vector<std::string> VerdictLines(const std::string& report) {
     return {verdict, lines.end()};
 }
 
+// The name of the account with the file number in the data set.
+std::string AccountName(const OldDataSet& set, int fileNumber) {
+    for (const OldAccount& account : set.Accounts) {
+        if (account.FileNumber == fileNumber) return account.Name.Chars;
+    }
+    return {};
+}
+
 // The check says what the real run then does: the same ending, in the same
 // words, and the same changed files; the data set is unchanged by it.
 struct CheckCase {
     std::string Name;
     void (*Damage)(OldDataSet&);
-    std::string Line1;  // the run's message line 1
+    std::string Line1;   // the run's message line 1
+    std::string Next{};  // the check's line after the run's, if any
 };
 
 TEST_F(TbinspectE2eTest, CheckForetellsTheRun) {
     const CheckCase cases[] = {
         {"whole", [](OldDataSet&) {}, "Congratulations!   Upgrade completed."},
         {"missing register", [](OldDataSet& s) { s.OmittedFiles = {"ACCOUNT.005"}; },
-         "Error on File: Account.005"},
+         "Error on File: Account.005",
+         "  Account.005 is the register of the account \"" + AccountName(WholeDataSet(), 5) +
+             "\" (file number 5 in CONTROL.FIL); it is not in " + Year() +
+             ": copy it there from the old PC's data set, then check again."},
         {"bills count past the end", [](OldDataSet& s) { s.BillsHeader.BillsTotal = 9; },
          "Error on File: Bills.Fil"},
         {"codes count past the end", [](OldDataSet& s) { s.Codes.CodesTotal = 30; },
@@ -573,6 +585,10 @@ TEST_F(TbinspectE2eTest, CheckForetellsTheRun) {
         EXPECT_EQ(report[1], "  " + line1);
         if (!line2.empty()) {
             EXPECT_EQ(report[2], "  " + line2);
+        }
+        if (!c.Next.empty()) {
+            ASSERT_GE(report.size(), 4u);
+            EXPECT_EQ(report[3], c.Next);
         }
         EXPECT_EQ(check.ExitCode, line1.starts_with("Congratulations") ? 0 : 1) << check.Stdout;
 
