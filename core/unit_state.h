@@ -29,7 +29,6 @@ struct RegisteredUnitState {
     // Keeps a copy of the state as it is now; the predicate it returns
     // tells whether the state equals that copy, field by field.
     std::function<std::function<bool()>()> Keep;
-    bool operator==(const RegisteredUnitState&) const = default;
 };
 
 // The record of one state, as RegisterUnitState keeps it.

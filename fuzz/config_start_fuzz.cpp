@@ -32,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tb::platform::ParseKeyScript(Scripts[pick], keys, error);
         static_cast<tb::platform::VirtualMachine&>(tb::platform::TheMachine()).SetKeys(keys);
         tb::platform::SetProgramEnvironment({"TB=C:\\"});
-        tb::HotKeysOn = true;
-        tb::OfferedDataDirectory.clear();
-        tb::RunUpgrade();
+        tb::RunUpgrade({true, {}});
     });
     return 0;
 }

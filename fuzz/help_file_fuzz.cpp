@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tb::platform::ParseKeyScript(script, keys, error);
         static_cast<tb::platform::VirtualMachine&>(tb::platform::TheMachine()).SetKeys(keys);
         tb::InitHelp();
-        tb::CurrentTopic = topic;
+        tb::MessageLines.CurrentTopic = topic;
         tb::ShowHelp();
     });
     return 0;
