@@ -21,7 +21,7 @@ core/calendar.h @@ ((days % 7) + 7 + 4) % 7 @@ ((days % 7) + 7 + 5) % 7 @@ the w
 core/real6.cpp @@ if (remainder >= divisor.Significand) { @@ if (false) { @@ no remainder correction in the prepared-divisor division
 core/real6.cpp @@ const bool sticky = dividend % y.Significand != 0; @@ const bool sticky = false; @@ the plain division ignores the remainder when rounding
 input/dates.cpp @@ year > 2099 @@ year > 2100 @@ the run takes dates of 2100
-platform/dos/dos_status.h @@ if (PendingIoStatus != DosStatus::Ok) return; @@ (void)0; @@ file operations run after a failure is pending
+platform/dos/dos_status.h @@ if (DosUnit.PendingIoStatus != DosStatus::Ok) return; @@ (void)0; @@ file operations run after a failure is pending
 datafiles/category_cache.cpp @@ i += main.SubCount + 1; @@ i += main.SubCount; @@ the category cache steps one short over the sub-categories of a main category
 screen/screen_regions.cpp @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 1 + 2 * grow); @@ RegionRows = static_cast<uint16_t>(rect.Bottom - rect.Top + 2 * grow); @@ the region of a window one row short
 convert/control_conversion.cpp @@ account.Byte59 = old.Byte64; @@ account.Byte59 = 0; @@ an account byte dropped in the conversion
@@ -37,16 +37,16 @@ platform/journal/journal_store.cpp @@ if (checkMode && (info.st_mode & 077) != 0
 platform/journal/journal_store.cpp @@ if (info.st_uid != geteuid()) return path + " belongs to another user"; @@ (void)0; @@ journal: a state directory of another user taken
 platform/journal/journal_store.cpp @@ if (mkdir(dir.c_str(), 0700) != 0) return errno; @@ if (mkdir(dir.c_str(), 0755) != 0) return errno; @@ journal: a run directory made that others may read
 platform/dos/dos_files.cpp @@ int error = JournalBeforeRemoval(entry.Path); @@ int error = 0; @@ journal: a file replaced at its name not journalled before its removal
-platform/dos/dos_files.cpp @@ if (lstat(entry.Path.c_str(), &own) != 0) return errno; @@ if (stat(entry.Path.c_str(), &own) != 0) return errno; @@ links: a symbolic link opened for writing is written through
+platform/dos/dos_files.cpp @@ if (!entry.OwnInfo && lstat(entry.Path.c_str(), &own) != 0) return errno; @@ if (stat(entry.Path.c_str(), &own) != 0) return errno; @@ links: a symbolic link opened for writing is written through
 platform/dos/dos_files.cpp @@ if (!create && !S_ISLNK(own.st_mode) && others == 1) return 0; @@ if (!create && !S_ISLNK(own.st_mode) && others >= 1) return 0; @@ links: a file with other hard links opened for writing is written through
 platform/dos/dos_files.cpp @@ if (error == 0 && entry.Exists && !S_ISREG(entry.Info.st_mode)) error = EACCES; @@ (void)0; @@ links: a FIFO, socket or directory under the name of a file is opened
 platform/dos/dos_files.cpp @@ if (error == 0) error = KeepMode(entry.Path, out, mode); @@ (void)0; @@ modes: a file replaced at its name takes its mode from the umask, not the old file
-platform/dos/dos_files.cpp @@ return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ mode = 0666; return byDirectory[directory] = mode | S_IRUSR | S_IWUSR; @@ modes: a new file ignores the mode of the files of its directory
-platform/dos/image_drives.cpp @@ std::string damage = CheckFileSystem(copy, drive.WorkRoot); @@ std::string damage; @@ image write-back: the written copy not checked with fsck.fat -n
-platform/dos/image_drives.cpp @@ if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0) @@ if (int problem = 0; problem != 0) @@ image write-back: the copy not synced before it is renamed
-app/tbexport.cpp @@ if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir)) @@ if (!options.OutputFile.empty() && Inside(options.OutputFile, options.DataDir) && false) @@ export: an output file inside the data set written
+platform/dos/dos_files.cpp @@ return DosUnit.NewFileModes[directory] = mode | S_IRUSR | S_IWUSR; @@ mode = 0666; return DosUnit.NewFileModes[directory] = mode | S_IRUSR | S_IWUSR; @@ modes: a new file ignores the mode of the files of its directory
+platform/images/image_drives.cpp @@ std::string damage = CheckFileSystem(copy, drive.WorkRoot); @@ std::string damage; @@ image write-back: the written copy not checked with fsck.fat -n
+platform/images/image_drives.cpp @@ if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0) @@ if (int problem = 0; problem != 0) @@ image write-back: the copy not synced before it is renamed
+app/tbexport.cpp @@ if (WritesOverData(options)) @@ if (WritesOverData(options) && false) @@ export: an output file inside the data set written
 app/tbexport.cpp @@ if (options.Strict && plan.DisagreementCount > 0) { @@ if (false) { @@ export: --strict writes despite disagreeing balances, exit 0
-errors/file_errors.cpp @@ platform::EndProcess(StoppedExitCode); @@ platform::EndProcess(0); @@ exit status: a run stopped on a file error exits 0
+errors/file_errors.cpp @@ platform::EndProcess(code); @@ platform::EndProcess(0); @@ exit status: a run stopped on a file error exits 0
 app/tbupgrade_headless.cpp @@ return tb::RefusedToStartStatus; @@ return 0; @@ exit status: a disk image refused exits 0'
 
 launcher=()
