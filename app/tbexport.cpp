@@ -1,8 +1,8 @@
 // tbexport: takes a whole data set, of either version or of both across
 // its fiscal years, into hledger, ledger, beancount or QIF, with a balance
 // assertion after every entry so that the accounting program checks the
-// export against the balances the suite stored. It never writes to the
-// data set.
+// export against the balances the suite stored, or into a GnuCash book.
+// It never writes to the data set.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "export/data_set_reader.h"
 #include "export/export_plan.h"
 #include "export/export_writers.h"
+#include "export/gnucash_book.h"
 #include "layouts/settings_record.h"
 
 namespace {
@@ -26,21 +27,25 @@ constexpr int BadOptions = 2;
 constexpr const char* Usage =
     "Usage: tbexport --format hledger|ledger|beancount|qif [--year YEAR]...\n"
     "                [--commodity SYMBOL] [--strict] DATA-DIR [-o FILE]\n"
+    "       tbexport --format gnucash [--year YEAR]... [--commodity CODE] [--strict]\n"
+    "                DATA-DIR -o FILE.gnucash\n"
     "Writes every account, register entry and category of the data set in\n"
     "DATA-DIR (its fiscal-year directories, of either version) for an accounting\n"
     "program: one transaction an entry, an opening balance per account and fiscal\n"
     "year, and a balance assertion after every entry from the stored balance.\n"
-    "  --format F      hledger, ledger, beancount or qif\n"
+    "  --format F      hledger, ledger, beancount, qif, or gnucash: a GnuCash book\n"
+    "                  (SQLite) that GnuCash opens as its own\n"
     "  --year YEAR     only this fiscal year; repeatable (default: every one)\n"
     "  --commodity S   write S after every amount (beancount: default XXX, the\n"
-    "                  code for no currency, as it needs one)\n"
+    "                  code for no currency, as it needs one; gnucash: an ISO 4217\n"
+    "                  code such as USD, default XXX, GnuCash's no currency)\n"
     "  --strict        a stored balance that the amounts do not give is an error\n"
     "  -o FILE         write to FILE instead of standard output\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "Stored balances that do not add up are named on standard error and written\n"
-    "as comments. Exit status: 0 written, 1 the data set could not be read or\n"
-    "(--strict) balances disagree, 2 bad options.\n";
+    "as comments. Exit status: 0 written, 1 the data set could not be read, the\n"
+    "book not written or (--strict) balances disagree, 2 bad options.\n";
 
 struct Options {
     ExportFormat Format = ExportFormat::Hledger;
@@ -97,7 +102,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 {"hledger", ExportFormat::Hledger},
                 {"ledger", ExportFormat::Ledger},
                 {"beancount", ExportFormat::Beancount},
-                {"qif", ExportFormat::Qif}};
+                {"qif", ExportFormat::Qif},
+                {"gnucash", ExportFormat::GnuCash}};
             options.FormatGiven = false;
             for (const auto& [formatName, format] : Formats) {
                 if (name == formatName) {
@@ -131,6 +137,20 @@ Options ParseOptions(const std::vector<std::string>& args) {
         options.Commodity = "XXX";
     if (!options.Commodity.empty() && options.Format == ExportFormat::Qif)
         Refuse("QIF has no commodity");
+    if (options.Format == ExportFormat::GnuCash) {
+        if (options.OutputFile.empty()) Refuse("a GnuCash book needs -o FILE");
+        if (options.Commodity.empty()) {
+            options.Commodity = "XXX";
+            std::cerr << "tbexport: note: the book's currency is XXX, GnuCash's no currency; "
+                         "--commodity USD (or another ISO 4217 code) names yours\n";
+        }
+        if (!FindCurrency(options.Commodity))
+            Refuse(
+                "a GnuCash book's currency is an ISO 4217 code GnuCash knows, such as USD, "
+                "not \"" +
+                options.Commodity + "\"");
+        return options;
+    }
     if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format))
         Refuse("a commodity is letters (beancount: two or more capitals), not \"" +
                options.Commodity + "\"");
@@ -186,6 +206,14 @@ int main(int argc, char** argv) {
         return Disagreement;
     }
 
+    if (options.Format == ExportFormat::GnuCash) {
+        std::vector<std::string> bookNotes;
+        const bool written = WriteGnuCashBook(set, plan, *FindCurrency(options.Commodity),
+                                              options.OutputFile, bookNotes, error);
+        for (const std::string& note : bookNotes) std::cerr << "tbexport: note: " << note << "\n";
+        if (!written) std::cerr << "tbexport: " << error << "\n";
+        return written ? 0 : Disagreement;
+    }
     std::ofstream file;
     if (!options.OutputFile.empty()) {
         file.open(options.OutputFile, std::ios::binary | std::ios::trunc);

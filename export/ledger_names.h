@@ -7,7 +7,9 @@
 //     becomes "-", leading and trailing "-" go, the first letter is made
 //     upper case (its names start with a capital or a digit);
 //   QIF: ":" and "/" (the separators of its category field) and "[" "]"
-//     (its mark of a transfer) become "-", blanks as for hledger.
+//     (its mark of a transfer) become "-", blanks as for hledger;
+//   GnuCash: ":" (the separator of its account names) becomes "-", blanks
+//     as for hledger.
 // A name that maps to nothing is "Unnamed". Where a name changes, the
 // writers keep the original beside it (a comment or metadata).
 #pragma once
@@ -17,12 +19,12 @@
 
 namespace tb::exports {
 
-enum class ExportFormat { Hledger, Ledger, Beancount, Qif };
+enum class ExportFormat { Hledger, Ledger, Beancount, Qif, GnuCash };
 
 std::string NameComponent(ExportFormat format, std::string_view name);
 
 enum class TopLevel { Assets, Liabilities, Equity, Income, Expenses };
-// "assets" for hledger and ledger, "Assets" for beancount.
+// "assets" for hledger and ledger, "Assets" for beancount and GnuCash.
 std::string TopLevelName(ExportFormat format, TopLevel top);
 
 // The suite's account type names: "Checking", "Regular", "Loan", "Credit
