@@ -394,7 +394,8 @@ class BookWriter {
         Exec(db, "COMMIT", error);
         if (sqlite3_close(db) != SQLITE_OK && error.empty()) error = "closing the book failed";
         if (finer_ > 0) {
-            notes_.push_back(std::to_string(finer_) + " amounts are finer than 1/" +
+            notes_.push_back(std::to_string(finer_) +
+                             (finer_ == 1 ? " amount is" : " amounts are") + " finer than 1/" +
                              std::to_string(currency_.Fraction) + " " + currency_.Code +
                              ", which GnuCash rounds them to when it reads the book, so that "
                              "balances can differ from the stored ones; XXX (no currency) keeps "

@@ -704,6 +704,11 @@ TEST_F(GnuCashBookTest, GnuCashReadsTheBookAtEveryStoredBalance) {
         CheckBook(c.Currency);
         if (c.Currency == "USD") CheckAccountSummary();
     }
+    // Tenths of a cent are more than dollars hold: said, as GnuCash rounds them.
+    const ProgramResult dollars = Export("gnucash", {"--commodity", "USD"});
+    ASSERT_EQ(dollars.ExitCode, 0) << dollars.Stderr;
+    EXPECT_NE(dollars.Stderr.find("note: 1 amount is finer than 1/100 USD"), std::string::npos)
+        << dollars.Stderr;
 }
 
 TEST_F(GnuCashBookTest, TheTreeKeepsTheSuitesNames) {
