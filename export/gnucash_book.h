@@ -22,8 +22,9 @@
 //   finer than that unit (counted in a note: GnuCash rounds those to the
 //   unit when it reads them); a description with control characters has
 //   them as blanks, the original in the transaction's notes;
-// - every identifier is derived from the data set and the place of what
-//   it names, so the same data set gives the same book.
+// - every identifier is derived from the data set and from what it names
+//   (an account's path, a transaction's place in date order), so the same
+//   data set gives the same book.
 #pragma once
 
 #include <string>
