@@ -4,9 +4,10 @@
 // conversion (each run on a fresh copy of the earlier files), then
 // tbexport of the earlier files and of the converted ones in each format
 // (the GnuCash book included), and prints the times and each export's
-// ratio to the conversion; each figure the fastest of five rounds. The register entries of that data set
-// neither add up nor keep date order, so nearly every assertion is written
-// as a comment and named on standard error: the export's slowest case.
+// ratio to the conversion; each figure the fastest of five rounds. The
+// register entries of that data set neither add up nor keep date order, so
+// nearly every assertion is written as a comment and named on standard
+// error: the export's slowest case.
 //
 // Usage: export-bench EXPORT-PROGRAM HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
 #include <algorithm>
