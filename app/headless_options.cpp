@@ -24,6 +24,10 @@ const char HeadlessUsage[] =
     "  --fail N[:STATUS]      the Nth file operation fails with STATUS (default 101)\n"
     "  --kill-at-image-step N the process kills itself before step N of a disk\n"
     "                         image's write-back\n"
+    "  --damage-image-copy STEP\n"
+    "                         the written copy of a disk image is damaged (its two\n"
+    "                         FATs made to differ) just before its write-back step\n"
+    "                         STEP, e.g. fsck.fat\n"
     "  --screen FILE          write the screen at the end to FILE\n"
     "  --attrs FILE           write the screen's attributes at the end to FILE\n"
     "  --log FILE             write the events of the run to FILE\n"
@@ -223,6 +227,12 @@ bool ParseKillAtImageStep(const std::string& value, ParseState& state) {
     return true;
 }
 
+bool ParseDamageImageCopy(const std::string& value, ParseState& state) {
+    if (value.empty()) return Refuse(state, value, "the name of a write-back step");
+    state.Options.DamageImageCopyAt = value;
+    return true;
+}
+
 bool ParseFailUndo(const std::string& value, ParseState& state) {
     std::string_view text = value;
     size_t colon = text.find(':');
@@ -336,6 +346,7 @@ constexpr Option Options[] = {
     {"--memory", ParseMemory},
     {"--fail", ParseFail},
     {"--kill-at-image-step", ParseKillAtImageStep},
+    {"--damage-image-copy", ParseDamageImageCopy},
     {"--screen", ParseScreen},
     {"--attrs", ParseAttrs},
     {"--log", ParseLog},

@@ -48,7 +48,9 @@ struct HeadlessOptions {
     std::optional<HeadlessFailure> Failure;
     // The process kills itself before this step of a disk image's write-back.
     std::optional<uint32_t> KillAtImageStep;
-    std::string ScreenFile;  // empty: not written
+    // The written copy of a disk image is damaged just before this step.
+    std::string DamageImageCopyAt;  // empty: never
+    std::string ScreenFile;         // empty: not written
     std::string AttrsFile;
     std::string LogFile;
     uint32_t ScreenHashStride = 0;  // with ScreenHashFile: every this many video writes

@@ -115,6 +115,8 @@ TEST_F(HeadlessOptionsTest, ValuesAtTheEdgesOfTheirRanges) {
         {{"--fail", "7"}, [](const HeadlessOptions& o) { return o.Failure->Status == 101; }},
         {{"--kill-at-image-step", "1"},
          [](const HeadlessOptions& o) { return o.KillAtImageStep == 1u; }},
+        {{"--damage-image-copy", "fsck.fat"},
+         [](const HeadlessOptions& o) { return o.DamageImageCopyAt == "fsck.fat"; }},
         {{"--fail", "1:32767"},
          [](const HeadlessOptions& o) {
              return o.Failure->Operation == 1 && o.Failure->Status == 32767;
@@ -230,6 +232,7 @@ TEST_F(HeadlessOptionsTest, BadArgumentsAreRefusedWithTheReason) {
         {{"--memory", "64k"}, "--memory"},
         {{"--fail", "0"}, "--fail"},
         {{"--kill-at-image-step", "0"}, "--kill-at-image-step"},
+        {{"--damage-image-copy", ""}, "--damage-image-copy"},
         {{"--fail", "x"}, "--fail"},
         {{"--fail", "3:"}, "--fail"},
         {{"--fail", "3:0"}, "--fail"},

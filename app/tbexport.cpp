@@ -72,13 +72,7 @@ struct Options {
 };
 
 [[noreturn]] void Refuse(const std::string& why) {
-    std::cerr << "tbexport: " << why << "\n" << Usage;
-    std::exit(BadOptions);
-}
-
-// A commodity the format cannot hold: one line, without the usage.
-[[noreturn]] void RefuseCommodity(const std::string& why) {
-    std::cerr << "tbexport: " << why << "\n";
+    std::cerr << "tbexport: " << why << "; see tbexport --help\n";
     std::exit(BadOptions);
 }
 
@@ -169,7 +163,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (options.Format == ExportFormat::Beancount && options.Commodity.empty())
         options.Commodity = "XXX";
     if (!options.Commodity.empty() && options.Format == ExportFormat::Qif)
-        RefuseCommodity("QIF has no commodity");
+        Refuse("QIF has no commodity");
     if (options.Format == ExportFormat::GnuCash) {
         if (options.OutputFile.empty()) Refuse("a GnuCash book needs -o FILE");
         if (options.Commodity.empty()) {
@@ -178,15 +172,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
                          "--commodity USD (or another ISO 4217 code) names yours\n";
         }
         if (!FindCurrency(options.Commodity))
-            RefuseCommodity(
+            Refuse(
                 "a GnuCash book's currency is an ISO 4217 code GnuCash knows, such as USD, "
                 "not \"" +
                 options.Commodity + "\"");
     } else if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format)) {
-        RefuseCommodity((options.Format == ExportFormat::Beancount
-                             ? "beancount takes no commodity \""
-                             : "no commodity \"") +
-                        options.Commodity + "\"");
+        Refuse(std::string(options.Format == ExportFormat::Beancount
+                               ? "beancount takes no commodity \""
+                               : "no commodity \"") +
+               options.Commodity + "\"");
     }
     return options;
 }

@@ -465,6 +465,15 @@ class ImageTrees {
         return CopyOut(dir, place);
     }
 
+    // The image whose tree holds the host directory dir, if one does.
+    const tb::platform::ImagePlace* ImageHolding(const std::string& dir) const {
+        for (const Tree& tree : trees_) {
+            const std::string root = tree.WorkRoot + "/";
+            if ((dir + "/").starts_with(root)) return &tree.Place;
+        }
+        return nullptr;
+    }
+
     // The trees' host paths in text named as places in their images:
     // "/home/ann/disk.img::/DATA/1989".
     std::string NamedByImages(std::string text) const {
@@ -521,9 +530,11 @@ std::string Variable(const char* name) {
 }
 
 int RunCheck(const Options& options) {
-    const std::string& year = options.Files[0];
+    // A year as a shell's completion gives it, "1989/", is the year.
+    std::string year = options.Files[0];
+    while (year.size() > 1 && year.back() == '/') year.pop_back();
     if (year.empty() || year.size() > 4 || !std::all_of(year.begin(), year.end(), ::isdigit)) {
-        Refuse("FISCAL-YEAR is a year of up to four digits");
+        Refuse("FISCAL-YEAR is a year of up to four digits, not \"" + options.Files[0] + "\"");
     }
     ImageTrees images;
     RunSettings settings;
@@ -538,7 +549,15 @@ int RunCheck(const Options& options) {
     settings.ProgramDir = options.ProgramDir;
     settings.FiscalYear = year;
     settings.UpMode = options.Up;
-    const CheckReport report = CheckDataSet(HeadlessProgramPath(), settings);
+    CheckReport report = CheckDataSet(HeadlessProgramPath(), settings);
+    // A data set inside an image has the room its image has, not the host's.
+    if (const tb::platform::ImagePlace* place = images.ImageHolding(settings.DataDir);
+        place != nullptr && report.FreeBytes >= 0) {
+        tb::platform::DiskImage image;
+        report.FreeBytes = tb::platform::LocateFileSystem(*place, image).empty()
+                               ? tb::platform::FreeBytesInImage(image)
+                               : -1;
+    }
     std::cout << images.NamedByImages(CheckReportText(report, settings));
     return report.WouldComplete() ? 0 : ProblemsFound;
 }

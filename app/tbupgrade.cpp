@@ -1,13 +1,17 @@
-// tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]: the
+// tbupgrade [--hot-keys] [--drive X=DIR]... [--program-dir DIR]
+// [--data-dir DIR] [UP]: the
 // upgrade run on this terminal. The program sees the host's environment,
 // its own parameters, and the host's directories through the drive map of
-// TBUPGRADE_DRIVES (C: is / by default, or the directory above the ones
-// the options name). --hot-keys lets the field prompts open the pop-up
+// --drive or TBUPGRADE_DRIVES (C: is / by default, or the directory above
+// the ones the options name). --hot-keys lets the field prompts open the pop-up
 // tools. Every run keeps an undo journal in its data set's history;
 // tbupgrade --undo [--force] puts back what the latest run changed,
 // --history lists the runs, --discard-undo [--all] drops runs from the
 // history.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/next_step_report.h"
 #include "app/program_commands.h"
 #include "app/program_home_report.h"
 #include "app/program_version.h"
@@ -25,6 +30,7 @@
 #include "platform/journal/dos_journal.h"
 #include "platform/machine/terminal_machine.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal_columns.h"
 
 extern char** environ;
 
@@ -34,7 +40,8 @@ constexpr int StartFailedStatus = 2;
 const tb::platform::DriveMap DefaultDrives = {{'C', "/"}};
 
 constexpr const char* Usage =
-    "Usage: tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]\n"
+    "Usage: tbupgrade [--hot-keys] [--drive X=DIR]... [--program-dir DIR]\n"
+    "                 [--data-dir DIR] [UP]\n"
     "       tbupgrade --undo [--force] | --history | --discard-undo [--all]\n"
     "Converts a data set of the earlier version of the suite into the version-3\n"
     "file layouts, in place, on this terminal (80 x 25 or larger).\n"
@@ -52,6 +59,10 @@ constexpr const char* Usage =
     "since); --history lists the runs; --discard-undo drops the latest run\n"
     "(--all: every run), keeping the files.\n"
     "\n"
+    "  --drive X=DIR      DOS drive X: is host directory DIR, or a FAT disk image:\n"
+    "                     X=FILE.img, X=FILE.img@N (partition N), X=FILE.img::\\DIR\n"
+    "                     (a directory inside it); repeatable, in place of\n"
+    "                     TBUPGRADE_DRIVES\n"
     "  --program-dir DIR  the host directory that holds the suite's TB.EXE\n"
     "                     (sets TB for the run)\n"
     "  --data-dir DIR     the host directory of the data files, offered at the\n"
@@ -122,8 +133,12 @@ int RunUndoArguments(const std::vector<std::string>& args) {
                                 : args[0] == "--discard-undo" ? "--all"
                                                               : "";
     for (size_t at = 1; at < args.size(); ++at) {
-        if (args[at] == "--data-dir" && at + 1 < args.size()) {
-            place.DataDir = args[++at];
+        if (args[at] == "--data-dir" || args[at].starts_with("--data-dir=")) {
+            const bool apart = args[at] == "--data-dir";
+            if (apart && at + 1 == args.size())
+                Refuse("--data-dir needs a directory; see tbupgrade --help");
+            place.DataDir = apart ? args[++at] : args[at].substr(std::strlen("--data-dir="));
+            if (place.DataDir.empty()) Refuse("--data-dir needs a directory; see tbupgrade --help");
         } else if (!allowed.empty() && args[at] == allowed) {
             modifier = true;
         } else {
@@ -143,22 +158,27 @@ std::string DrivesDescription;
 // The process is ending after the run and the terminal is given back: the
 // line under the kept screen, and why no program directory was found.
 void ShowRunOutcome() {
-    std::string line = tb::RunOutcomeLine(UndoCommands);
-    if (!line.empty()) std::cout << line << std::endl;
+    UndoCommands.Width = tb::platform::TerminalColumns(STDOUT_FILENO);
+    std::string lines = tb::RunOutcomeLine(UndoCommands, UndoDirectory());
+    if (!lines.empty()) std::cout << lines << std::flush;
     std::string missing = tb::ProgramHomeMissingLine(
         "tbupgrade", DrivesDescription, "--program-dir DIR names the directory that holds it");
     if (!missing.empty()) std::cerr << missing << std::endl;
+    for (const std::string& next : tb::NextStepLines("tbupgrade", DrivesDescription))
+        std::cerr << next << std::endl;
 }
 
 // The undo commands named so that they work when pasted: the program as it
-// was started, with the journal's directory where TBUPGRADE_UNDO_DIR set it.
+// was started, with the journal's directory where TBUPGRADE_UNDO_DIR set it;
+// wrapped to the width of the terminal of standard error, where most go.
 tb::UndoCommands PastableUndoCommands(const char* argv0) {
-    std::string program = tb::ProgramAsStarted(argv0);
+    tb::UndoCommands commands{{"tbupgrade", {}}, tb::platform::TerminalColumns(STDERR_FILENO)};
     const char* given = std::getenv("TBUPGRADE_UNDO_DIR");
     if (given != nullptr && *given != 0) {
-        program = "TBUPGRADE_UNDO_DIR=" + tb::ShellWord(UndoDirectory()) + " " + program;
+        commands.Start.Words.push_back("TBUPGRADE_UNDO_DIR=" + tb::ShellWord(UndoDirectory()));
     }
-    return {"tbupgrade", program + " --undo", program + " --discard-undo", program + " --history"};
+    commands.Start.Words.push_back(tb::ProgramAsStarted(argv0));
+    return commands;
 }
 
 // The host's environment; TB, where given, names the program directory.
@@ -175,6 +195,7 @@ std::vector<std::string> ProgramEnvironment(const std::string& tb) {
 
 struct RunOptions {
     bool HotKeys = false;
+    std::vector<std::string> Drives;  // X=DIR, X=FILE.img, ... as --drive gave them
     std::string ProgramDir;
     std::string DataDir;
     std::vector<std::string> Parameters;
@@ -198,6 +219,13 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
             options.HotKeys = true;
             continue;
         }
+        if (arg == "--drive" || arg.starts_with("--drive=")) {
+            if (arg == "--drive" && i + 1 == args.size())
+                Refuse("--drive needs X=DIR or X=FILE.img; see tbupgrade --help");
+            options.Drives.push_back(arg == "--drive" ? args[++i]
+                                                      : arg.substr(std::strlen("--drive=")));
+            continue;
+        }
         bool known = false;
         for (auto [name, value] : {std::pair{"--program-dir", &options.ProgramDir},
                                    std::pair{"--data-dir", &options.DataDir}}) {
@@ -219,23 +247,28 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-// The drive map: TBUPGRADE_DRIVES; else, where the options name host
-// directories, C: on the directory above them; else C: on the host's root.
+// The drive map: --drive, else TBUPGRADE_DRIVES; else, where the options
+// name host directories, C: on the directory above them; else C: on the
+// host's root.
 tb::platform::DriveMap RunDriveMap(const RunOptions& options) {
-    const char* drives = std::getenv("TBUPGRADE_DRIVES");
+    std::string drives;
+    for (const std::string& drive : options.Drives) drives += (drives.empty() ? "" : ";") + drive;
+    const std::string source = drives.empty() ? "TBUPGRADE_DRIVES" : "--drive";
+    if (const char* set = std::getenv("TBUPGRADE_DRIVES"); drives.empty() && set != nullptr)
+        drives = set;
     tb::platform::DriveMap map;
-    if (drives != nullptr && *drives != 0) {
+    if (!drives.empty()) {
         if (!tb::platform::ParseDriveMap(drives, map)) {
-            Refuse(std::string("TBUPGRADE_DRIVES is malformed: \"") + drives +
+            Refuse(source + " is malformed: \"" + drives +
                    "\" (expected drive=directory pairs such as C=/home/ann/dos;D=/mnt/old)");
         }
         if (std::string problem; !tb::platform::OpenImageDrives(map, problem)) {
-            Refuse("TBUPGRADE_DRIVES: " + problem);
+            Refuse(source + ": " + problem);
         }
         if (std::string problem = tb::platform::DriveMapProblem(map); !problem.empty()) {
-            Refuse("TBUPGRADE_DRIVES: " + problem);
+            Refuse(source + ": " + problem);
         }
-        DrivesDescription = std::string(drives) + " (TBUPGRADE_DRIVES)";
+        DrivesDescription = drives + " (" + source + ")";
         return map;
     }
     std::vector<std::string> dirs;
@@ -277,7 +310,6 @@ int main(int argc, char** argv) {
     UndoCommands = PastableUndoCommands(argv[0]);
     if (int status = RunUndoArguments(args); status >= 0) return status;
     const RunOptions options = ParseRunOptions(args);
-    tb::HotKeysOn = options.HotKeys;
     tb::platform::SetProgramParameters(options.Parameters);
 
     const tb::platform::DriveMap map = RunDriveMap(options);
@@ -286,7 +318,6 @@ int main(int argc, char** argv) {
     const std::string dataDir = DosDirectoryOf("--data-dir", options.DataDir);
     tb::platform::SetProgramEnvironment(ProgramEnvironment(programDir));
     // The run starts in the data directory given, as a user would start it.
-    tb::OfferedDataDirectory = dataDir;
     if (!dataDir.empty() && !tb::platform::InitDos(map, dataDir)) {
         Refuse("--data-dir: " + dataDir + " cannot be entered");
     }
@@ -308,5 +339,5 @@ int main(int argc, char** argv) {
         tb::platform::TerminalMachine::Open(error);
     if (!machine) Refuse(error);
     tb::platform::InstallMachine(*machine);
-    tb::RunUpgrade();
+    tb::RunUpgrade({options.HotKeys, dataDir});
 }

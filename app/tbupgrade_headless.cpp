@@ -15,8 +15,10 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/headless_options.h"
+#include "app/next_step_report.h"
 #include "app/program_commands.h"
 #include "app/program_home_report.h"
 #include "app/program_version.h"
@@ -28,6 +30,7 @@
 #include "platform/journal/journal_undo.h"
 #include "platform/machine/virtual_machine.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal_columns.h"
 
 namespace {
 
@@ -140,13 +143,32 @@ void WatchFileOperations(const tb::HeadlessOptions& options,
     tb::platform::SetFileOpObserver(std::move(observer));
 }
 
-// The tests stop the process at each step of a disk image's write-back.
-void KillAtImageStep(const tb::HeadlessOptions& options) {
-    if (!options.KillAtImageStep) return;
+// Makes the two FATs of the FAT file system at the start of the image file
+// path differ: byte 40 of the second FAT changed.
+void DamageSecondFat(const std::string& path) {
+    std::fstream image(path, std::ios::binary | std::ios::in | std::ios::out);
+    unsigned char boot[24] = {};
+    image.read(reinterpret_cast<char*>(boot), sizeof boot);
+    const unsigned sectorBytes = boot[11] | boot[12] << 8;
+    const unsigned reserved = boot[14] | boot[15] << 8;
+    const unsigned fatSectors = boot[22] | boot[23] << 8;
+    const std::streamoff at = static_cast<std::streamoff>(reserved + fatSectors) * sectorBytes + 40;
+    image.seekg(at);
+    const int byte = image.get();
+    image.seekp(at);
+    image.put(static_cast<char>(byte ^ 0x55));
+}
+
+// The tests stop the process at each step of a disk image's write-back, or
+// damage the written copy before one.
+void WatchImageSteps(const tb::HeadlessOptions& options) {
+    if (!options.KillAtImageStep && options.DamageImageCopyAt.empty()) return;
     auto count = std::make_shared<uint32_t>(0);
     tb::platform::SetImageStepObserver(
-        [count, step = *options.KillAtImageStep](const std::string&) {
-            if (++*count == step) raise(SIGKILL);
+        [count, kill = options.KillAtImageStep.value_or(0), damage = options.DamageImageCopyAt](
+            const std::string& step, const std::string& file) {
+            if (++*count == kill) raise(SIGKILL);
+            if (step == damage) DamageSecondFat(file);
         });
 }
 
@@ -154,9 +176,8 @@ void KillAtImageStep(const tb::HeadlessOptions& options) {
 // they work when pasted: the program as it was started, the journal's
 // directory as an absolute path.
 tb::UndoCommands HeadlessUndoCommands(const char* argv0, const std::string& dir) {
-    const std::string withDir = tb::ProgramAsStarted(argv0) + " --undo-dir " + tb::ShellWord(dir);
-    return {"tbupgrade-headless", withDir + " --undo", withDir + " --discard-undo",
-            withDir + " --history"};
+    return {{"tbupgrade-headless", {tb::ProgramAsStarted(argv0), "--undo-dir", tb::ShellWord(dir)}},
+            tb::platform::TerminalColumns(STDERR_FILENO)};
 }
 
 // The drives as the options gave them, for the message of a program
@@ -212,7 +233,7 @@ int main(int argc, char** argv) {
         std::cerr << "tbupgrade-headless: " << problem << "\n";
         return tb::RefusedToStartStatus;
     }
-    KillAtImageStep(options);
+    WatchImageSteps(options);
     if (std::string problem = tb::platform::DriveMapProblem(options.Drives); !problem.empty()) {
         RefuseOptions(problem);
     }
@@ -249,10 +270,14 @@ int main(int argc, char** argv) {
     }
     WatchFileOperations(options, machine);
     if (!undoDir.empty()) tb::StartRunJournal(undoCommands, undoPlace, options.Parameters);
-    machine.OnExit = [&outputs, &machine, drives = DrivesDescription(options.Drives)](int) {
+    machine.OnExit = [&outputs, &machine, &undoCommands, &undoDir,
+                      drives = DrivesDescription(options.Drives)](int) {
         outputs.Write(machine);
+        if (!undoDir.empty()) std::cout << tb::RunOutcomeLine(undoCommands, undoDir) << std::flush;
         std::string missing = tb::ProgramHomeMissingLine("tbupgrade-headless", drives, "");
         if (!missing.empty()) std::cerr << missing << "\n";
+        for (const std::string& next : tb::NextStepLines("tbupgrade-headless", drives))
+            std::cerr << next << "\n";
     };
     machine.OnKeysExhausted = [&outputs, &machine] {
         outputs.Write(machine);
@@ -260,6 +285,5 @@ int main(int argc, char** argv) {
         std::exit(KeysExhaustedStatus);
     };
 
-    tb::HotKeysOn = options.HotKeys;
-    tb::RunUpgrade();
+    tb::RunUpgrade({options.HotKeys, {}});
 }

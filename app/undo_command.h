@@ -3,19 +3,20 @@
 // and the line shown after a run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "app/program_commands.h"
+
 namespace tb {
 
-// How the program names itself and its undo commands in messages:
-// "tbupgrade", "tbupgrade --undo", "tbupgrade --discard-undo",
-// "tbupgrade --history".
+// How the program names itself and starts again for the commands it
+// prints (--undo, --discard-undo, --history, each with --data-dir), and
+// the width of the terminal they are printed on (0: none, not wrapped).
 struct UndoCommands {
-    std::string Program;
-    std::string Undo;
-    std::string Discard;
-    std::string History;
+    ProgramStart Start;
+    size_t Width = 0;
 };
 
 // Where the journal lives and which data set a command is about: the
@@ -42,9 +43,11 @@ int UndoLastRun(const UndoCommands& commands, const UndoPlace& place, bool force
 int DiscardUndo(const UndoCommands& commands, const UndoPlace& place, bool all);
 int ShowHistory(const UndoCommands& commands, const UndoPlace& place);
 
-// After the program's end: the line that says how the run can be undone,
-// or that it stopped and how to put every file back; empty when the run
-// changed nothing.
-std::string RunOutcomeLine(const UndoCommands& commands);
+// After the program's end: the lines that say how the run can be undone,
+// or that it stopped and how to put every file back; that only TB.CFG was
+// written, when the run ended before its first conversion; that no file
+// was changed, when every change failed (the run is then dropped from the
+// history of its data set, under stateDir) or when the run changed none.
+std::string RunOutcomeLine(const UndoCommands& commands, const std::string& stateDir);
 
 }  // namespace tb

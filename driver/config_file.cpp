@@ -157,7 +157,10 @@ void SaveConfig() {
 void LoadConfig() {
     AssignConfigFile();
     platform::OpenFile(ConfigFile);
-    if (!CheckOptionalOpen(ConfigFile)) {
+    // A missing file is made with the defaults; any other failure of this
+    // open is dropped, and the open below, the one checked, meets it again
+    // if it lasts.
+    if (OpenFoundNoFile(ConfigFile)) {
         SetConfigDefaults();
         SetDefaultColours();
         SaveConfig();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/unit_state.h"
+#include "driver/next_steps.h"
 #include "errors/file_errors.h"
 #include "input/field_editor.h"
 #include "platform/ascii_case.h"
@@ -81,6 +82,9 @@ int16_t AskDataDirectory(CountedString<67>& path) {
         if (Keyboard.Key == Keys::Esc) break;
         TrimAndUpperCase(path);
         EnterDirectory(path);
+        NextSteps.MissingDataDirectory =
+            FileErrors.LastIoStatus == platform::DosStatus::PathNotFound ? std::string(path.View())
+                                                                         : "";
         if (FileErrors.LastIoStatus == 0) break;
         IoStatusText(FileErrors.LastIoStatus);
         bool showError =
@@ -92,6 +96,7 @@ int16_t AskDataDirectory(CountedString<67>& path) {
             Keyboard.Key = ' ';
         }
     } while (FileErrors.LastIoStatus != 0 && Keyboard.Key != Keys::Esc);
+    if (FileErrors.LastIoStatus == 0) NextSteps.MissingDataDirectory.clear();
     PopWindow();
     int16_t result = FileErrors.LastIoStatus;
     platform::ChangeDirectory(DataDirectoryPrompt.SavedDirectory.View());

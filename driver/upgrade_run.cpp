@@ -15,6 +15,7 @@
 #include "driver/config_file.h"
 #include "driver/configured_colours.h"
 #include "driver/data_directory_prompt.h"
+#include "driver/next_steps.h"
 #include "driver/program_home.h"
 #include "driver/shared_units.h"
 #include "driver/start_checks.h"
@@ -33,10 +34,6 @@
 #include "screen/video.h"
 
 namespace tb {
-
-bool UpMode = false;
-bool HotKeysOn = false;
-std::string OfferedDataDirectory;
 
 bool IsUpParameter(std::string_view parameter) {
     return SameIgnoringCase(parameter, "UP");
@@ -81,7 +78,13 @@ void EnterFiscalYear() {
         platform::ChangeDirectory(IntToText(FiscalYearUnit.FiscalYear, ' ', 4));
         FileErrors.LastIoStatus = platform::TakeIoStatus();
         if (Keyboard.Key == Keys::Esc) platform::EndProcess(0);
-        if (FileErrors.LastIoStatus == 0) return;
+        if (FileErrors.LastIoStatus == 0) {
+            NextSteps.MissingFiscalYear.clear();
+            return;
+        }
+        NextSteps.MissingFiscalYear =
+            platform::ExpandDosPath(IntToText(FiscalYearUnit.FiscalYear, ' ', 4));
+        NextSteps.FiscalYearParent = platform::GetCurrentDirectory();
         IoStatusText(FileErrors.LastIoStatus);
         MessageLines.ErrorText.Assign(FileErrors.IoStatusMessage.View());
         ShowErrorAndWait();
@@ -90,15 +93,15 @@ void EnterFiscalYear() {
 
 // The conversions in their fixed order; with UP only the phone directory
 // and the reminders.
-void RunConversions() {
-    if (!UpMode) {
+void RunConversions(bool upMode) {
+    if (!upMode) {
         ConvertControlFile();
         ConvertCodesAndSummary();
         ConvertBillsFile();
     }
     ConvertPhoneDirectory();
     ConvertReminderFile();
-    if (!UpMode) {
+    if (!upMode) {
         ConvertAccountRegisters();
         CountCategoryUse();
         SaveSettings();
@@ -133,10 +136,10 @@ void ShowCompletion() {
 
 }  // namespace
 
-void RunUpgrade() {
+void RunUpgrade(const UpgradeParameters& parameters) {
     StartSharedUnits();
     DrawTitleLine();
-    KeyHookUnit.KeyHook = HotKeysOn ? HotKeyReader : PlainKeyReader;
+    KeyHookUnit.KeyHook = parameters.HotKeys ? HotKeyReader : PlainKeyReader;
     KeyHookUnit.ClockOn = true;
 
     LocateProgramHome(BaseName);
@@ -147,19 +150,25 @@ void RunUpgrade() {
     DataDirectoryPrompt.SavedDirectory.Assign(platform::GetCurrentDirectory());
     InitSharedTables();
     BuildLayoutTables();
-    if (HotKeysOn) PushTopic(InstallationTopic);
+    if (parameters.HotKeys) PushTopic(InstallationTopic);
     SetCursorShape(NormalCursor);
     PushWindow(WorkAreaWindow);
 
-    if (!OfferedDataDirectory.empty()) OfferDataDirectory(OfferedDataDirectory);
+    if (!parameters.OfferedDataDirectory.empty())
+        OfferDataDirectory(parameters.OfferedDataDirectory);
+    // The run is filed under the data set offered from here on, so that
+    // one that ends before the prompts are answered is found under it;
+    // where that data set may not take a run, it is refused once chosen.
+    platform::EnterDataSetJournal(platform::ExpandDosPath(ConfigUnit.Config.DataDirectory.View()));
     if (AskDataDirectory(ConfigUnit.Config.DataDirectory) != 0) platform::EndProcess(0);
     KeepFullDataDirectory();
     EnterDirectory(ConfigUnit.Config.DataDirectory);
     EnterFiscalYear();
 
-    UpMode = platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
-    GuardDataSet(ConfigUnit.Config.DataDirectory.View(), UpMode);
-    RunConversions();
+    const bool upMode =
+        platform::ParameterCount() >= 1 && IsUpParameter(platform::ParameterText(1));
+    GuardDataSet(ConfigUnit.Config.DataDirectory.View(), upMode);
+    RunConversions(upMode);
 
     SaveConfig();
     platform::ChangeDirectory(DataDirectoryPrompt.SavedDirectory.View());

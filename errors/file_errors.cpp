@@ -81,6 +81,15 @@ std::string ShownFileName(std::string_view name) {
     return std::string(name.substr(0, end));
 }
 
+// Whether a failed open with status found no file: "not found", and
+// indeed no entry of that name.
+bool NoFileAfter(const platform::DosFile& file, int16_t status) {
+    const bool notFound =
+        status == platform::DosStatus::FileNotFound || status == platform::DosStatus::PathNotFound;
+    return notFound && platform::FindEntry(file.Name, platform::DosAttr::AnyFile).Status !=
+                           platform::DosStatus::Ok;
+}
+
 }  // namespace
 
 void IoStatusText(int16_t status) {
@@ -99,12 +108,14 @@ bool CheckOptionalOpen(const platform::DosFile& file) {
     const int16_t status = platform::TakeIoStatusOf(file);
     FileErrors.LastIoStatus = status;
     if (status == platform::DosStatus::Ok) return true;
-    const bool notFound =
-        status == platform::DosStatus::FileNotFound || status == platform::DosStatus::PathNotFound;
-    if (notFound && platform::FindEntry(file.Name, platform::DosAttr::AnyFile).Status !=
-                        platform::DosStatus::Ok)
-        return false;
+    if (NoFileAfter(file, status)) return false;
     ReportFileError(platform::FailedFileName(), status);
+}
+
+bool OpenFoundNoFile(const platform::DosFile& file) {
+    const int16_t status = platform::TakeIoStatusOf(file);
+    FileErrors.LastIoStatus = status;
+    return status != platform::DosStatus::Ok && NoFileAfter(file, status);
 }
 
 void ReportFileError(std::string_view fileName, int16_t status) {

@@ -32,6 +32,10 @@ void CheckFile(const platform::DosFile& file);
 // reported as by CheckFile, so that a file that is there but cannot be
 // read is never taken for an absent one.
 bool CheckOptionalOpen(const platform::DosFile& file);
+// Fetches and clears the pending status of an open into LastIoStatus:
+// true when the open found no file, as CheckOptionalOpen tells it; any
+// other failure is left for a second open to meet and report.
+bool OpenFoundNoFile(const platform::DosFile& file);
 // The failure report of CheckFile for a status that no file operation left:
 // sets LastIoStatus, shows the file and the reason, sounds the alarm and
 // ends the run.

@@ -78,6 +78,9 @@ TEST_F(CheckFileTest, AnOptionalFileIsAbsentOnlyWhenNothingIsThere) {
         platform::OpenFile(file, platform::FileMode::ReadOnly);
         EXPECT_EQ(CheckOptionalOpen(file), c.open) << c.name;
         EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
+        platform::OpenFile(file, platform::FileMode::ReadOnly);
+        EXPECT_EQ(OpenFoundNoFile(file), !c.open) << c.name;
+        EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
     }
     const std::vector<Case> stops = {
         {"DIR.FIL", 0, false},
@@ -85,6 +88,18 @@ TEST_F(CheckFileTest, AnOptionalFileIsAbsentOnlyWhenNothingIsThere) {
         {"THERE.FIL", platform::DosStatus::FileNotFound, false},
         {"THERE.FIL", platform::DosStatus::WriteFailed, false},
     };
+    // Where CheckOptionalOpen stops, OpenFoundNoFile leaves the failure to
+    // a second open: no file missing, nothing shown, the status taken.
+    for (const Case& c : stops) {
+        platform::SetFileOpObserver(
+            {[c](platform::FileOp, const std::string&) { return c.injected; }, nullptr});
+        platform::DosFile file;
+        platform::AssignFile(file, c.name, 1);
+        platform::OpenFile(file, platform::FileMode::ReadOnly);
+        EXPECT_FALSE(OpenFoundNoFile(file)) << c.name << " " << c.injected;
+        EXPECT_EQ(platform::TakeIoStatus(), 0) << c.name;
+        EXPECT_EQ(CharAt(23, 0), 0) << c.name << ": nothing shown";
+    }
     for (const Case& c : stops) {
         machine->OnExit = [this](int code) {
             std::fprintf(stderr, "%s\n%s\n", machine->Row(23).c_str(), machine->Row(24).c_str());

@@ -1,15 +1,18 @@
 #include "oldwriter/write_old_command.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
+#include "app/program_commands.h"
 #include "oldwriter/old_data_set.h"
 #include "oldwriter/old_data_set_parser.h"
 #include "oldwriter/old_data_set_writer.h"
 #include "oldwriter/sample_data_set.h"
+#include "platform/terminal_columns.h"
 
 namespace tb::oldwriter {
 namespace {
@@ -23,7 +26,9 @@ constexpr const char* Usage =
     "FISCAL-YEAR-DIR is a name inside DATA-DIR (1989), or a path when it holds\n"
     "a \"/\" (./1989).\n"
     "  --program-dir DIR  also write a program directory DIR with a stand-in TB.EXE\n"
-    "The description format is told in tbwrite-old(1).\n";
+    "The description format is told in tbwrite-old(1).\n"
+    "Exit status: 0 written; 1 a description that cannot be read or holds a\n"
+    "fault, or a file not written; 2 bad arguments.\n";
 
 constexpr const char* UsageError =
     "tbwrite-old: expected DESCRIPTION-FILE DATA-DIR FISCAL-YEAR-DIR or --sample DIR; see "
@@ -70,13 +75,21 @@ int WriteDescribed(const std::vector<std::string>& args, const std::string& prog
 }
 
 // The upgrade program beside this one, where the build and the install put
-// it, so that the command printed works when pasted; else its name, for PATH.
-std::string UpgradeProgram() {
+// it, so that the command printed works when pasted; else its name, for
+// PATH. The journal's directory goes with it where TBUPGRADE_UNDO_DIR sets
+// it, as the upgrade program would name it.
+ProgramStart UpgradeProgram() {
+    ProgramStart start{"tbupgrade", {}};
+    if (const char* given = std::getenv("TBUPGRADE_UNDO_DIR"); given != nullptr && *given != 0) {
+        start.Words.push_back("TBUPGRADE_UNDO_DIR=" +
+                              ShellWord(std::filesystem::absolute(given).string()));
+    }
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path beside = self.parent_path() / "tbupgrade";
-    if (!error && std::filesystem::exists(beside, error)) return "'" + beside.string() + "'";
-    return "tbupgrade";
+    const bool found = !error && std::filesystem::exists(beside, error);
+    start.Words.push_back(found ? ShellWord(beside.string()) : "tbupgrade");
+    return start;
 }
 
 int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
@@ -86,9 +99,12 @@ int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
         return WriteOldFailed;
     }
     const std::filesystem::path root = std::filesystem::absolute(dir).lexically_normal();
-    const std::string program = UpgradeProgram();
-    // Lines within 80 columns; a path, which cannot be broken, stands on a
-    // line of its own.
+    const ProgramStart program = UpgradeProgram();
+    const std::string data = (root / SampleDataDirectory).string();
+    // Lines within 80 columns, or the terminal's width; a path, which
+    // cannot be broken, stands on a line of its own.
+    const size_t terminal = platform::TerminalColumns(1);
+    const size_t width = terminal != 0 && terminal < 80 ? terminal : 80;
     out << "A data set of the earlier version is in\n"
         << "  " << root.string() << "\n"
         << "  " << SampleProgramDirectory
@@ -99,18 +115,16 @@ int WriteSample(const std::string& dir, std::ostream& out, std::ostream& err) {
         << "  " << SampleDataDirectory << "/" << SampleFiscalYear
         << "/  the fiscal year: CONTROL.FIL, ACCOUNT.001 to ACCOUNT.008,\n"
         << "                CODES.FIL, SUMMARY.FIL, BILLS.FIL\n"
-        << "To convert it:\n"
-        << "  " << program << " \\\n"
-        << "    --program-dir '" << (root / SampleProgramDirectory).string() << "' \\\n"
-        << "    --data-dir '" << (root / SampleDataDirectory).string() << "'\n"
+        << CommandHint("To convert it", program,
+                       {"--program-dir", (root / SampleProgramDirectory).string()}, data, width)
         << "and answer the prompts:\n"
         << "  Enter drive and directory path where the data files are going to be\n"
         << "      Enter takes the C:\\" << SampleDataDirectory << "\\ offered\n"
         << "  Enter Fiscal Year:  " << SampleFiscalYear << " and Enter\n"
         << "  Convert Phone Directory Files?  Y\n"
         << "  Convert REMINDER File?  Y\n"
-        << "Afterwards, to put every file back as it was:\n"
-        << "  " << program << " --undo\n";
+        << CommandHint("Afterwards, to put every file back as it was", program, {"--undo"}, data,
+                       width);
     return 0;
 }
 

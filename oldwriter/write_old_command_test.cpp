@@ -132,18 +132,26 @@ TEST_F(WriteOldCommandTest, TheSampleIsACompleteDataSetAndSaysWhatToType) {
 
     const std::string said = out.str();
     const std::string root = std::filesystem::path(dir / "sample").lexically_normal().string();
-    const std::string options =
-        " \\\n    --program-dir '" + root + "/TB' \\\n    --data-dir '" + root + "/DATA'\n";
-    const size_t at = said.find(options);
+    // The command to convert, its lines joined as the shell joins them.
+    const std::string intro = "To convert it:\n";
+    size_t at = said.find(intro);
     ASSERT_NE(at, std::string::npos) << said;
-    // The program: the one beside this program, quoted, so that the command
-    // works when pasted; the plain name only where there is none.
-    const size_t from = said.rfind("\n  ", at) + 3;
-    std::string program = said.substr(from, at - from);
+    std::string command;
+    for (at += intro.size(); said.compare(at, 2, "  ") == 0;) {
+        const size_t end = said.find('\n', at);
+        std::string line = said.substr(at, end - at);
+        line.erase(0, line.find_first_not_of(' '));
+        const bool continued = line.ends_with(" \\");
+        command += (command.empty() ? "" : " ") + line.substr(0, line.size() - (continued ? 2 : 0));
+        at = end + 1;
+        if (!continued) break;
+    }
+    const std::string options = " --program-dir " + root + "/TB --data-dir " + root + "/DATA";
+    ASSERT_TRUE(command.ends_with(options)) << said;
+    // The program: the one beside this program, so that the command works
+    // when pasted; the plain name only where there is none.
+    const std::string program = command.substr(0, command.size() - options.size());
     if (program != "tbupgrade") {
-        ASSERT_TRUE(program.size() > 2 && program.front() == '\'' && program.back() == '\'')
-            << program;
-        program = program.substr(1, program.size() - 2);
         EXPECT_EQ(std::filesystem::path(program).filename(), "tbupgrade");
         EXPECT_TRUE(std::filesystem::exists(program)) << program;
     }

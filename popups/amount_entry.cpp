@@ -84,15 +84,16 @@ void ShowEditText(AmountField& field, Real6& working) {
     working = Real6Zero;
     ReadEditText(field.EditText, working);
     field.Shown = AmountText(working, field.Width, field.Decimals);
-    // An "Overflow" has no decimals to hide and stays whole.
-    if (field.Decimals > 0 && field.Shown != OverflowText) {
+    // "Overflow" too: shifted and kept 13 long, it leaves no digit of the
+    // display before it in the field.
+    if (field.Decimals > 0) {
         std::size_t pad = 3;
         if (field.PointPosition != 0) {
             const std::size_t typedDecimals = field.EditText.size() - field.PointPosition;
             pad = typedDecimals < 2 ? 2 - typedDecimals : 0;
         }
         field.Shown.insert(0, pad, ' ');
-        field.Shown.resize(AmountWidth);
+        field.Shown.resize(AmountWidth, ' ');
     }
     ShowAmountField(field);
 }

@@ -65,9 +65,16 @@ const std::vector<EntryCase> EntryCases = {
     {"Enter without typing keeps it", "12.34", true, "{Enter}", "        12.34", "12.34", 0, 13},
     {"ESC without typing keeps it", "12.34", true, "{Esc}", "        12.34", "12.34", 0, 27},
     {"any other key ends the entry and stays", "0", true, "12x", "           12", "12.00", 0, 'x'},
-    // The bare word, then the indicator; the cells beyond keep what they held.
-    {"a 14th character is refused", "0", true, "123456789012.5{Enter}", "Overflow  ",
+    // "Overflow" is shifted and kept 13 long like any shown text, so no
+    // digit of the display before it stays; then the indicator.
+    {"a 14th character is refused", "0", true, "123456789012.5{Enter}", "  Overflow     ",
      "123456789012.00", 1, 13},
+    {"an overflow with no point typed", "0", true, "123456789{Enter}", "   Overflow    ",
+     "123456789.00", 0, 13},
+    {"an overflow with one decimal typed", "0", true, "123456789.1{Enter}", " Overflow      ",
+     "123456789.10", 0, 13},
+    {"an overflow with two decimals typed", "0", true, "123456789.12{Enter}", "Overflow       ",
+     "123456789.12", 0, 13},
     {"backspace on an empty text is refused; the old value stays", "3", true, "5{BS}{BS}{Enter}",
      "            0", "3.00", 1, 13},
     {"Ctrl-P after typing began is refused outside the calculator", "0", true, "1{C-P}2{Enter}",

@@ -13,6 +13,7 @@
 #include "platform/ascii_case.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/dos/dos_path_on_host.h"
 #include "platform/host_file.h"
 
 namespace tb::precheck {
@@ -107,7 +108,8 @@ void ExamineDataSet(const RunSettings& settings, RunStart& start) {
     const platform::HostEntry year = HostOf(yearPath);
     if (!year.Exists || !S_ISDIR(year.Info.st_mode)) {
         start.Stops.push_back(
-            {"No fiscal-year directory (the run asks for the year again):", yearPath});
+            {"No fiscal-year directory (the run asks for the year again):",
+             yearPath + " (" + year.Path + "); " + platform::FiscalYearsAdvice(data.Path)});
         return;
     }
     start.FiscalYearHost = year.Path;

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -64,6 +67,63 @@ TEST_F(DosFilesTest, AnExistingLowerCaseFileIsReplacedNotDoubled) {
     EXPECT_EQ(List(), (std::vector<std::string>{"Dir", "tb.cfg"}));
     EXPECT_EQ(ReadHost("tb.cfg"), "new!");
     EXPECT_EQ(ReadHost("Dir/x"), "1");
+}
+
+// A name that is a link, symbolic or hard, to a file elsewhere: opened for
+// writing or created, the name becomes a file of its own (with the link's
+// bytes when opened, empty when created) and the file's mode, which the
+// umask would cut, and the file elsewhere keeps its bytes and its one name.
+TEST_F(DosFilesTest, WritingAtALinkLeavesTheFileItLinksToAsItWas) {
+    const tb::testing::TempDirectory elsewhere("dos_test_elsewhere", ::testing::TempDir());
+    const std::string target = elsewhere / "target";
+    const std::string bytes = "the file elsewhere";
+    struct Case {
+        const char* What;
+        bool Symbolic;
+        FileMode Mode;  // Closed stands for created
+        std::string After;
+    };
+    const Case cases[] = {
+        {"symbolic, read-write", true, FileMode::ReadWrite, "XYe file elsewhere"},
+        {"symbolic, write-only", true, FileMode::WriteOnly, "XYe file elsewhere"},
+        {"symbolic, created", true, FileMode::Closed, "XY"},
+        {"hard, read-write", false, FileMode::ReadWrite, "XYe file elsewhere"},
+        {"hard, write-only", false, FileMode::WriteOnly, "XYe file elsewhere"},
+        {"hard, created", false, FileMode::Closed, "XY"},
+    };
+    const mode_t umaskBefore = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove(Host("LINK.FIL"));
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+        if (c.Symbolic) {
+            std::filesystem::create_symlink(target, Host("LINK.FIL"));
+        } else {
+            std::filesystem::create_hard_link(target, Host("LINK.FIL"));
+        }
+        DosFile file;
+        AssignFile(file, "LINK.FIL", 1);
+        if (c.Mode == FileMode::Closed) {
+            CreateFile(file);
+        } else {
+            OpenFile(file, c.Mode);
+        }
+        WriteRecord(file, "X");
+        WriteRecord(file, "Y");
+        CloseFile(file);
+        ASSERT_EQ(TakeIoStatus(), DosStatus::Ok);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+        EXPECT_EQ(std::filesystem::hard_link_count(target), 1u);
+        EXPECT_FALSE(std::filesystem::is_symlink(Host("LINK.FIL")));
+        EXPECT_EQ(std::filesystem::hard_link_count(Host("LINK.FIL")), 1u);
+        EXPECT_EQ(ReadHost("LINK.FIL"), c.After);
+        struct stat info {};
+        ASSERT_EQ(lstat(Host("LINK.FIL").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
+    }
+    umask(umaskBefore);
 }
 
 TEST_F(DosFilesTest, OfSeveralCaseVariantsTheExactNameOrElseTheFirstInByteOrderIsUsed) {

@@ -220,6 +220,20 @@ HostCommandResult RunMtools(const std::string& command, const DiskImage& image,
     return RunHostCommand(argv);
 }
 
+int64_t FreeBytesInImage(const DiskImage& image) {
+    const HostCommandResult listed = RunMtools("mdir", image, {"-a", "::/"});
+    const size_t at = listed.Output.find(" bytes free");
+    if (listed.ExitCode != 0 || at == std::string::npos) return -1;
+    // The figure before it, its digits grouped by blanks: "1 213 952".
+    const size_t start = listed.Output.find_last_not_of("0123456789 ", at - 1);
+    int64_t bytes = -1;
+    for (size_t i = start == std::string::npos ? 0 : start + 1; i < at; ++i) {
+        const char ch = listed.Output[i];
+        if (ch >= '0' && ch <= '9') bytes = (bytes < 0 ? 0 : bytes * 10) + (ch - '0');
+    }
+    return bytes;
+}
+
 std::string CheckFileSystem(const DiskImage& image, const std::string& scratchDir) {
     std::string checked = image.File;
     if (image.Offset != 0) {

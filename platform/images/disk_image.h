@@ -42,6 +42,10 @@ std::string LocateFileSystem(const ImagePlace& place, DiskImage& image);
 HostCommandResult RunMtools(const std::string& command, const DiskImage& image,
                             const std::vector<std::string>& args);
 
+// The bytes free in the file system, as mdir counts them; -1 when it does
+// not say.
+int64_t FreeBytesInImage(const DiskImage& image);
+
 // "fsck.fat -n" on the file system (a partition is checked on a copy of
 // its bytes in scratchDir): empty when it passes, else what it reports.
 std::string CheckFileSystem(const DiskImage& image, const std::string& scratchDir);

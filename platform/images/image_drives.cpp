@@ -37,7 +37,7 @@ struct ImageDrive {
 };
 
 std::vector<ImageDrive> Drives;
-std::function<void(const std::string&)> StepObserver;
+std::function<void(const std::string&, const std::string&)> StepObserver;
 // Why an image was left unchanged, said as the process ends: after the
 // terminal program has given the terminal back.
 std::string WriteBackProblem;
@@ -71,7 +71,9 @@ std::string AbsolutePath(const std::string& path) {
 std::string TakeImage(const std::string& file, int& fd) {
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) return Describe(file, errno);
-    const std::string readOnly = file + " is read-only: the run would change it";
+    const std::string readOnly =
+        file + " is read-only: the run would change it; copy it, make the copy writable and " +
+        "name the copy";
     if ((info.st_mode & 0222) == 0) return readOnly;
     fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -212,14 +214,14 @@ void CloseImage(ImageDrive& drive) {
     drive = ImageDrive{};
 }
 
-void NoteWriteBackStep(const std::string& name) {
-    if (StepObserver) StepObserver(name);
+void NoteWriteBackStep(const std::string& name, const std::string& file) {
+    if (StepObserver) StepObserver(name, file);
 }
 
 // Runs one mtools command on the copy; empty, or what failed.
 std::string Apply(const std::string& command, const DiskImage& copy,
                   const std::vector<std::string>& args) {
-    NoteWriteBackStep(command);
+    NoteWriteBackStep(command, copy.File);
     HostCommandResult result = RunMtools(command, copy, args);
     if (result.ExitCode == 0) return {};
     if (result.ExitCode < 0) return command + " cannot be run (install mtools)";
@@ -289,7 +291,7 @@ std::string WriteBack(ImageDrive& drive) {
     const std::string copyPath = CopyPath(drive.Image.File);
     DiskImage copy = drive.Image;
     copy.File = copyPath;
-    NoteWriteBackStep("copy");
+    NoteWriteBackStep("copy", copyPath);
     // Synced once it holds the changes.
     struct stat info {};
     int failure = fstat(drive.LockFd, &info) != 0 ? errno : 0;
@@ -299,17 +301,17 @@ std::string WriteBack(ImageDrive& drive) {
     std::string error = failure != 0 ? Describe("cannot copy the image", failure) : "";
     if (error.empty()) error = WriteChanges(drive, changes, copy);
     if (error.empty()) {
-        NoteWriteBackStep("fsck.fat");
+        NoteWriteBackStep("fsck.fat", copyPath);
         std::string damage = CheckFileSystem(copy, drive.WorkRoot);
         if (!damage.empty()) error = "the written copy fails its check: " + damage;
     }
     if (error.empty()) {
-        NoteWriteBackStep("sync");
+        NoteWriteBackStep("sync", copyPath);
         if (int problem = SyncPath(copyPath, O_RDONLY); problem != 0)
             error = Describe("cannot sync the copy", problem);
     }
     if (error.empty()) {
-        NoteWriteBackStep("journal");
+        NoteWriteBackStep("journal", copyPath);
         if (int problem = JournalBeforeImageReplace(drive.Image.File); problem != 0)
             error = Describe("the undo journal cannot keep the image", problem);
     }
@@ -319,7 +321,7 @@ std::string WriteBack(ImageDrive& drive) {
     if (error.empty() && (copyFd < 0 || flock(copyFd, LOCK_EX | LOCK_NB) != 0))
         error = Describe("cannot lock the copy", errno);
     if (error.empty()) {
-        NoteWriteBackStep("rename");
+        NoteWriteBackStep("rename", copyPath);
         if (rename(copyPath.c_str(), drive.Image.File.c_str()) != 0)
             error = Describe("cannot put the copy in the image's place", errno);
     }
@@ -330,7 +332,7 @@ std::string WriteBack(ImageDrive& drive) {
     }
     close(drive.LockFd);
     drive.LockFd = copyFd;
-    NoteWriteBackStep("sync directory");
+    NoteWriteBackStep("sync directory", drive.Image.File);
     SyncPath(DirectoryOf(drive.Image.File), O_RDONLY | O_DIRECTORY);
     return {};
 }
@@ -427,7 +429,8 @@ bool FindInImageTree(const std::string& workRoot, const std::vector<std::string>
     return FindInside(workRoot + "/fs", names, found);
 }
 
-void SetImageStepObserver(std::function<void(const std::string& step)> observer) {
+void SetImageStepObserver(
+    std::function<void(const std::string& step, const std::string& file)> observer) {
     StepObserver = std::move(observer);
 }
 

@@ -44,8 +44,10 @@ bool CopyImageOut(std::string_view text, std::string& workRoot, std::string& tre
 bool FindInImageTree(const std::string& workRoot, const std::vector<std::string>& names,
                      std::string& found);
 
-// Called before each step of a write-back, with its name; for the tests
-// that stop the process at every step.
-void SetImageStepObserver(std::function<void(const std::string& step)> observer);
+// Called before each step of a write-back, with its name and the file it
+// works on (the copy, until it has taken the image's name); for the tests
+// that stop the process at every step or spoil the copy.
+void SetImageStepObserver(
+    std::function<void(const std::string& step, const std::string& file)> observer);
 
 }  // namespace tb::platform

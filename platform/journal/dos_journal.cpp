@@ -20,6 +20,7 @@
 #include "platform/dos/dos_disk_file.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_host_paths.h"
+#include "platform/exit_codes.h"
 #include "platform/images/image_trees.h"
 #include "platform/journal/host_file_copy.h"
 #include "platform/journal/journal_format.h"
@@ -373,7 +374,11 @@ int KeepByLink(const std::string& path, bool wholeImage) {
     int error = Record(guard);
     if (error != 0) return error;
     const std::string kept = KeptPath(name);
-    error = (info.st_mode & 022) != 0 ? EPERM : link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    // A plain file open to others' writing, or with other links, is copied:
+    // no kept file is open to others or one with a file elsewhere. A
+    // symbolic link is kept itself.
+    const bool copied = S_ISREG(info.st_mode) && ((info.st_mode & 022) != 0 || info.st_nlink > 1);
+    error = copied ? EPERM : link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (error == 0) {
         DosJournal.LinkedInodes[{info.st_dev, info.st_ino}] = name;
     } else if (LinkImpossible(error)) {
@@ -495,7 +500,9 @@ void FinishJournal(int code) {
         left.push_back({guard.Path, StampOf(guard.Path)});
         text += LeftLine(left.back());
     }
-    text += EndLine(completed ? RunEnd::Completed : RunEnd::Stopped);
+    text += EndLine(completed                     ? RunEnd::Completed
+                    : code == InterruptedExitCode ? RunEnd::Interrupted
+                                                  : RunEnd::Stopped);
     WriteAll(DosJournal.Fd, text);
     fdatasync(DosJournal.Fd);
     if (completed) WriteConverted(ConvertedPath(DosJournal.Store), ConvertedAfterRun(left));

@@ -130,8 +130,10 @@ bool ParseLine(std::string_view line, JournalContents& contents) {
         return true;
     }
     if (kind == "end") {
-        contents.End = rest == "completed" ? RunEnd::Completed : RunEnd::Stopped;
-        return rest == "completed" || rest == "stopped";
+        contents.End = rest == "completed"     ? RunEnd::Completed
+                       : rest == "interrupted" ? RunEnd::Interrupted
+                                               : RunEnd::Stopped;
+        return rest == "completed" || rest == "stopped" || rest == "interrupted";
     }
     if (kind == "undoing") {
         contents.Undoing = true;
@@ -218,6 +220,10 @@ FileStamp StampOf(const std::string& path) {
     return {true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
+bool UnescapeText(std::string_view text, std::string& path) {
+    return Unescape(text, path);
+}
+
 std::string EscapePath(std::string_view path) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text;
@@ -263,7 +269,16 @@ std::string LeftLine(const LeftEntry& entry) {
 }
 
 std::string EndLine(RunEnd end) {
-    return end == RunEnd::Completed ? "end completed\n" : "end stopped\n";
+    switch (end) {
+        case RunEnd::Completed:
+            return "end completed\n";
+        case RunEnd::Interrupted:
+            return "end interrupted\n";
+        case RunEnd::Stopped:
+        case RunEnd::NotEnded:
+            break;
+    }
+    return "end stopped\n";
 }
 
 std::string LineName(const std::string& path, size_t line, std::string_view text) {

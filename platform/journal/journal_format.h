@@ -19,7 +19,9 @@
 //   absent PATH           nothing was at PATH before the run
 //   left SIZE S NS PATH   what the run left at PATH (size, modification time)
 //   gone PATH             the run left nothing at PATH
-//   end completed|stopped the run ended, on its own or on a failure
+//   end completed|stopped|interrupted
+//                         the run ended: on its own, on a failure, or by
+//                         Ctrl-C
 //   undoing               an undo of the run has begun (synced before its
 //                         first change); a repeat goes on with it
 // A run that never ended has no "end" line; after it comes at most
@@ -75,7 +77,7 @@ struct LeftEntry {
     size_t Line = 0;
 };
 
-enum class RunEnd : uint8_t { NotEnded, Completed, Stopped };
+enum class RunEnd : uint8_t { NotEnded, Completed, Stopped, Interrupted };
 
 struct JournalContents {
     std::string DataSet;
@@ -130,6 +132,8 @@ int WriteConverted(const std::string& path, const std::vector<LeftEntry>& entrie
 std::string EscapePath(std::string_view path);
 // The absolute path (no empty, "." or ".." names) that text escapes.
 bool UnescapeAbsolutePath(std::string_view text, std::string& path);
+// The path that EscapePath wrote as text; false when text is no such escape.
+bool UnescapeText(std::string_view text, std::string& path);
 
 // Whether path lies in directory (or is it), both absolute host paths.
 bool PathWithin(std::string_view path, std::string_view directory);

@@ -346,6 +346,22 @@ StoreOpen OpenDataSetStore(const std::string& stateDir, const std::string& dataD
     return StoreOpen::Opened;
 }
 
+std::vector<std::string> StoredDataSets(const std::string& stateDir) {
+    std::vector<std::string> dataSets;
+    if (!Unsafe(stateDir, true).empty()) return dataSets;
+    for (const std::string& name : Listing(stateDir)) {
+        if (!OurSetName(name)) continue;
+        const std::string path = stateDir + "/" + name + "/" + DataSetFile;
+        if (!Unsafe(path, false).empty()) continue;
+        std::string text = ReadSmallFile(path);
+        std::string dataSet;
+        if (!text.ends_with('\n')) continue;
+        text.pop_back();
+        if (UnescapeText(text, dataSet) && !dataSet.empty()) dataSets.push_back(dataSet);
+    }
+    return dataSets;
+}
+
 void CloseDataSetStore(DataSetStore& store) {
     if (store.LockFd >= 0) close(store.LockFd);
     store.LockFd = -1;

@@ -41,6 +41,11 @@ StoreOpen OpenDataSetStore(const std::string& stateDir, const std::string& dataD
                            DataSetStore& store, std::string& error);
 void CloseDataSetStore(DataSetStore& store);
 
+// The data sets whose history stateDir keeps, by their resolved paths, in
+// the order of their directories; one whose data-set file does not read is
+// left out.
+std::vector<std::string> StoredDataSets(const std::string& stateDir);
+
 std::string RunDirectory(const DataSetStore& store, uint32_t run);
 std::string ConvertedPath(const DataSetStore& store);
 

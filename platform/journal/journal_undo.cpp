@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <unordered_set>
 
@@ -83,9 +82,11 @@ int PutBack(const std::string& kept, const Guard& guard) {
 // time and mode (a mode left behind by a cut undo is given back).
 bool AsRecorded(const Guard& guard) {
     struct stat info;
-    if (lstat(guard.Path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (lstat(guard.Path.c_str(), &info) != 0) return false;
     const FileStamp stamp{true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
     if (stamp != guard.Original) return false;
+    if (S_ISLNK(info.st_mode)) return guard.Mode == 0777;
+    if (!S_ISREG(info.st_mode)) return false;
     return (info.st_mode & 07777) == guard.Mode || chmod(guard.Path.c_str(), guard.Mode) == 0;
 }
 
@@ -148,8 +149,9 @@ std::string AbsentProblem(const Guard& guard, const JournalContents& contents,
 }
 
 // Why the kept file of guard may not be put back: not a plain file of the
-// user's with one link, open to others' writing, or not of the recorded
-// size and time. Empty when it may, or when there is none.
+// user's with one link (or the symbolic link the run found, recorded with
+// mode 0777), open to others' writing, or not of the recorded size and
+// time. Empty when it may, or when there is none.
 std::string KeptProblem(const Guard& guard, const std::string& kept) {
     struct stat info;
     if (lstat(kept.c_str(), &info) != 0) return {};
@@ -158,10 +160,12 @@ std::string KeptProblem(const Guard& guard, const std::string& kept) {
     if (lstat(guard.Path.c_str(), &original) == 0 && original.st_dev == info.st_dev &&
         original.st_ino == info.st_ino)
         return {};
-    if (!S_ISREG(info.st_mode)) return kept + " is no plain file";
+    // A symbolic link the run found is kept as itself (mode 0777 then).
+    const bool symbolic = S_ISLNK(info.st_mode) && guard.Mode == 0777;
+    if (!S_ISREG(info.st_mode) && !symbolic) return kept + " is no plain file";
     if (info.st_uid != geteuid()) return kept + " belongs to another user";
     if (info.st_nlink != 1) return kept + " has other links";
-    if ((info.st_mode & 022) != 0) return kept + " is open to others' writing";
+    if (!symbolic && (info.st_mode & 022) != 0) return kept + " is open to others' writing";
     const FileStamp stamp{true, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
     if (stamp.Size != guard.Original.Size)
         return kept + " holds " + std::to_string(stamp.Size) + " bytes, the run kept " +
@@ -305,19 +309,6 @@ UndoResult UndoRun(DataSetStore& store, bool force, UndoReport& report) {
     return UndoResult::Done;
 }
 
-const char* EndText(const JournalContents& contents) {
-    if (contents.Undoing) return "being undone";
-    switch (contents.End) {
-        case RunEnd::Completed:
-            return "completed";
-        case RunEnd::Stopped:
-            return "stopped on a failure";
-        case RunEnd::NotEnded:
-            break;
-    }
-    return "did not end";
-}
-
 }  // namespace
 
 UndoResult UndoLatestRun(const std::string& stateDir, const std::string& dataDir, bool force,
@@ -359,24 +350,19 @@ UndoResult ReadHistory(const std::string& stateDir, const std::string& dataDir,
         int failure =
             ReadJournal(JournalPath(store, number), StoreRoots(store), run.Contents, run.Problem);
         if (failure != 0 && run.Problem.empty()) run.Problem = std::strerror(failure);
+        // A run that ended recorded what it left of each file it changed:
+        // the files it kept ahead and left as found are none of those.
+        if (failure == 0 && run.Contents.End != RunEnd::NotEnded) {
+            std::erase_if(run.Contents.Guards, [&run](const Guard& guard) {
+                return !guard.KeptName.empty() &&
+                       std::none_of(
+                           run.Contents.Left.begin(), run.Contents.Left.end(),
+                           [&guard](const LeftEntry& left) { return left.Path == guard.Path; });
+            });
+        }
     }
     CloseDataSetStore(store);
     return result;
-}
-
-std::string RunHeading(const RunSummary& run) {
-    std::string text = "run " + std::to_string(run.Number);
-    const JournalContents& contents = run.Contents;
-    if (!run.Problem.empty()) return text + ": " + run.Problem;
-    char when[32] = "";
-    const time_t started = static_cast<time_t>(contents.Started);
-    struct tm local {};
-    if (localtime_r(&started, &local) != nullptr)
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-    const size_t files = contents.Guards.size();
-    return text + "  " + when + "  " +
-           (contents.Arguments.empty() ? "(no parameters)" : contents.Arguments) + "  " +
-           EndText(contents) + "  " + std::to_string(files) + (files == 1 ? " file" : " files");
 }
 
 void SetUndoStepHook(std::function<int(int step)> hook) {

@@ -77,10 +77,6 @@ struct RunSummary {
 UndoResult ReadHistory(const std::string& stateDir, const std::string& dataDir,
                        std::vector<RunSummary>& runs, UndoReport& report);
 
-// A run as the history lists it: its number, when it started, its
-// parameters, how it ended and how many files it changed.
-std::string RunHeading(const RunSummary& run);
-
 // For tests: called before each change an undo makes (its mark, each path,
 // the drop of the run), numbered from 1; a non-zero errno value fails
 // that change.

@@ -227,6 +227,13 @@ TEST_F(JournalUndoTest, CraftedJournalsAndStateDirectoriesAreRefusedAndNothingOu
         {"a state directory open to others",
          [](JournalUndoTest& t) { chmod(t.state.c_str(), 0777); },
          "is open to other users (mode 0777", true},
+        // The mode itself is checked, so these mean the same when run as root.
+        {"a state directory others may read",
+         [](JournalUndoTest& t) { chmod(t.state.c_str(), 0755); },
+         "is open to other users (mode 0755", true},
+        {"a state directory its group may read",
+         [](JournalUndoTest& t) { chmod(t.state.c_str(), 0750); },
+         "is open to other users (mode 0750", true},
         {"a state directory of another user",
          [](JournalUndoTest& t) {
              if (geteuid() == 0) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/exit_codes.h"
+
 namespace tb::platform {
 
 constexpr int ScreenRows = 25;
@@ -184,10 +186,6 @@ inline Machine& TheMachine() {
         NoMachineInstalled();
     return *detail::InstalledMachine;
 }
-// The exit status of a program ended by Ctrl-C, as a shell gives a command
-// ended by its interrupt.
-constexpr int InterruptedExitCode = 130;
-
 // Ends the process through the installed machine.
 [[noreturn]] void EndProcess(int code);
 

@@ -237,7 +237,10 @@ void RestoreTerminal() {
     terminalTaken = 0;
     endwin();
     WriteAll(term.CursorReset.data(), term.CursorReset.size());
-    if (term.Owner != nullptr) PrintLastScreen(*term.Owner);
+    // The last screen stays on the terminal; a window too small for it
+    // showed the notice instead, and the screen is not printed into it.
+    if (term.Owner != nullptr && LINES >= ScreenRows && COLS >= ScreenCols)
+        PrintLastScreen(*term.Owner);
 }
 
 // Gives back what the terminal library holds; not from a signal handler.
@@ -274,12 +277,6 @@ void InstallSignalHandlers() {
 // command, when the program reads it or behind the small window's notice.
 bool IsInterruptKey(const KeyStroke& key) {
     return key.Char == 3 && key.Scan == 0;
-}
-
-void SleepMs(uint16_t ms) {
-    timespec rest{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
 }
 
 }  // namespace
@@ -550,12 +547,24 @@ DateTime TerminalMachine::Now() {
 void TerminalMachine::Tone(uint16_t /*hz*/, uint16_t ms) {
     Flush();
     beep();
-    SleepMs(ms);
+    WaitReadingInput(ms);
 }
 
 void TerminalMachine::Wait(uint16_t ms) {
     Flush();
-    SleepMs(ms);
+    WaitReadingInput(ms);
+}
+
+void TerminalMachine::WaitReadingInput(uint16_t ms) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (!ending_ && std::any_of(keys_.begin(), keys_.end(), IsInterruptKey))
+            EndProcess(InterruptedExitCode);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return;
+        WaitInput(static_cast<int>(left));
+    }
 }
 
 void TerminalMachine::Exit(int code) {

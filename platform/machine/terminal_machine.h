@@ -67,6 +67,9 @@ class TerminalMachine : public Machine {
     void WaitInput(int timeoutMs);
     int ReadInput(int timeoutMs);
     void TakeInput(int code);
+    // Waits ms while reading what is typed: keys wait for the program,
+    // except Ctrl-C, which ends it at once, also in the middle of a tone.
+    void WaitReadingInput(uint16_t ms);
     // Keys typed behind the notice of a small window never reach the
     // program; Ctrl-C there ends it.
     void AcceptDecodedKeys();

@@ -66,7 +66,7 @@ std::vector<std::string> SmallWindowNotice(int cols, int rows) {
                 std::to_string(ScreenRows) + ".",
             "This one is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
             "The run goes on when the window is large enough.",
-            "Keys typed until then are ignored.",
+            "Keys typed until then are ignored; Ctrl-C ends the program.",
         },
         cols);
 }

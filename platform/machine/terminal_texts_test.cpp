@@ -72,7 +72,7 @@ TEST(SmallWindowNoticeTest, SaysTheSizeNeededAndThatTheRunGoesOn) {
         EXPECT_EQ(joined, "This program needs a window of at least 80 x 25. This one is " +
                               std::to_string(cols) +
                               " x 20. The run goes on when the window is large enough. Keys typed "
-                              "until then are ignored.")
+                              "until then are ignored; Ctrl-C ends the program.")
             << cols << " columns";
     }
 }

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "oldwriter/sample_data_set.h"
 #include "tests/e2e/headless_runner.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/e2e/sync_layer.h"
 
 namespace tb::testing {
 namespace {
@@ -197,7 +199,13 @@ TEST_F(DiskImageE2eTest, ConvertsInPlaceAsOnADirectoryAndUndoesToTheByte) {
         const std::string attributes = UntouchedAttributes(*kind);
         ASSERT_NE(attributes.find("HR"), std::string::npos) << attributes;
 
-        HeadlessResult run = RunOn(*kind, WithUndo());
+        HeadlessResult run;
+        {
+            // The copy must be synced as it is before it takes the image's name.
+            const SyncLayer layer(
+                std::map<std::string, std::string>{{"TB_SYNCED_BEFORE_RENAME", ".tbupgrade-new"}});
+            run = RunOn(*kind, WithUndo());
+        }
         ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
         EXPECT_EQ(run.Screen.at(23).substr(0, 37), "Congratulations!   Upgrade completed.");
         EXPECT_TRUE(FileSystemSound(*kind));
@@ -285,6 +293,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         std::function<void()> Spoil;
         int ExitCode;
         std::string Reason;
+        std::vector<std::string> Options = {};
     };
     int lockFd = -1;
     const std::vector<Case> cases = {
@@ -325,6 +334,12 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
              Put(Floppy144, {work / "FILLER.BIN"}, "::");
          },
          1, "no room for the converted files"},
+        // The run's own written copy, spoilt by a hook just before its check.
+        {"the written copy damaged before its check",
+         [] {},
+         1,
+         "the written copy fails its check: fsck.fat -n finds it damaged",
+         {"--damage-image-copy", "fsck.fat"}},
     };
     std::ofstream(work / "FILLER.BIN");
     for (const Case& c : cases) {
@@ -332,7 +347,7 @@ TEST_F(DiskImageE2eTest, RefusesAnImageItCannotConvertAndLeavesItUnchanged) {
         MakeImage(Floppy144);
         c.Spoil();
         const std::string spoilt = ReadBytes(Image());
-        HeadlessResult run = RunOn(Floppy144, WithUndo());
+        HeadlessResult run = RunOn(Floppy144, WithUndo(c.Options));
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         EXPECT_NE(run.Stderr.find(c.Reason), std::string::npos) << run.Stderr;
         EXPECT_TRUE(ReadBytes(Image()) == spoilt);
@@ -369,6 +384,20 @@ TEST_F(DiskImageE2eTest, TbinspectReadsAndChecksADataSetInsideAnImage) {
     EXPECT_NE(check.Stdout.find("The run would complete."), std::string::npos) << check.Stdout;
     EXPECT_NE(check.Stdout.find("(" + Image() + "::/DATA/1989)"), std::string::npos)
         << check.Stdout;
+    // The room is the image's, as mdir counts it, not the host's.
+    const ProgramResult listed = RunProgram(
+        {"/usr/bin/env", "MTOOLS_SKIP_CHECK=1", "/usr/bin/mdir", "-i", ImageFor(HardDisk), "::/"},
+        work.Path());
+    const size_t freeAt = listed.Stdout.find(" bytes free");
+    ASSERT_NE(freeAt, std::string::npos) << listed.Stdout << listed.Stderr;
+    std::string digits;
+    for (size_t at = listed.Stdout.rfind('\n', freeAt) + 1; at < freeAt; ++at) {
+        if (std::isdigit(static_cast<unsigned char>(listed.Stdout[at])))
+            digits += listed.Stdout[at];
+    }
+    EXPECT_NE(check.Stdout.find(", " + std::to_string(std::stoll(digits) / 1024) + " KB free now"),
+              std::string::npos)
+        << check.Stdout << listed.Stdout;
     EXPECT_TRUE(ReadBytes(Image()) == before);
 }
 

@@ -144,6 +144,37 @@ TEST_F(PopUpToolsE2eTest, CalculatorAtTheFiscalYearPromptShowsItsTapeAndGivesThe
     EXPECT_EQ(Columns(closed.Screen[24], 0, 19), "Enter Fiscal Year: ");
 }
 
+// An amount too wide for its field: in the calculator "Overflow" fills the
+// field's 13 columns, shifted as the decimals typed so far are, so that no
+// digit of the display before it stays; the indicator follows. The
+// whole-number field of the fiscal-year prompt shows the bare word.
+TEST_F(PopUpToolsE2eTest, AnOverflowTakesTheWholeAmountField) {
+    struct Case {
+        const char* Keys;
+        int Row;  // 1-based, where the field starts
+        int Col;
+        const char* Shown;  // the field and its indicator
+    };
+    const Case cases[] = {
+        {"{F10}123456789", 20, 16, "   Overflow    "},
+        {"{F10}123456789.1", 20, 16, " Overflow      "},
+        {"{Enter}{F10}123456789", 20, 16, "   Overflow    "},
+        {"{Enter}123456", 25, 21, "Overflow  "},
+    };
+    for (const Case& c : cases) {
+        HeadlessResult result = Run(c.Keys, {"--hot-keys"});
+        ASSERT_EQ(result.ExitCode, 3) << c.Keys << result.Stderr;
+        const std::string shown = c.Shown;
+        EXPECT_EQ(Columns(result.Screen[c.Row - 1], c.Col - 1, shown.size()), shown) << c.Keys;
+        const std::string field = AttrOf(result, c.Row - 1, c.Col - 1);
+        const std::size_t width = shown.size() - 2;
+        for (std::size_t col = 0; col < width; ++col) {
+            EXPECT_EQ(AttrOf(result, c.Row - 1, c.Col - 1 + static_cast<int>(col)), field)
+                << c.Keys << " column " << c.Col + col;
+        }
+    }
+}
+
 TEST_F(PopUpToolsE2eTest, HelpAtAPromptShowsThePageOfTheRunsTopic) {
     WriteHelpFile();
 

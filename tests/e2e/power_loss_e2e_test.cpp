@@ -26,7 +26,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -36,6 +35,7 @@
 #include "support/tree_copy.h"
 #include "tests/e2e/data_set_fixture.h"
 #include "tests/e2e/file_tree.h"
+#include "tests/e2e/sync_layer.h"
 #include "tests/e2e/whole_data_set.h"
 
 namespace tb::testing {
@@ -50,29 +50,6 @@ struct CrashState {
     fs::path Work;
     fs::path Undo;
     fs::path Links;  // the kept files that are links of files of the tree
-};
-
-// The snapshot layer for the programs started while it lives.
-class SnapshotLayer {
-  public:
-    SnapshotLayer(const std::string& trees, const std::string& into) {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        savedAsan = asan != nullptr ? asan : "";
-        // The sanitizer's runtime would insist on coming first.
-        setenv("ASAN_OPTIONS", (savedAsan + ":verify_asan_link_order=0").c_str(), 1);
-        setenv("LD_PRELOAD", TB_SYNC_SNAPSHOTS, 1);
-        setenv("TB_SNAPSHOT_TREES", trees.c_str(), 1);
-        setenv("TB_SNAPSHOT_DIR", into.c_str(), 1);
-    }
-    ~SnapshotLayer() {
-        setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
-        unsetenv("LD_PRELOAD");
-        unsetenv("TB_SNAPSHOT_TREES");
-        unsetenv("TB_SNAPSHOT_DIR");
-    }
-
-  private:
-    std::string savedAsan;
 };
 
 std::string Bytes(const fs::path& path) {
@@ -94,7 +71,8 @@ class PowerLossE2eTest : public DataSetFixture {
     std::vector<CrashState> Recorded(const std::string& phase, Program run) {
         const fs::path into = states / phase;
         {
-            SnapshotLayer layer(work.Path() + ":" + UndoDir(), into);
+            SyncLayer layer(
+                {{"TB_SNAPSHOT_TREES", work.Path() + ":" + UndoDir()}, {"TB_SNAPSHOT_DIR", into}});
             run();
         }
         int events = 0;

@@ -41,7 +41,7 @@ TEST(ProgramHelpE2eTest, HelpAndVersionPrintOnStandardOutputAndExitZero) {
     };
     const std::vector<Case> cases = {
         {TB_UPGRADE, "--help",
-         "Usage: tbupgrade [--hot-keys] [--program-dir DIR] [--data-dir DIR] [UP]\n"},
+         "Usage: tbupgrade [--hot-keys] [--drive X=DIR]... [--program-dir DIR]\n"},
         {TB_UPGRADE, "--version", "tbupgrade 3.05\n"},
         {TB_HEADLESS, "--help", "Usage: tbupgrade-headless [OPTION]... [--] [PARAMETER]...\n"},
         {TB_HEADLESS, "--version", "tbupgrade-headless 3.05\n"},

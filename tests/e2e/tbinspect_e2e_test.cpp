@@ -496,8 +496,10 @@ TEST_F(TbinspectE2eTest, AsReadsAFileOfAnyName) {
     const ProgramResult noYear = Check({"1990"});
     EXPECT_EQ(noYear.ExitCode, 1);
     EXPECT_NE(noYear.Stdout.find("No fiscal-year directory (the run asks for the year again):\n"
-                                 "  C:\\DATA\\1990\n"),
+                                 "  C:\\DATA\\1990 ("),
               std::string::npos)
+        << noYear.Stdout;
+    EXPECT_NE(noYear.Stdout.find("the fiscal years in " + Data() + " are 1989"), std::string::npos)
         << noYear.Stdout;
     const ProgramResult help = Inspect({"--help"});
     EXPECT_EQ(help.ExitCode, 0);

@@ -231,12 +231,49 @@ TEST_F(UpgradeRunE2eTest, ConfigurationOfAnyContentLoadsWithoutACrash) {
     }
 }
 
-TEST_F(UpgradeRunE2eTest, ConfigurationThatCannotBeOpenedEndsTheRun) {
-    fs::create_directories(work / "TB/TB.CFG");
-    HeadlessResult result = Run("");
-    ASSERT_EQ(result.ExitCode, 1) << result.Stderr;
-    EXPECT_EQ(result.Screen[23], Padded("Error on File: C:\\TB\\TB.CFG"));
-    EXPECT_EQ(result.Screen[24], Padded("File Access denied."));
+// TB.CFG is opened twice and only the second open is checked: a failure
+// that lasts ends the run, one of the first open alone is passed over.
+TEST_F(UpgradeRunE2eTest, OnlyTheSecondOpenOfTheConfigurationIsChecked) {
+    struct Case {
+        const char* What;
+        bool Directory;  // TB.CFG a directory, else a file of an earlier run
+        std::vector<std::string> Options;
+        std::vector<std::string> Opens;  // the log's opens of TB.CFG
+        int ExitCode;
+        std::string Line1;
+        std::string Line2;
+    };
+    const Case cases[] = {
+        {"TB.CFG a directory",
+         true,
+         {},
+         {"5", "5"},
+         1,
+         "Error on File: C:\\TB\\TB.CFG",
+         "File Access denied."},
+        {"the first open fails", false, {"--fail", "1:5"}, {"5", "0"}, 0, Completion1, Completion2},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(work / "TB/TB.CFG");
+        if (c.Directory) {
+            fs::create_directories(work / "TB/TB.CFG");
+        } else {
+            ASSERT_EQ(Run("{Esc}").ExitCode, 0);
+        }
+        HeadlessResult result = Run(DataDirectoryKeys() + "{Enter}", c.Options);
+        ASSERT_EQ(result.ExitCode, c.ExitCode) << c.What << result.Stderr;
+        std::vector<std::string> opens;
+        for (const std::string& event : result.Log) {
+            if (event.rfind("file open C:\\TB\\TB.CFG ", 0) == 0) opens.push_back(event.substr(23));
+        }
+        EXPECT_EQ(opens, c.Opens) << c.What;
+        EXPECT_EQ(result.Screen[23], Padded(c.Line1)) << c.What;
+        EXPECT_EQ(result.Screen[24], Padded(c.Line2)) << c.What;
+        // The completed run saves the data directory typed at its prompt.
+        if (!c.Directory) {
+            EXPECT_EQ(Config().substr(1, 9), std::string("\x08") + "C:\\DATA\\") << c.What;
+        }
+    }
 }
 
 TEST_F(UpgradeRunE2eTest, ReturnsToTheStartingDirectoryAtTheEnd) {

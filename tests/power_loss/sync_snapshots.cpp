@@ -15,7 +15,9 @@
 // which a file or directory of the journal's tree (the tree at place 1)
 // was synced (0 before any): a state of a journal on a file system of its
 // own, which keeps nothing done after that sync. A copy that fails ends
-// the program with exit 99, so that no state goes missing unseen.
+// the program with exit 99, so that no state goes missing unseen. The same
+// layer checks, where asked, that a file is synced before it is renamed
+// (CheckSyncedBeforeRename).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,41 @@ void AfterSync(int fd) {
     Snapshot("sync");
 }
 
+// With TB_SYNCED_BEFORE_RENAME set, a file renamed from a name ending in
+// that text must have been synced as it is (its size and last change as at
+// a sync of it, which also catches a write by a child process such as
+// mtools); one that was not ends the program with exit 98 and a line on
+// standard error.
+struct SyncedFile {
+    dev_t Device;
+    ino_t Inode;
+    off_t Size;
+    timespec Changed;
+};
+std::vector<SyncedFile> SyncedFiles;
+
+void NoteSynced(int fd, int result) {
+    struct stat info {};
+    if (result != 0 || std::getenv("TB_SYNCED_BEFORE_RENAME") == nullptr || fstat(fd, &info) != 0)
+        return;
+    SyncedFiles.push_back({info.st_dev, info.st_ino, info.st_size, info.st_mtim});
+}
+
+void CheckSyncedBeforeRename(const char* from) {
+    const char* suffix = std::getenv("TB_SYNCED_BEFORE_RENAME");
+    if (suffix == nullptr || !std::string_view(from).ends_with(suffix)) return;
+    struct stat info {};
+    if (lstat(from, &info) != 0) return;
+    for (const SyncedFile& file : SyncedFiles) {
+        if (file.Device == info.st_dev && file.Inode == info.st_ino && file.Size == info.st_size &&
+            file.Changed.tv_sec == info.st_mtim.tv_sec &&
+            file.Changed.tv_nsec == info.st_mtim.tv_nsec)
+            return;
+    }
+    std::fprintf(stderr, "sync snapshots: %s renamed without a sync of it as it is\n", from);
+    _exit(98);
+}
+
 void AfterChange(int result) {
     if (result == 0 && Active()) Snapshot("change");
 }
@@ -185,6 +223,7 @@ extern "C" {
 int fsync(int fd) {
     static const auto real = Next<int (*)(int)>("fsync");
     const int result = real(fd);
+    NoteSynced(fd, result);
     AfterSync(fd);
     return result;
 }
@@ -192,6 +231,7 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     static const auto real = Next<int (*)(int)>("fdatasync");
     const int result = real(fd);
+    NoteSynced(fd, result);
     AfterSync(fd);
     return result;
 }
@@ -260,6 +300,7 @@ int open64(const char* path, int flags, ...) {
 
 int rename(const char* from, const char* to) {
     static const auto real = Next<int (*)(const char*, const char*)>("rename");
+    CheckSyncedBeforeRename(from);
     const int result = real(from, to);
     AfterChange(result);
     return result;

@@ -122,7 +122,7 @@ comparable() { sed -E 's/ *$//; s:[A-Z][a-z]{2} [0-9]{2}/[A-Z][a-z]{2}/[0-9]{2} 
 "$headless" --drive "C=$work/headless" --cwd 'C:\DATA' --env 'TB=C:\TB' --date 1989-12-21 \
     --time 15:07 --keys '{Enter}{Enter}' --screen "$work/headless-screen" >/dev/null
 tm capture-pane -p -J -S - -t run | comparable >"$work/terminal-output"
-grep -B25 -m1 'puts every file back' "$work/terminal-output" | head -25 >"$work/terminal-screen"
+grep -B25 -m1 -x 'To put every file back as it was before this run:' "$work/terminal-output" | head -25 >"$work/terminal-screen"
 diff "$work/terminal-screen" <(comparable <"$work/headless-screen") ||
     fail "the last screen is not the headless program's"
 diff -r "$work/terminal/DATA" "$work/headless/DATA" >/dev/null || fail "the converted files differ"

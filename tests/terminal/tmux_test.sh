@@ -25,6 +25,19 @@ fail() {
 # wrapped joined again.
 screen() { tm capture-pane -p -t "$session"; }
 joined_screen() { tm capture-pane -p -J -t "$session"; }
+# The command printed on the screen under the line "WHAT:", its lines as
+# the shell joins them; each of its lines fits the window's 80 columns.
+printed_command() {
+    local lines
+    lines="$(screen | awk -v what="$1:" '
+        found && /^  / { print; if ($0 !~ / \\$/) exit; next }
+        found { exit }
+        $0 == what { found = 1 }')"
+    if awk 'length($0) > 80 { bad = 1 } END { exit !bad }' <<<"$lines"; then
+        fail "a line of the command under \"$1\" is wider than the window: $lines"
+    fi
+    sed -e ':a' -e '/ \\$/{N;s/ \\\n */ /;ba' -e '}' -e 's/^  //' <<<"$lines"
+}
 
 # Types keys into the pane, in tmux's notation ("Enter", "Escape", "C-p").
 send_keys() { tm send-keys -t "$session" "$@"; }
@@ -178,7 +191,8 @@ prompt_line="$(line_of '^\$ ?$' last)"
 # Under the kept screen, how the run is undone.
 # Under the kept screen, how the run is undone, with the program's own path
 # and the journal's directory, so that it works when pasted.
-joined_screen | grep -qxF -- "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before this run." ||
+[ "$(printed_command 'To put every file back as it was before this run')" = \
+    "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA" ] ||
     fail "no line on how to undo the run"
 
 # The terminal is usable again: the shell answers, and input is back in
@@ -256,8 +270,25 @@ printf '\377\177' | dd of="$work/short/DATA/TB.PH1" conv=notrunc status=none
 run_to_phone_question "$work/short"
 send_keys y
 wait_for_exit
-joined_screen | grep -qxF -- "The run stopped: TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA puts every file back as it was before the run." ||
+[ "$(printed_command 'The run stopped. To put every file back as it was before the run')" = \
+    "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA" ] ||
     fail "no line on how to undo the stopped run"
+undo_to "$work/short"
+
+# Ctrl-C in the middle of the error report's tones and waits (7 s in all)
+# ends the run within a second, status 130, with the line of a run stopped.
+run_to_phone_question "$work/short"
+send_keys y
+wait_for 'Error on File: C:.DATA.TB\.PH1'
+started=$(date +%s%N)
+send_keys C-c
+wait_for_exit
+took=$((($(date +%s%N) - started) / 1000000))
+((took < 1000)) || fail "Ctrl-C during the error report took ${took} ms to end the run"
+[ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C during the error report"
+[ "$(printed_command 'The run stopped. To put every file back as it was before the run')" = \
+    "TBUPGRADE_UNDO_DIR=$work/undo $program --undo --data-dir $work/sample/DATA" ] ||
+    fail "no line on how to undo the run ended during the error report"
 undo_to "$work/short"
 
 # A run whose terminal is closed half way: the run on top of it is
@@ -319,6 +350,7 @@ wait_for 'needs a window of at least 80 x 25'
 send_keys C-c
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C behind the notice"
+! screen | grep -q 'B A S I C' || fail "the screen behind the notice was printed into the small window"
 terminal_sane
 tm resize-window -t "$session" -x 80 -y 25
 # The next start is not refused; Ctrl-C at the fiscal-year prompt ends it
@@ -333,6 +365,31 @@ send_keys C-c
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the fiscal year"
 diff -r "$work/pristine/DATA" "$work/sample/DATA" >/dev/null || fail "Ctrl-C at the fiscal year changed the data set"
+# Esc and Ctrl-C at the first prompt of a fresh data set (no TB.CFG yet):
+# the lines under the screen say that only TB.CFG was written, the history
+# marks the run "settings only", no data file changed, and the command
+# printed second puts TB.CFG back.
+for key in Escape C-c; do
+    case "$key" in
+    Escape) status=0 label="completed, settings only" ;;
+    C-c) status=130 label="ended by Ctrl-C, settings only" ;;
+    esac
+    rm -f "$work/sample/TB/TB.CFG"
+    start_run
+    wait_for 'Enter drive and directory path where the data files are going to be'
+    send_keys "$key"
+    wait_for_exit
+    [ "$(cat "$work/exit-status")" = "$status" ] || fail "exit status $(cat "$work/exit-status") after $key at the first prompt"
+    screen | grep -qxF 'Only TB.CFG was written; no data file changed.' ||
+        fail "no line saying that only TB.CFG was written after $key: $(screen)"
+    "$program" --history --data-dir "$work/sample/DATA" >"$work/history" ||
+        fail "--history failed after $key at the first prompt"
+    grep '^run ' "$work/history" | tail -1 | grep -qF "  $label  " ||
+        fail "the history does not mark the run \"$label\": $(cat "$work/history")"
+    diff -r "$work/pristine/DATA" "$work/sample/DATA" >/dev/null || fail "$key at the first prompt changed the data set"
+    run_hint "$(printed_command 'To put TB.CFG back as it was before this run')"
+    [ ! -e "$work/sample/TB/TB.CFG" ] || fail "the pasted command left TB.CFG after $key"
+done
 # Ctrl-C at the phone question, after CONTROL, CODES and BILLS were
 # converted: the run ends as stopped, the journal says so, and the line
 # under the screen says how to undo; that line, pasted, puts the files back.
@@ -340,10 +397,10 @@ run_to_phone_question "$work/pristine"
 send_keys C-c
 wait_for_exit
 [ "$(cat "$work/exit-status")" = 130 ] || fail "exit status $(cat "$work/exit-status") after Ctrl-C at the question"
-hint="$(joined_screen | sed -n 's/^The run stopped: \(.*\) puts every file back as it was before the run\.$/\1/p')"
+hint="$(printed_command 'The run stopped. To put every file back as it was before the run')"
 [ -n "$hint" ] || fail "no line on how to undo the run ended by Ctrl-C"
 journal="$(ls -d "$work"/undo/set-*/run-* | tail -1)/journal"
-[ "$(tail -1 "$journal")" = "end stopped" ] || fail "the journal does not say the run stopped: $(tail -1 "$journal")"
+[ "$(tail -1 "$journal")" = "end interrupted" ] || fail "the journal does not say the run was ended by Ctrl-C: $(tail -1 "$journal")"
 run_hint "$hint"
 diff -r "$work/pristine" "$work/sample" >/dev/null || fail "the pasted undo hint did not put the files back"
 
@@ -376,7 +433,7 @@ wait_for_exit
 [ "$(cat "$work/exit-status")" = 0 ] || fail "exit status $(cat "$work/exit-status") converting the newcomer's copy"
 screen | grep -q 'Congratulations!   Upgrade completed\.' || fail "the newcomer's copy was not converted"
 [ -f "$work/newcomer/dos/Tb/TB.CFG" ] || fail "no TB.CFG in the program directory"
-hint="$(joined_screen | sed -n 's/^\(.*\) puts every file back as it was before this run\.$/\1/p')"
+hint="$(printed_command 'To put every file back as it was before this run')"
 [ "$hint" = "$program --undo --data-dir $work/newcomer/dos/Data" ] || fail "the undo hint is \"$hint\""
 run_hint "$hint"
 diff -r "$work/newcomer-pristine" "$work/newcomer" >/dev/null || fail "the pasted undo hint did not put the newcomer's copy back"

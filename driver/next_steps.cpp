@@ -1,0 +1,7 @@
+#include "driver/next_steps.h"
+
+namespace tb {
+
+NextStepRecord NextSteps;
+
+}  // namespace tb
