@@ -858,6 +858,8 @@ struct BookTransaction {
     int Splits = 0;
     bool Balanced = false;
     std::string Description;
+    std::vector<std::string> SplitAccounts;  // full names
+    std::vector<std::string> SplitMemos;
 };
 
 struct BookContents {
@@ -886,8 +888,15 @@ BookContents ReadBook(const std::string& book) {
                  std::stod(f[7].substr(0, slash)) / std::stod(f[7].substr(slash + 1)),
                  std::stoi(f[8])});
         } else if (f.size() >= 4 && f[0] == "transaction") {
-            contents.Transactions.push_back(
-                {f[1], std::stoi(f[2]), f[3] == "1", f.size() > 4 ? f[4] : ""});
+            BookTransaction transaction{
+                f[1], std::stoi(f[2]), f[3] == "1", f.size() > 4 ? f[4] : "", {}, {}};
+            for (std::size_t k = 5; k < f.size(); ++k) {
+                const std::size_t bar = f[k].find('|');
+                transaction.SplitAccounts.push_back(f[k].substr(0, bar));
+                transaction.SplitMemos.push_back(bar == std::string::npos ? ""
+                                                                          : f[k].substr(bar + 1));
+            }
+            contents.Transactions.push_back(transaction);
         } else {
             ADD_FAILURE() << "unexpected line from the engine: " << line;
         }
@@ -916,13 +925,23 @@ class GnuCashBookTest : public TbexportTest {
     std::string Book() const { return work / "export.gnucash"; }
 
     // The book read by GnuCash's engine: each of the suite's accounts once,
-    // at its stored Balance, with a split for each entry and for each of
-    // its openings; every opening against the one opening-balance account;
-    // every transaction two splits that balance, in the currency.
-    BookContents CheckBook(const std::string& currency) {
+    // at its stored Balance in the last of yearDirs (default: the one fiscal
+    // year), with a split for each entry of every year and for each of its
+    // openings; every opening against the one opening-balance account;
+    // every transaction two splits that balance, in the currency; one
+    // transaction for each entry and opening but one less for each of the
+    // paired transfers tbexport counted.
+    BookContents CheckBook(const std::string& currency, const std::string& exportStderr,
+                           std::vector<std::string> yearDirs = {}) {
+        if (yearDirs.empty()) yearDirs = {Year()};
         const BookContents book = ReadBook(Book());
-        const std::vector<StoredAccount> stored = StoredAccounts(Year());
+        const std::vector<StoredAccount> stored = StoredAccounts(yearDirs.back());
         EXPECT_FALSE(stored.empty());
+        std::map<std::string, int> entriesOf;
+        for (const std::string& dir : yearDirs) {
+            for (const StoredAccount& account : StoredAccounts(dir))
+                entriesOf[account.Name] += account.Entries;
+        }
         int entries = 0, openings = 0;
         for (const StoredAccount& account : stored) {
             const auto found = std::find_if(
@@ -933,12 +952,14 @@ class GnuCashBookTest : public TbexportTest {
                 ADD_FAILURE() << account.Name << " is not in the book";
                 continue;
             }
+            const int accountEntries = entriesOf[account.Name];
             EXPECT_NEAR(found->Balance, account.Balance, 1e-9) << account.Name;
-            EXPECT_GE(found->Splits - account.Entries, 0) << account.Name;
-            EXPECT_LE(found->Splits - account.Entries, 1) << account.Name;  // one fiscal year
+            EXPECT_GE(found->Splits - accountEntries, 0) << account.Name;
+            EXPECT_LE(found->Splits - accountEntries, static_cast<int>(yearDirs.size()))
+                << account.Name << ": an opening a fiscal year";
             EXPECT_FALSE(found->Placeholder) << account.Name;
-            entries += account.Entries;
-            openings += found->Splits - account.Entries;
+            entries += accountEntries;
+            openings += found->Splits - accountEntries;
         }
         const auto opening = std::find_if(book.Accounts.begin(), book.Accounts.end(),
                                           [](const BookAccount& item) { return item.Opening; });
@@ -947,7 +968,8 @@ class GnuCashBookTest : public TbexportTest {
             EXPECT_EQ(opening->Type, 10);
             EXPECT_EQ(opening->Splits, openings);
         }
-        EXPECT_EQ(static_cast<int>(book.Transactions.size()), entries + openings);
+        const int paired = std::max(0, PairedTransfers(exportStderr));
+        EXPECT_EQ(static_cast<int>(book.Transactions.size()), entries + openings - paired);
         for (const BookTransaction& transaction : book.Transactions) {
             EXPECT_EQ(transaction.Currency, currency) << transaction.Description;
             EXPECT_EQ(transaction.Splits, 2) << transaction.Description;
@@ -963,8 +985,10 @@ class GnuCashBookTest : public TbexportTest {
     }
 
     // gnucash-cli's Account Summary runs on the book and shows each of the
-    // suite's accounts at its stored Balance.
-    void CheckAccountSummary() {
+    // suite's accounts at its stored Balance (in yearDir, default the one
+    // fiscal year).
+    void CheckAccountSummary(std::string yearDir = {}) {
+        if (yearDir.empty()) yearDir = Year();
         const std::string cli = OnPath("gnucash-cli");
         if (cli.empty()) {
             ADD_FAILURE() << "gnucash-cli is missing beside GnuCash's Python bindings";
@@ -976,16 +1000,22 @@ class GnuCashBookTest : public TbexportTest {
         const std::string text =
             std::regex_replace(std::regex_replace(report.Stdout, std::regex("<[^>]*>|&nbsp;"), " "),
                                std::regex("\\s+"), " ");
-        for (const StoredAccount& account : StoredAccounts(Year())) {
-            const std::size_t at = text.find(" " + account.Name + " ");
-            ASSERT_NE(at, std::string::npos) << account.Name << " not in the report:\n" << text;
-            std::smatch amount;
-            const std::string after = text.substr(at + account.Name.size() + 2);
-            ASSERT_TRUE(std::regex_search(after, amount, std::regex("-?\\$[0-9,]+\\.[0-9]{2}")))
-                << account.Name;
-            EXPECT_EQ(std::regex_replace(amount.str(), std::regex("-"), ""),
-                      DollarText(account.Balance))
-                << account.Name;
+        // A level of the tree may bear an account's name ("Checking" above
+        // the account Checking), shown with its own balance: one of the rows
+        // of the name shows the stored Balance.
+        for (const StoredAccount& account : StoredAccounts(yearDir)) {
+            std::vector<std::string> shown;
+            for (std::size_t at = 0;
+                 (at = text.find(" " + account.Name + " ", at)) != std::string::npos; ++at) {
+                std::smatch amount;
+                const std::string after = text.substr(at + account.Name.size() + 2, 40);
+                if (std::regex_search(after, amount, std::regex("^-?\\$[0-9,]+\\.[0-9]{2}")))
+                    shown.push_back(std::regex_replace(amount.str(), std::regex("-"), ""));
+            }
+            EXPECT_NE(std::find(shown.begin(), shown.end(), DollarText(account.Balance)),
+                      shown.end())
+                << account.Name << " not shown at its balance in the report:\n"
+                << text;
         }
     }
 };
@@ -1020,7 +1050,7 @@ TEST_F(GnuCashBookTest, GnuCashReadsTheBookAtEveryStoredBalance) {
         EXPECT_EQ(exported.Stderr.find("the book's currency is XXX") != std::string::npos,
                   c.Commodity.empty())
             << exported.Stderr;
-        CheckBook(c.Currency);
+        CheckBook(c.Currency, exported.Stderr);
         if (c.Currency == "USD") CheckAccountSummary();
     }
     // Tenths of a cent are more than dollars hold: said, as GnuCash rounds them.
@@ -1033,8 +1063,9 @@ TEST_F(GnuCashBookTest, GnuCashReadsTheBookAtEveryStoredBalance) {
 TEST_F(GnuCashBookTest, TheTreeKeepsTheSuitesNames) {
     REQUIRE_GNUCASH_ENGINE();
     Write(EveryAccountType());
-    ASSERT_EQ(Export("gnucash").ExitCode, 0);
-    const BookContents book = CheckBook("XXX");
+    const ProgramResult exported = Export("gnucash");
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+    const BookContents book = CheckBook("XXX", exported.Stderr);
     struct Expected {
         const char* FullName;  // the engine joins names with "."
         int Type;
@@ -1052,7 +1083,7 @@ TEST_F(GnuCashBookTest, TheTreeKeepsTheSuitesNames) {
         {"Expenses.Home- Bills.Rent; Lease", 9, "Home: Bills:Rent; Lease", "", false},
         {"Expenses.Caf\xc3\xa9", 9, "Caf\xc3\xa9", "", false},
         {"Expenses.Uncategorised", 9, "", "", false},
-        {"Income.Income.Salary", 8, "Income:Salary", "", false},
+        {"Income.Salary", 8, "Income:Salary", "", false},
         {"Equity.Opening Balances", 10, "", "", false},
     };
     for (const Expected& e : expected) {
@@ -1070,6 +1101,83 @@ TEST_F(GnuCashBookTest, TheTreeKeepsTheSuitesNames) {
                                          return transaction.Description == "Salary; January";
                                      });
     EXPECT_NE(salary, book.Transactions.end()) << "the description kept whole";
+}
+
+// The two-year fixture of the journals' tests as a book: every account at
+// its stored 1990 Balance, in the engine and in the Account Summary. With
+// pairing, the transfer from checking to savings is one transaction of a
+// split in each account and none in a category, both places and the second
+// entry's description kept; without it, two transactions through the
+// category. No two categories merge; "Medical" is an expense by its total.
+TEST_F(GnuCashBookTest, ATransferIsOneTransactionAndNoCategoryMerges) {
+    REQUIRE_GNUCASH_ENGINE();
+    Write(TwoYearsOfTransfers());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(TheYearAfter(), Data(), Data() + "/1990", error))
+        << error;
+    const std::vector<std::string> years = {Year(), Data() + "/1990"};
+    struct Case {
+        bool Pair;
+        std::size_t Transactions;  // those that hold the transfer's two entries
+    };
+    const Case cases[] = {{true, 1}, {false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pair ? "paired" : "--no-pair-transfers");
+        std::vector<std::string> extra = {"--commodity", "USD"};
+        if (!c.Pair) extra.push_back("--no-pair-transfers");
+        const ProgramResult exported = Export("gnucash", extra);
+        ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        EXPECT_EQ(PairedTransfers(exported.Stderr), c.Pair ? 1 : -1) << exported.Stderr;
+        const BookContents book = CheckBook("USD", exported.Stderr, years);
+        CheckAccountSummary(years.back());
+
+        std::vector<const BookTransaction*> transfer;
+        for (const BookTransaction& transaction : book.Transactions) {
+            if (std::any_of(transaction.SplitMemos.begin(), transaction.SplitMemos.end(),
+                            [](const std::string& memo) {
+                                return memo.starts_with("1989/Account.001/1") ||
+                                       memo.starts_with("1989/Account.002/0");
+                            }))
+                transfer.push_back(&transaction);
+        }
+        ASSERT_EQ(transfer.size(), c.Transactions);
+        for (const BookTransaction* transaction : transfer) {
+            std::vector<std::string> splits;
+            for (std::size_t k = 0; k < transaction->SplitAccounts.size(); ++k)
+                splits.push_back(transaction->SplitAccounts[k] + "|" + transaction->SplitMemos[k]);
+            std::sort(splits.begin(), splits.end());
+            if (c.Pair) {
+                EXPECT_EQ(transaction->Description, "Transfer to savings");
+                EXPECT_EQ(splits, (std::vector<std::string>{
+                                      "Assets.Checking.Checking|1989/Account.001/1",
+                                      "Assets.Regular.Savings|1989/Account.002/0: From checking"}));
+            } else {
+                ASSERT_EQ(splits.size(), 2u);
+                EXPECT_TRUE(splits[0].starts_with("Assets.")) << splits[0];
+                EXPECT_TRUE(splits[1].starts_with("Income.Transfers|") ||
+                            splits[1].starts_with("Expenses.Transfers|"))
+                    << splits[1];
+            }
+        }
+
+        // Each category of the lists is one account of its own.
+        for (const char* original : {"Salary", "Transfers", "Auto/Gas", "Auto Gas", "Medical",
+                                     "Unused", "Income", "Income:Bonus"}) {
+            EXPECT_EQ(std::count_if(book.Accounts.begin(), book.Accounts.end(),
+                                    [&](const BookAccount& account) {
+                                        return IsCategoryType(account.Type) &&
+                                               account.Description == original;
+                                    }),
+                      1)
+                << original;
+        }
+        std::set<std::string> names;
+        for (const BookAccount& account : book.Accounts) names.insert(account.FullName);
+        EXPECT_EQ(names.size(), book.Accounts.size());
+        for (const char* name : {"Expenses.Medical", "Expenses.Category 7", "Expenses.Unused",
+                                 "Income.Bonus", "Expenses.Auto/Gas", "Expenses.Auto Gas"})
+            EXPECT_TRUE(names.contains(name)) << name;
+    }
 }
 
 // The tables, indexes and version rows of a book GnuCash itself makes.

@@ -3,7 +3,8 @@
 #   summary BOOK  opens the book read-only and prints, tab-separated:
 #     account FULL-NAME TYPE DESCRIPTION CODE PLACEHOLDER OPENING BALANCE SPLITS
 #       (TYPE GnuCash's number for it, BALANCE an exact fraction "num/denom")
-#     transaction CURRENCY SPLITS BALANCED DESCRIPTION
+#     transaction CURRENCY SPLITS BALANCED DESCRIPTION SPLIT...
+#       (each SPLIT "ACCOUNT-FULL-NAME|MEMO")
 #   new BOOK      makes an empty SQLite book with GnuCash's engine
 #   schema BOOK   prints the book's tables, indexes and version rows
 import sqlite3
@@ -44,8 +45,10 @@ try:
             transactions[transaction.GetGUID().to_string()] = transaction
     for guid in sorted(transactions):
         transaction = transactions[guid]
+        splits = ["%s|%s" % (split.GetAccount().get_full_name(), split.GetMemo() or "")
+                  for split in transaction.GetSplitList()]
         print("\t".join(["transaction", transaction.GetCurrency().get_mnemonic(),
-                         str(len(transaction.GetSplitList())),
-                         str(int(transaction.IsBalanced())), transaction.GetDescription()]))
+                         str(len(splits)), str(int(transaction.IsBalanced())),
+                         transaction.GetDescription()] + splits))
 finally:
     session.end()
