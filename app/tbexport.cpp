@@ -53,7 +53,7 @@ constexpr const char* Usage =
     "                  GnuCash's no currency)\n"
     "  --strict        a stored balance that the amounts do not give is an error\n"
     "  --no-pair-transfers  each entry of a transfer its own transaction\n"
-    "  -o FILE         write to FILE instead of standard output\n"
+    "  -o FILE         write to FILE instead of standard output (gnucash needs it)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "Stored balances that do not add up are named on standard error and written\n"
