@@ -1,8 +1,8 @@
 // tbexport: takes a whole data set, of either version or of both across
 // its fiscal years, into hledger, ledger, beancount or QIF, with a balance
 // assertion after every entry so that the accounting program checks the
-// export against the balances the suite stored. It never writes to the
-// data set.
+// export against the balances the suite stored, or into a GnuCash book.
+// It never writes to the data set.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "export/currency_codes.h"
 #include "export/data_set_reader.h"
 #include "export/export_plan.h"
 #include "export/export_writer.h"
@@ -35,25 +36,30 @@ constexpr const char* Usage =
     "Usage: tbexport --format hledger|ledger|beancount|qif [--year YEAR]...\n"
     "                [--commodity SYMBOL] [--strict] [--no-pair-transfers]\n"
     "                DATA-DIR [-o FILE]\n"
+    "       tbexport --format gnucash [--year YEAR]... [--commodity CODE] [--strict]\n"
+    "                [--no-pair-transfers] DATA-DIR -o FILE.gnucash\n"
     "Writes every account, register entry and category of the data set in\n"
     "DATA-DIR (its fiscal-year directories, of either version; FILE.img::\\DIR for\n"
     "one inside a disk image) for an accounting program: one transaction an entry\n"
     "(a transfer between two accounts one transaction for both), an opening\n"
     "balance per account and fiscal year, and a balance assertion after every entry\n"
     "from the stored balance. Every category is declared, with entries or not.\n"
-    "  --format F      hledger, ledger, beancount or qif\n"
+    "  --format F      hledger, ledger, beancount, qif, or gnucash: a GnuCash book\n"
+    "                  (SQLite) that GnuCash opens as its own\n"
     "  --year YEAR     only this fiscal year; repeatable (default: every one)\n"
     "  --commodity S   write S after every amount: letters or a currency sign such\n"
     "                  as $ or \u00a3 (beancount: capitals, digits and ' . _ -, two\n"
-    "                  or more, default XXX, the code for no currency)\n"
+    "                  or more, default XXX, the code for no currency; gnucash: the\n"
+    "                  book's currency, an ISO 4217 code such as USD, default XXX,\n"
+    "                  GnuCash's no currency)\n"
     "  --strict        a stored balance that the amounts do not give is an error\n"
     "  --no-pair-transfers  each entry of a transfer its own transaction\n"
-    "  -o FILE         write to FILE instead of standard output\n"
+    "  -o FILE         write to FILE instead of standard output (gnucash needs it)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "Stored balances that do not add up are named on standard error and written\n"
-    "as comments. Exit status: 0 written, 1 the data set could not be read or\n"
-    "(--strict) balances disagree, 2 bad options.\n";
+    "as comments. Exit status: 0 written, 1 the data set could not be read, the\n"
+    "book not written or (--strict) balances disagree, 2 bad options.\n";
 
 struct Options {
     ExportFormat Format = ExportFormat::Hledger;
@@ -122,7 +128,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 {"hledger", ExportFormat::Hledger},
                 {"ledger", ExportFormat::Ledger},
                 {"beancount", ExportFormat::Beancount},
-                {"qif", ExportFormat::Qif}};
+                {"qif", ExportFormat::Qif},
+                {"gnucash", ExportFormat::GnuCash}};
             options.FormatGiven = false;
             for (const auto& [formatName, format] : Formats) {
                 if (name == formatName) {
@@ -158,7 +165,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
         options.Commodity = "XXX";
     if (!options.Commodity.empty() && options.Format == ExportFormat::Qif)
         Refuse("QIF has no commodity");
-    if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format)) {
+    if (options.Format == ExportFormat::GnuCash) {
+        if (options.OutputFile.empty()) Refuse("a GnuCash book needs -o FILE");
+        if (options.Commodity.empty()) {
+            options.Commodity = "XXX";
+            std::cerr << "tbexport: note: the book's currency is XXX, GnuCash's no currency; "
+                         "--commodity USD (or another ISO 4217 code) names yours\n";
+        }
+        if (!FindCurrency(options.Commodity))
+            Refuse(
+                "a GnuCash book's currency is an ISO 4217 code GnuCash knows, such as USD, "
+                "not \"" +
+                options.Commodity + "\"");
+    } else if (!options.Commodity.empty() && !ValidCommodity(options.Commodity, options.Format)) {
         Refuse(std::string(options.Format == ExportFormat::Beancount
                                ? "beancount takes no commodity \""
                                : "no commodity \"") +
@@ -299,8 +318,13 @@ int main(int argc, char** argv) {
             tb::platform::WriteOutputFile(file, text);
     };
     std::string writeError;
-    const WriteSettings settings{options.Commodity, Heading(options, set), options.OutputFile,
-                                 ExportThreads(), [&bar](double share) { bar.Show(share); }};
+    const WriteSettings settings{
+        options.Commodity,
+        Heading(options, set),
+        options.OutputFile,
+        ExportThreads(),
+        [&bar](double share) { bar.Show(share); },
+        [](const std::string& note) { std::cerr << "tbexport: note: " << note << "\n"; }};
     if (!writer->Write(set, plan, settings, sink, writeError)) {
         std::cerr << "tbexport: " << writeError << "\n";
         return Disagreement;

@@ -2,11 +2,12 @@
 //
 // Writes the large data set of the conversion benchmark, times its
 // conversion (each run on a fresh copy of the earlier files), then
-// tbexport of the earlier files and of the converted ones in each format,
-// and prints the times and each export's ratio to the conversion; each
-// figure the fastest of five rounds. The register entries of that data set
-// neither add up nor keep date order, so nearly every assertion is written
-// as a comment and named on standard error: the export's slowest case.
+// tbexport of the earlier files and of the converted ones in each format
+// (the GnuCash book included), and prints the times and each export's
+// ratio to the conversion; each figure the fastest of five rounds. The
+// register entries of that data set neither add up nor keep date order, so
+// nearly every assertion is written as a comment and named on standard
+// error: the export's slowest case.
 //
 // Usage: export-bench EXPORT-PROGRAM HEADLESS-PROGRAM WORK-DIR [ACCOUNTS ENTRIES]
 #include <algorithm>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     std::printf("conversion run             %8.3f s  (exit %d)\n", runSeconds, ran);
 
     int failed = ran;
-    for (const char* format : {"hledger", "ledger", "beancount", "qif"}) {
+    for (const char* format : {"hledger", "ledger", "beancount", "qif", "gnucash"}) {
         for (const auto& [version, dir] : {std::pair{"earlier", pristine}, std::pair{"3", data}}) {
             const std::string output = (work / (std::string("export.") + format)).string();
             double seconds = 1e9;

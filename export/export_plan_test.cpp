@@ -195,17 +195,22 @@ TEST(ExportPlanTest, NamesNeverMerge) {
     const Case cases[] = {
         {ExportFormat::Beancount,
          {"Expenses:Auto-Gas", "Expenses:Auto-Gas-2", "Expenses:Uncategorised-2", "Income:Income",
-          "Income:Salary", "Expenses:Category-9"}},
+          "Income:Salary", "Expenses:Category-9", "Expenses:Auto-Gas-3", "Expenses:Auto-Gas-4"}},
         {ExportFormat::Hledger,
          {"expenses:Auto/Gas", "expenses:Auto Gas", "expenses:Uncategorised-2", "income:Income",
-          "income:Salary", "expenses:Category 9"}},
+          "income:Salary", "expenses:Category 9", "expenses:Auto-Gas", "expenses:Auto-Gas-2"}},
+        {ExportFormat::GnuCash,
+         {"Expenses:Auto/Gas", "Expenses:Auto Gas", "Expenses:Uncategorised-2", "Income:Income",
+          "Income:Salary", "Expenses:Category 9", "Expenses:Auto-Gas", "Expenses:Auto-Gas-2"}},
     };
     for (const Case& c : cases) {
         ExportDataSet set;
         ExportYear& year = set.Years.emplace_back();
         year.Year = 1989;
-        year.Categories = {{0, 1, 0, "Auto/Gas"}, {0, 2, 0, "Auto Gas"}, {0, 3, 0, "Uncategorised"},
-                           {0, 4, 1, "Income"},   {1, 4, 0, "Salary"},   {0, 9, 0, ""}};
+        year.Categories = {{0, 1, 0, "Auto/Gas"},      {0, 2, 0, "Auto Gas"},
+                           {0, 3, 0, "Uncategorised"}, {0, 4, 1, "Income"},
+                           {1, 4, 0, "Salary"},        {0, 9, 0, ""},
+                           {0, 10, 0, "Auto:Gas"},     {0, 11, 0, "Auto-Gas"}};
         year.Accounts.push_back(Account("Bank", 1, 0, "100", {Entry(1, 4, 1, "100", "100")}));
         ExportPlan plan;
         PlanExport(set, c.Format, plan);
@@ -218,8 +223,9 @@ TEST(ExportPlanTest, NamesNeverMerge) {
         std::vector<std::string> qif;
         for (std::size_t k = UncategorisedCounterpart + 1; k < plan.Counterparts.size(); ++k)
             qif.push_back(plan.Counterparts[k].QifCategory);
-        const std::vector<std::string> expectedQif = {"Auto-Gas", "Auto Gas",      "Uncategorised",
-                                                      "Income",   "Income:Salary", "Category 9"};
+        const std::vector<std::string> expectedQif = {
+            "Auto-Gas",      "Auto Gas",   "Uncategorised", "Income",
+            "Income:Salary", "Category 9", "Auto-Gas-2",    "Auto-Gas-3"};
         EXPECT_EQ(qif, expectedQif);
     }
 }

@@ -22,6 +22,9 @@ struct WriteSettings {
     // Called now and then with the share of the export written so far
     // (0 to 1); may be empty.
     std::function<void(double)> Progress;
+    // Called with each note worth saying that the writer finds (amounts it
+    // cannot hold exactly); may be empty.
+    std::function<void(const std::string&)> Note;
 };
 
 class ExportWriter {
@@ -40,6 +43,8 @@ std::unique_ptr<ExportWriter> HledgerWriter();
 std::unique_ptr<ExportWriter> LedgerWriter();
 std::unique_ptr<ExportWriter> BeancountWriter();
 std::unique_ptr<ExportWriter> QifWriter();
+// A GnuCash SQLite book; makes settings.OutputFile itself.
+std::unique_ptr<ExportWriter> GnuCashWriter();
 
 // The writer of a format.
 std::unique_ptr<ExportWriter> WriterFor(ExportFormat format);

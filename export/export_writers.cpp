@@ -14,6 +14,8 @@ std::unique_ptr<ExportWriter> WriterFor(ExportFormat format) {
             return BeancountWriter();
         case ExportFormat::Qif:
             return QifWriter();
+        case ExportFormat::GnuCash:
+            return GnuCashWriter();
     }
     return HledgerWriter();
 }

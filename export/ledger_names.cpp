@@ -63,6 +63,9 @@ std::string NameComponent(ExportFormat format, std::string_view name, std::strin
         case ExportFormat::Qif:
             result = SingleBlanks(name, ":/[]");
             break;
+        case ExportFormat::GnuCash:
+            result = SingleBlanks(name, ":");
+            break;
     }
     if (result.empty() && whenEmpty != "Unnamed") return NameComponent(format, whenEmpty);
     return result.empty() ? "Unnamed" : result;
@@ -72,7 +75,8 @@ std::string TopLevelName(ExportFormat format, TopLevel top) {
     static constexpr const char* Names[] = {"assets", "liabilities", "equity", "income",
                                             "expenses"};
     std::string name = Names[static_cast<int>(top)];
-    if (format == ExportFormat::Beancount) name[0] = static_cast<char>(std::toupper(name[0]));
+    if (format == ExportFormat::Beancount || format == ExportFormat::GnuCash)
+        name[0] = static_cast<char>(std::toupper(name[0]));
     return name;
 }
 
@@ -92,7 +96,8 @@ std::string DescriptionText(ExportFormat format, std::string_view description) {
         const auto c = static_cast<unsigned char>(ch);
         if (IsControl(c)) {
             result += ' ';
-        } else if (ch == ';' && format != ExportFormat::Beancount && format != ExportFormat::Qif) {
+        } else if (ch == ';' &&
+                   (format == ExportFormat::Hledger || format == ExportFormat::Ledger)) {
             result += ',';
         } else {
             result += ch;

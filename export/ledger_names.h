@@ -8,7 +8,9 @@
 //     (bean-check takes them), the first letter is made upper case (its
 //     names start with a capital, a digit or a letter beyond ASCII);
 //   QIF: ":" and "/" (the separators of its category field) and "[" "]"
-//     (its mark of a transfer) become "-", blanks as for hledger.
+//     (its mark of a transfer) become "-", blanks as for hledger;
+//   GnuCash: ":" (the separator of its account names) becomes "-", blanks
+//     as for hledger.
 // A name that maps to nothing is whenEmpty. Where a name changes, the
 // writers keep the original beside it (a comment or metadata).
 #pragma once
@@ -18,13 +20,13 @@
 
 namespace tb::exports {
 
-enum class ExportFormat { Hledger, Ledger, Beancount, Qif };
+enum class ExportFormat { Hledger, Ledger, Beancount, Qif, GnuCash };
 
 std::string NameComponent(ExportFormat format, std::string_view name,
                           std::string_view whenEmpty = "Unnamed");
 
 enum class TopLevel { Assets, Liabilities, Equity, Income, Expenses };
-// "assets" for hledger and ledger, "Assets" for beancount.
+// "assets" for hledger and ledger, "Assets" for beancount and GnuCash.
 std::string TopLevelName(ExportFormat format, TopLevel top);
 
 // The suite's account type names: "Checking", "Regular", "Loan", "Credit

@@ -11,25 +11,28 @@ TEST(LedgerNamesTest, EachFormatMapsNamesByItsOneRule) {
         const char* Hledger;
         const char* Beancount;
         const char* Qif;
+        const char* GnuCash;
     };
     const Case cases[] = {
-        {"Household", "Household", "Household", "Household"},
-        {"Bills: Home", "Bills- Home", "Bills-Home", "Bills- Home"},
-        {"Rent; Lease", "Rent- Lease", "Rent-Lease", "Rent; Lease"},
-        {"  two   blanks ", "two blanks", "Two-blanks", "two blanks"},
-        {"2nd Savings", "2nd Savings", "2nd-Savings", "2nd Savings"},
-        {"Caf\xc3\xa9 Noir", "Caf\xc3\xa9 Noir", "Caf\xc3\xa9-Noir", "Caf\xc3\xa9 Noir"},
-        {"\xc3\xbc ber", "\xc3\xbc ber", "\xc3\xbc-ber", "\xc3\xbc ber"},
-        {"Car/Bike [old]", "Car/Bike [old]", "Car-Bike-old", "Car-Bike -old-"},
-        {"tab\there", "tab here", "Tab-here", "tab here"},
-        {"", "Unnamed", "Unnamed", "Unnamed"},
-        {"::", "--", "Unnamed", "--"},
+        {"Household", "Household", "Household", "Household", "Household"},
+        {"Bills: Home", "Bills- Home", "Bills-Home", "Bills- Home", "Bills- Home"},
+        {"Rent; Lease", "Rent- Lease", "Rent-Lease", "Rent; Lease", "Rent; Lease"},
+        {"  two   blanks ", "two blanks", "Two-blanks", "two blanks", "two blanks"},
+        {"2nd Savings", "2nd Savings", "2nd-Savings", "2nd Savings", "2nd Savings"},
+        {"Caf\xc3\xa9 Noir", "Caf\xc3\xa9 Noir", "Caf\xc3\xa9-Noir", "Caf\xc3\xa9 Noir",
+         "Caf\xc3\xa9 Noir"},
+        {"\xc3\xbc ber", "\xc3\xbc ber", "\xc3\xbc-ber", "\xc3\xbc ber", "\xc3\xbc ber"},
+        {"Car/Bike [old]", "Car/Bike [old]", "Car-Bike-old", "Car-Bike -old-", "Car/Bike [old]"},
+        {"tab\there", "tab here", "Tab-here", "tab here", "tab here"},
+        {"", "Unnamed", "Unnamed", "Unnamed", "Unnamed"},
+        {"::", "--", "Unnamed", "--", "--"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NameComponent(ExportFormat::Hledger, c.Name), c.Hledger) << c.Name;
         EXPECT_EQ(NameComponent(ExportFormat::Ledger, c.Name), c.Hledger) << c.Name;
         EXPECT_EQ(NameComponent(ExportFormat::Beancount, c.Name), c.Beancount) << c.Name;
         EXPECT_EQ(NameComponent(ExportFormat::Qif, c.Name), c.Qif) << c.Name;
+        EXPECT_EQ(NameComponent(ExportFormat::GnuCash, c.Name), c.GnuCash) << c.Name;
     }
 }
 
@@ -44,6 +47,8 @@ TEST(LedgerNamesTest, DescriptionsLoseOnlyWhatEndsThem) {
     EXPECT_EQ(DescriptionText(ExportFormat::Hledger, "Rent; May  "), "Rent, May");
     EXPECT_EQ(DescriptionText(ExportFormat::Beancount, "Rent; May"), "Rent; May");
     EXPECT_EQ(DescriptionText(ExportFormat::Qif, "a\nb"), "a b");
+    EXPECT_EQ(DescriptionText(ExportFormat::GnuCash, "Rent; May\t "), "Rent; May");
+    EXPECT_FALSE(NeedsDescriptionText(ExportFormat::GnuCash, "Rent; May"));
     EXPECT_EQ(QuotedText("say \"hi\" \\ bye"), "\"say \\\"hi\\\" \\\\ bye\"");
 }
 
@@ -57,6 +62,7 @@ TEST(LedgerNamesTest, TypesChooseTheTopLevel) {
     EXPECT_TRUE(IsLiabilityType(3));
     EXPECT_EQ(TopLevelName(ExportFormat::Beancount, TopLevel::Liabilities), "Liabilities");
     EXPECT_EQ(TopLevelName(ExportFormat::Ledger, TopLevel::Expenses), "expenses");
+    EXPECT_EQ(TopLevelName(ExportFormat::GnuCash, TopLevel::Equity), "Equity");
 }
 
 }  // namespace

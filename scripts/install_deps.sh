@@ -7,8 +7,12 @@
 # (bean-check), Finance::QIF (perl) and GnuCash (its QIF import, run in
 # guile), mtools and dosfstools (drives on FAT
 # disk images: mcopy and the rest, fsck.fat and mkfs.fat), and fdisk
-# (sfdisk, for the tests' hard-disk images). What is there is found by
-# looking for the tools,
+# (sfdisk, for the tests' hard-disk images), the SQLite library (tbexport's
+# GnuCash book) and GnuCash itself, which judges that book in the tests:
+# gnucash (gnucash-cli), python3-gnucash (its engine from Debian's
+# /usr/bin/python3) and libdbd-sqlite3 (its SQLite backend, which gnucash
+# only suggests), GnuCash without the packages it recommends (its
+# documentation and more). What is there is found by looking for the tools,
 # headers and libraries themselves, so that a tool installed another way
 # counts too; only when something is missing is apt-get run.
 set -euo pipefail
@@ -50,11 +54,18 @@ has_tool bean-check || missing+=(beancount)
 has_tool mcopy || missing+=(mtools)
 has_sbin_tool fsck.fat || missing+=(dosfstools)
 has_sbin_tool sfdisk || missing+=(fdisk)
-[ ${#missing[@]} -eq 0 ] && exit 0
+has_header sqlite3.h || missing+=(libsqlite3-dev)
+gnucash=()
+has_tool gnucash-cli || gnucash+=(gnucash)
+{ [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import gnucash" >/dev/null 2>&1; } ||
+    gnucash+=(python3-gnucash)
+compgen -G "/usr/lib/*/dbd/libdbdsqlite3.so" >/dev/null || gnucash+=(libdbd-sqlite3)
+[ ${#missing[@]} -eq 0 ] && [ ${#gnucash[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}" >&2
+echo "Installing: ${missing[*]} ${gnucash[*]}" >&2
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq "${missing[@]}"
+[ ${#gnucash[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${gnucash[@]}"

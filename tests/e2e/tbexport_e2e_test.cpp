@@ -831,5 +831,411 @@ TEST_F(TbexportTest, TheDataSetIsNeverWritten) {
     EXPECT_EQ(contents(), before);
 }
 
+// GnuCash's engine, through the Python its bindings were built for.
+constexpr const char* GnuCashPython = "/usr/bin/python3";
+const std::string BookScript =
+    std::string(TB_SOURCE_DIR) + "/tests/e2e/data/gnucash_book_summary.py";
+
+#define REQUIRE_GNUCASH_ENGINE()                                                                \
+    if (RunProgram({GnuCashPython, "-c", "import gnucash"}, "/").ExitCode != 0)                 \
+        GTEST_SKIP() << "GnuCash's Python bindings are not installed (scripts/install_deps.sh " \
+                        "installs python3-gnucash)";
+
+// An account of the book as GnuCash's engine reads it.
+struct BookAccount {
+    std::string FullName;
+    int Type = -1;  // GnuCash's: 0 bank, 3 credit card, 4 liability, 8 income, 9 expense, 10 equity
+    std::string Description;
+    std::string Code;
+    bool Placeholder = false;
+    bool Opening = false;
+    double Balance = 0;
+    int Splits = 0;
+};
+
+struct BookTransaction {
+    std::string Currency;
+    int Splits = 0;
+    bool Balanced = false;
+    std::string Description;
+    std::vector<std::string> SplitAccounts;  // full names
+    std::vector<std::string> SplitMemos;
+};
+
+struct BookContents {
+    std::vector<BookAccount> Accounts;
+    std::vector<BookTransaction> Transactions;
+};
+
+std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+BookContents ReadBook(const std::string& book) {
+    const ProgramResult read = RunProgram({GnuCashPython, BookScript, "summary", book}, "/");
+    EXPECT_EQ(read.ExitCode, 0) << read.Stderr;
+    BookContents contents;
+    std::istringstream lines(read.Stdout);
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> f = TabFields(line);
+        if (f.size() == 9 && f[0] == "account") {
+            const std::size_t slash = f[7].find('/');
+            contents.Accounts.push_back(
+                {f[1], std::stoi(f[2]), f[3], f[4], f[5] == "1", f[6] == "1",
+                 std::stod(f[7].substr(0, slash)) / std::stod(f[7].substr(slash + 1)),
+                 std::stoi(f[8])});
+        } else if (f.size() >= 4 && f[0] == "transaction") {
+            BookTransaction transaction{
+                f[1], std::stoi(f[2]), f[3] == "1", f.size() > 4 ? f[4] : "", {}, {}};
+            for (std::size_t k = 5; k < f.size(); ++k) {
+                const std::size_t bar = f[k].find('|');
+                transaction.SplitAccounts.push_back(f[k].substr(0, bar));
+                transaction.SplitMemos.push_back(bar == std::string::npos ? ""
+                                                                          : f[k].substr(bar + 1));
+            }
+            contents.Transactions.push_back(transaction);
+        } else {
+            ADD_FAILURE() << "unexpected line from the engine: " << line;
+        }
+    }
+    return contents;
+}
+
+bool IsCategoryType(int type) {
+    return type == 8 || type == 9 || type == 10;
+}
+
+// "$1,450.25" for 1450.25 or -1450.25: the Account Summary's text, which
+// shows credit accounts with their sign turned.
+std::string DollarText(double value) {
+    long long cents = std::llabs(std::llround(value * 100));
+    std::string whole = std::to_string(cents / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(static_cast<std::size_t>(at), ",");
+    char fraction[4];
+    std::snprintf(fraction, sizeof fraction, "%02lld", cents % 100);
+    return "$" + whole + "." + fraction;
+}
+
+class GnuCashBookTest : public TbexportTest {
+  protected:
+    std::string Book() const { return work / "export.gnucash"; }
+
+    // The book read by GnuCash's engine: each of the suite's accounts once,
+    // at its stored Balance in the last of yearDirs (default: the one fiscal
+    // year), with a split for each entry of every year and for each of its
+    // openings; every opening against the one opening-balance account;
+    // every transaction two splits that balance, in the currency; one
+    // transaction for each entry and opening but one less for each of the
+    // paired transfers tbexport counted.
+    BookContents CheckBook(const std::string& currency, const std::string& exportStderr,
+                           std::vector<std::string> yearDirs = {}) {
+        if (yearDirs.empty()) yearDirs = {Year()};
+        const BookContents book = ReadBook(Book());
+        const std::vector<StoredAccount> stored = StoredAccounts(yearDirs.back());
+        EXPECT_FALSE(stored.empty());
+        std::map<std::string, int> entriesOf;
+        for (const std::string& dir : yearDirs) {
+            for (const StoredAccount& account : StoredAccounts(dir))
+                entriesOf[account.Name] += account.Entries;
+        }
+        int entries = 0, openings = 0;
+        for (const StoredAccount& account : stored) {
+            const auto found = std::find_if(
+                book.Accounts.begin(), book.Accounts.end(), [&](const BookAccount& item) {
+                    return item.Description == account.Name && !IsCategoryType(item.Type);
+                });
+            if (found == book.Accounts.end()) {
+                ADD_FAILURE() << account.Name << " is not in the book";
+                continue;
+            }
+            const int accountEntries = entriesOf[account.Name];
+            EXPECT_NEAR(found->Balance, account.Balance, 1e-9) << account.Name;
+            EXPECT_GE(found->Splits - accountEntries, 0) << account.Name;
+            EXPECT_LE(found->Splits - accountEntries, static_cast<int>(yearDirs.size()))
+                << account.Name << ": an opening a fiscal year";
+            EXPECT_FALSE(found->Placeholder) << account.Name;
+            entries += accountEntries;
+            openings += found->Splits - accountEntries;
+        }
+        const auto opening = std::find_if(book.Accounts.begin(), book.Accounts.end(),
+                                          [](const BookAccount& item) { return item.Opening; });
+        EXPECT_NE(opening, book.Accounts.end());
+        if (opening != book.Accounts.end()) {
+            EXPECT_EQ(opening->Type, 10);
+            EXPECT_EQ(opening->Splits, openings);
+        }
+        const int paired = std::max(0, PairedTransfers(exportStderr));
+        EXPECT_EQ(static_cast<int>(book.Transactions.size()), entries + openings - paired);
+        for (const BookTransaction& transaction : book.Transactions) {
+            EXPECT_EQ(transaction.Currency, currency) << transaction.Description;
+            EXPECT_EQ(transaction.Splits, 2) << transaction.Description;
+            EXPECT_TRUE(transaction.Balanced) << transaction.Description;
+        }
+        // The levels above the accounts hold no splits and take none.
+        for (const BookAccount& account : book.Accounts) {
+            if (account.Placeholder) {
+                EXPECT_EQ(account.Splits, 0) << account.FullName;
+            }
+        }
+        return book;
+    }
+
+    // gnucash-cli's Account Summary runs on the book and shows each of the
+    // suite's accounts at its stored Balance (in yearDir, default the one
+    // fiscal year).
+    void CheckAccountSummary(std::string yearDir = {}) {
+        if (yearDir.empty()) yearDir = Year();
+        const std::string cli = OnPath("gnucash-cli");
+        if (cli.empty()) {
+            ADD_FAILURE() << "gnucash-cli is missing beside GnuCash's Python bindings";
+            return;
+        }
+        const ProgramResult report = RunProgram(
+            {cli, "--report", "run", "--name", "Account Summary", Book()}, work.Path(), 120);
+        ASSERT_EQ(report.ExitCode, 0) << report.Stderr;
+        const std::string text =
+            std::regex_replace(std::regex_replace(report.Stdout, std::regex("<[^>]*>|&nbsp;"), " "),
+                               std::regex("\\s+"), " ");
+        // A level of the tree may bear an account's name ("Checking" above
+        // the account Checking), shown with its own balance: one of the rows
+        // of the name shows the stored Balance.
+        for (const StoredAccount& account : StoredAccounts(yearDir)) {
+            std::vector<std::string> shown;
+            for (std::size_t at = 0;
+                 (at = text.find(" " + account.Name + " ", at)) != std::string::npos; ++at) {
+                std::smatch amount;
+                const std::string after = text.substr(at + account.Name.size() + 2, 40);
+                if (std::regex_search(after, amount, std::regex("^-?\\$[0-9,]+\\.[0-9]{2}")))
+                    shown.push_back(std::regex_replace(amount.str(), std::regex("-"), ""));
+            }
+            EXPECT_NE(std::find(shown.begin(), shown.end(), DollarText(account.Balance)),
+                      shown.end())
+                << account.Name << " not shown at its balance in the report:\n"
+                << text;
+        }
+    }
+};
+
+TEST_F(GnuCashBookTest, GnuCashReadsTheBookAtEveryStoredBalance) {
+    REQUIRE_GNUCASH_ENGINE();
+    struct Case {
+        const char* Name;
+        bool Sample;
+        std::string Commodity;  // empty: none given
+        std::string Currency;
+    };
+    const Case cases[] = {
+        {"the sample in dollars", true, "USD", "USD"},
+        {"the sample in no currency", true, "", "XXX"},
+        {"every account type, tenths of a cent", false, "", "XXX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Data());
+        fs::create_directories(Year());
+        if (c.Sample) {
+            fs::remove_all(Data());
+            WriteSample();
+        } else {
+            Write(EveryAccountType());
+        }
+        std::vector<std::string> extra;
+        if (!c.Commodity.empty()) extra = {"--commodity", c.Commodity};
+        const ProgramResult exported = Export("gnucash", extra);
+        ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        EXPECT_EQ(exported.Stderr.find("the book's currency is XXX") != std::string::npos,
+                  c.Commodity.empty())
+            << exported.Stderr;
+        CheckBook(c.Currency, exported.Stderr);
+        if (c.Currency == "USD") CheckAccountSummary();
+    }
+    // Tenths of a cent are more than dollars hold: said, as GnuCash rounds them.
+    const ProgramResult dollars = Export("gnucash", {"--commodity", "USD"});
+    ASSERT_EQ(dollars.ExitCode, 0) << dollars.Stderr;
+    EXPECT_NE(dollars.Stderr.find("note: 1 amount is finer than 1/100 USD"), std::string::npos)
+        << dollars.Stderr;
+}
+
+TEST_F(GnuCashBookTest, TheTreeKeepsTheSuitesNames) {
+    REQUIRE_GNUCASH_ENGINE();
+    Write(EveryAccountType());
+    const ProgramResult exported = Export("gnucash");
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+    const BookContents book = CheckBook("XXX", exported.Stderr);
+    struct Expected {
+        const char* FullName;  // the engine joins names with "."
+        int Type;
+        const char* Description;
+        const char* Code;
+        bool Placeholder;
+    };
+    const Expected expected[] = {
+        {"Assets", 2, "", "", true},
+        {"Assets.Checking", 0, "", "", true},
+        {"Assets.Checking.Checking- Main", 0, "Checking: Main", "12-3", false},
+        {"Assets.Regular.2nd Savings", 0, "2nd Savings", "", false},
+        {"Liabilities.Loan.Car Loan", 4, "Car Loan", "L-1", false},
+        {"Liabilities.Credit Card.Visa", 3, "Visa", "", false},
+        {"Expenses.Home- Bills.Rent; Lease", 9, "Home: Bills:Rent; Lease", "", false},
+        {"Expenses.Caf\xc3\xa9", 9, "Caf\xc3\xa9", "", false},
+        {"Expenses.Uncategorised", 9, "", "", false},
+        {"Income.Salary", 8, "Income:Salary", "", false},
+        {"Equity.Opening Balances", 10, "", "", false},
+    };
+    for (const Expected& e : expected) {
+        const auto found = std::find_if(
+            book.Accounts.begin(), book.Accounts.end(),
+            [&](const BookAccount& account) { return account.FullName == e.FullName; });
+        ASSERT_NE(found, book.Accounts.end()) << e.FullName;
+        EXPECT_EQ(found->Type, e.Type) << e.FullName;
+        EXPECT_EQ(found->Description, e.Description) << e.FullName;
+        EXPECT_EQ(found->Code, e.Code) << e.FullName;
+        EXPECT_EQ(found->Placeholder, e.Placeholder) << e.FullName;
+    }
+    const auto salary = std::find_if(book.Transactions.begin(), book.Transactions.end(),
+                                     [](const BookTransaction& transaction) {
+                                         return transaction.Description == "Salary; January";
+                                     });
+    EXPECT_NE(salary, book.Transactions.end()) << "the description kept whole";
+}
+
+// The two-year fixture of the journals' tests as a book: every account at
+// its stored 1990 Balance, in the engine and in the Account Summary. With
+// pairing, the transfer from checking to savings is one transaction of a
+// split in each account and none in a category, both places and the second
+// entry's description kept; without it, two transactions through the
+// category. No two categories merge; "Medical" is an expense by its total.
+TEST_F(GnuCashBookTest, ATransferIsOneTransactionAndNoCategoryMerges) {
+    REQUIRE_GNUCASH_ENGINE();
+    Write(TwoYearsOfTransfers());
+    std::string error;
+    ASSERT_TRUE(oldwriter::WriteOldDataSet(TheYearAfter(), Data(), Data() + "/1990", error))
+        << error;
+    const std::vector<std::string> years = {Year(), Data() + "/1990"};
+    struct Case {
+        bool Pair;
+        std::size_t Transactions;  // those that hold the transfer's two entries
+    };
+    const Case cases[] = {{true, 1}, {false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pair ? "paired" : "--no-pair-transfers");
+        std::vector<std::string> extra = {"--commodity", "USD"};
+        if (!c.Pair) extra.push_back("--no-pair-transfers");
+        const ProgramResult exported = Export("gnucash", extra);
+        ASSERT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        EXPECT_EQ(PairedTransfers(exported.Stderr), c.Pair ? 1 : -1) << exported.Stderr;
+        const BookContents book = CheckBook("USD", exported.Stderr, years);
+        CheckAccountSummary(years.back());
+
+        std::vector<const BookTransaction*> transfer;
+        for (const BookTransaction& transaction : book.Transactions) {
+            if (std::any_of(transaction.SplitMemos.begin(), transaction.SplitMemos.end(),
+                            [](const std::string& memo) {
+                                return memo.starts_with("1989/Account.001/1") ||
+                                       memo.starts_with("1989/Account.002/0");
+                            }))
+                transfer.push_back(&transaction);
+        }
+        ASSERT_EQ(transfer.size(), c.Transactions);
+        for (const BookTransaction* transaction : transfer) {
+            std::vector<std::string> splits;
+            for (std::size_t k = 0; k < transaction->SplitAccounts.size(); ++k)
+                splits.push_back(transaction->SplitAccounts[k] + "|" + transaction->SplitMemos[k]);
+            std::sort(splits.begin(), splits.end());
+            if (c.Pair) {
+                EXPECT_EQ(transaction->Description, "Transfer to savings");
+                EXPECT_EQ(splits, (std::vector<std::string>{
+                                      "Assets.Checking.Checking|1989/Account.001/1",
+                                      "Assets.Regular.Savings|1989/Account.002/0: From checking"}));
+            } else {
+                ASSERT_EQ(splits.size(), 2u);
+                EXPECT_TRUE(splits[0].starts_with("Assets.")) << splits[0];
+                EXPECT_TRUE(splits[1].starts_with("Income.Transfers|") ||
+                            splits[1].starts_with("Expenses.Transfers|"))
+                    << splits[1];
+            }
+        }
+
+        // Each category of the lists is one account of its own.
+        for (const char* original : {"Salary", "Transfers", "Auto/Gas", "Auto Gas", "Medical",
+                                     "Unused", "Income", "Income:Bonus"}) {
+            EXPECT_EQ(std::count_if(book.Accounts.begin(), book.Accounts.end(),
+                                    [&](const BookAccount& account) {
+                                        return IsCategoryType(account.Type) &&
+                                               account.Description == original;
+                                    }),
+                      1)
+                << original;
+        }
+        std::set<std::string> names;
+        for (const BookAccount& account : book.Accounts) names.insert(account.FullName);
+        EXPECT_EQ(names.size(), book.Accounts.size());
+        for (const char* name : {"Expenses.Medical", "Expenses.Category 7", "Expenses.Unused",
+                                 "Income.Bonus", "Expenses.Auto/Gas", "Expenses.Auto Gas"})
+            EXPECT_TRUE(names.contains(name)) << name;
+    }
+}
+
+// The tables, indexes and version rows of a book GnuCash itself makes.
+TEST_F(GnuCashBookTest, TheSchemaIsGnuCashsOwn) {
+    REQUIRE_GNUCASH_ENGINE();
+    Write(EveryAccountType());
+    ASSERT_EQ(Export("gnucash").ExitCode, 0);
+    const std::string own = work / "own.gnucash";
+    RunProgram({GnuCashPython, BookScript, "new", own}, "/");
+    const ProgramResult ours = RunProgram({GnuCashPython, BookScript, "schema", Book()}, "/");
+    const ProgramResult theirs = RunProgram({GnuCashPython, BookScript, "schema", own}, "/");
+    ASSERT_EQ(theirs.ExitCode, 0) << theirs.Stderr;
+    EXPECT_NE(theirs.Stdout.find("CREATE TABLE splits"), std::string::npos);
+    EXPECT_EQ(ours.Stdout, theirs.Stdout);
+}
+
+TEST_F(GnuCashBookTest, TheBookIsReplacedWholeAndTheSameEachTime) {
+    Write(EveryAccountType());
+    ASSERT_EQ(Export("gnucash").ExitCode, 0);
+    const std::string first = ReadText(Book());
+    EXPECT_TRUE(first.starts_with("SQLite format 3")) << "an SQLite file";
+    ASSERT_EQ(Export("gnucash").ExitCode, 0);
+    EXPECT_EQ(ReadText(Book()), first) << "the same data set gives the same book";
+    for (const auto& entry : fs::directory_iterator(work.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tbexport-"), std::string::npos)
+            << entry.path() << " left behind";
+    }
+
+    // A link is refused before the data set is read, as for every format,
+    // and what it points to is left as it was.
+    fs::remove(Book());
+    const std::string aside = work / "aside.gnucash";
+    std::ofstream(aside) << "kept";
+    fs::create_symlink(aside, Book());
+    const ProgramResult linked = Export("gnucash");
+    EXPECT_EQ(linked.ExitCode, 2);
+    EXPECT_NE(linked.Stderr.find("is a symbolic link"), std::string::npos) << linked.Stderr;
+    EXPECT_EQ(ReadText(aside), "kept");
+    EXPECT_TRUE(fs::is_symlink(Book()));
+
+    struct Refusal {
+        std::vector<std::string> Command;
+        const char* Says;
+    };
+    const Refusal refusals[] = {
+        {{TB_EXPORT, "--format", "gnucash", Data()}, "needs -o FILE"},
+        {{TB_EXPORT, "--format", "gnucash", "--commodity", "$", Data(), "-o", aside},
+         "ISO 4217 code"},
+        {{TB_EXPORT, "--format", "gnucash", "--commodity", "ABC", Data(), "-o", aside},
+         "ISO 4217 code"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const ProgramResult refused = RunProgram(refusal.Command, work.Path());
+        EXPECT_EQ(refused.ExitCode, 2) << refusal.Says;
+        EXPECT_NE(refused.Stderr.find(refusal.Says), std::string::npos) << refused.Stderr;
+    }
+    EXPECT_EQ(ReadText(aside), "kept");
+}
+
 }  // namespace
 }  // namespace tb::testing
