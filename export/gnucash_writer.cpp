@@ -209,9 +209,6 @@ constexpr const char* IsoDatesText =
 // Slot types as GnuCash numbers them.
 constexpr int StringSlot = 4;
 constexpr int FrameSlot = 9;
-constexpr int DateSlot = 10;
-
-constexpr const char* NoTime = "1970-01-01 00:00:00";
 
 // What each identifier names; the kind is part of what makes it.
 enum class Kind : uint64_t {
