@@ -76,7 +76,7 @@ std::vector<std::string> Listing(const std::string& dir) {
 
 // Why path may not be part of the journal: not the user's, open to other
 // users, or not of the kind expected (no symbolic link is followed).
-std::string Unsafe(const std::string& path, bool directory, bool checkMode = true) {
+std::string WhyNotOfJournal(const std::string& path, bool directory, bool checkMode = true) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
     if (directory ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
@@ -91,26 +91,26 @@ std::string Unsafe(const std::string& path, bool directory, bool checkMode = tru
     return {};
 }
 
-std::string Foreign(const std::string& dir, const std::string& name) {
+std::string StrangerInJournal(const std::string& dir, const std::string& name) {
     return dir + " holds " + name + ", which is not of the undo journal";
 }
 
 // A run's directory: its journal and its kept originals, nothing else.
 std::string CheckRunDirectory(const std::string& dir) {
-    std::string problem = Unsafe(dir, true);
+    std::string problem = WhyNotOfJournal(dir, true);
     for (const std::string& name : problem.empty() ? Listing(dir) : std::vector<std::string>{}) {
         const std::string path = dir + "/" + name;
         if (name == JournalFile) {
-            problem = Unsafe(path, false);
+            problem = WhyNotOfJournal(path, false);
         } else if (name == KeptDirectory) {
-            problem = Unsafe(path, true);
+            problem = WhyNotOfJournal(path, true);
             for (const std::string& kept :
                  problem.empty() ? Listing(path) : std::vector<std::string>{}) {
-                if (!OurKeptName(kept)) problem = Foreign(path, kept);
+                if (!OurKeptName(kept)) problem = StrangerInJournal(path, kept);
                 if (!problem.empty()) break;
             }
         } else {
-            problem = Foreign(dir, name);
+            problem = StrangerInJournal(dir, name);
         }
         if (!problem.empty()) break;
     }
@@ -120,20 +120,20 @@ std::string CheckRunDirectory(const std::string& dir) {
 // The data set's directory: checked entry by entry; the runs it holds.
 std::string CheckSetDirectory(DataSetStore& store) {
     const std::string& dir = store.Directory;
-    std::string problem = Unsafe(dir, true);
+    std::string problem = WhyNotOfJournal(dir, true);
     for (const std::string& name : problem.empty() ? Listing(dir) : std::vector<std::string>{}) {
         const std::string path = dir + "/" + name;
         uint32_t number = 0;
         if (name == DataSetFile || name == LockFile || name == ConvertedFile || name == RootsFile ||
             name == std::string(ConvertedFile) + ".new") {
-            problem = Unsafe(path, false);
+            problem = WhyNotOfJournal(path, false);
         } else if (NumberAfter(name, RunPrefix, number)) {
             problem = CheckRunDirectory(path);
             store.Runs.push_back(number);
         } else if (NumberAfter(name, DropPrefix, number)) {
             problem = CheckRunDirectory(path);
         } else {
-            problem = Foreign(dir, name);
+            problem = StrangerInJournal(dir, name);
         }
         if (!problem.empty()) return problem;
     }
@@ -315,9 +315,9 @@ StoreOpen OpenDataSetStore(const std::string& stateDir, const std::string& dataD
             return StoreOpen::Refused;
         }
     }
-    error = Unsafe(stateDir, true);
+    error = WhyNotOfJournal(stateDir, true);
     for (const std::string& name : error.empty() ? Listing(stateDir) : std::vector<std::string>{}) {
-        if (!OurSetName(name)) error = Foreign(stateDir, name);
+        if (!OurSetName(name)) error = StrangerInJournal(stateDir, name);
         if (!error.empty()) break;
     }
     if (!error.empty()) return StoreOpen::Refused;
@@ -348,11 +348,11 @@ StoreOpen OpenDataSetStore(const std::string& stateDir, const std::string& dataD
 
 std::vector<std::string> StoredDataSets(const std::string& stateDir) {
     std::vector<std::string> dataSets;
-    if (!Unsafe(stateDir, true).empty()) return dataSets;
+    if (!WhyNotOfJournal(stateDir, true).empty()) return dataSets;
     for (const std::string& name : Listing(stateDir)) {
         if (!OurSetName(name)) continue;
         const std::string path = stateDir + "/" + name + "/" + DataSetFile;
-        if (!Unsafe(path, false).empty()) continue;
+        if (!WhyNotOfJournal(path, false).empty()) continue;
         std::string text = ReadSmallFile(path);
         std::string dataSet;
         if (!text.ends_with('\n')) continue;
